@@ -1,0 +1,31 @@
+// The spine of a run: program start, the viewer's start-up with the colour schemes, and
+// the exit.
+#pragma once
+
+#include <cstdint>
+
+#include "app/viewer.h"
+#include "pc/pc.h"
+
+namespace selfdoc {
+
+inline constexpr uint8_t kColourSchemeCount = 19;
+
+// Starts the console, detects the adapter, resets the mouse, starts the cursor services
+// and runs the viewer on `block`. Never returns: the run ends the process.
+[[noreturn]] void StartProgram(Pc& pc, const DocumentBlock& block);
+
+[[noreturn]] void RunViewer(Viewer& v);
+[[noreturn]] void ExitViewer(Viewer& v);
+
+// Scheme 0..18: sets NormalAttr, HighlightAttr and StatusAttr.
+void ApplyColourScheme(Viewer& v, uint8_t scheme);
+
+struct ColourScheme {
+  uint8_t Normal;
+  uint8_t Highlight;
+  uint8_t Status;
+};
+extern const ColourScheme kColourSchemes[kColourSchemeCount];
+
+}  // namespace selfdoc

@@ -1,0 +1,84 @@
+// The state of one run of the reader: the viewer's record and the values that several
+// subsystems share. One object per run, so that many readers can run in one process.
+#pragma once
+
+#include <cstdint>
+
+#include "common/string.h"
+#include "document/document_block.h"
+#include "screen/console/console.h"
+#include "screen/toolkit.h"
+
+namespace selfdoc {
+
+inline constexpr uint16_t kMaxLines = 7000;
+inline constexpr uint8_t kBodyTop = 2;
+inline constexpr uint8_t kBodyBottom = 24;
+inline constexpr uint8_t kStatusRow = 25;
+inline constexpr uint8_t kTitleRow = 1;
+
+// Fixed attributes that no colour scheme changes.
+inline constexpr uint8_t kPromptAttr = MakeAttr(14, 1);
+inline constexpr uint8_t kFieldAttr = MakeAttr(15, 1);
+inline constexpr uint8_t kErrorAttr = MakeAttr(0, 15);
+
+struct ViewerState {
+  uint16_t MatchEnd = 0;
+  uint16_t MatchIndex = 0;
+  uint8_t SearchLength = 0;
+  bool MidLine = false;
+  uint8_t SavedAttr = 0;
+  uint16_t PageNumber = 0;
+  uint16_t BodyStart = 1;
+  uint16_t DrawColumn = 1;
+  uint16_t MatchLine = 0;
+  uint16_t PageLinesDone = 0;
+  uint16_t LastShownLine = 0;
+  uint16_t ScanPosition = 0;  // the position Find's scan examines
+  uint16_t LineCount = 0;
+  uint16_t ScanPos = 1;  // the next byte DrawLine draws
+  uint16_t TextEnd = 0;
+  String ParameterText;
+  uint8_t KeyCode = 0;
+  uint16_t LineStart[kMaxLines + 1] = {};  // used from index 1
+  bool Searching = false;
+  uint8_t PageLength = 66;
+};
+
+struct Viewer {
+  Viewer(const DocumentBlock& block, Toolkit& kit) : Block(block), Kit(kit), Con(kit.Con) {}
+
+  const DocumentBlock& Block;
+  Toolkit& Kit;
+  Console& Con;
+
+  uint8_t NormalAttr = 0;
+  uint8_t HighlightAttr = 0;
+  uint8_t StatusAttr = 0;
+  uint8_t VideoClass = 0;
+  bool ExtendedKey = false;
+  bool PrintAllowed = false;
+  bool FileAllowed = false;
+  String SearchText;
+  String SearchKey;
+  bool InsertMode = true;
+  int16_t EditAccepted = 0;
+  Stream OutputStream;
+  bool OutputToFile = false;
+  bool OutputFailed = false;
+
+  ViewerState State;
+};
+
+// The text byte at position p (1-based). Positions outside DocText read as a line end, so
+// that no scan can leave the block whatever it holds.
+inline uint8_t DocByte(const Viewer& v, uint16_t p) {
+  return (p >= 1 && p <= kDocCapacity) ? v.Block.DocText[p - 1] : kCarriageReturn;
+}
+
+// The attribute the console draws in, shared by body drawing and the console's writes.
+inline uint8_t& CurrentAttr(Viewer& v) {
+  return v.Con.CurrentAttr;
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,84 @@
+#include "commands/movements.h"
+
+#include "commands/key_loop.h"
+#include "display/page_drawing.h"
+
+namespace selfdoc {
+
+void ShowPageFrom(Viewer& v, uint16_t first) {
+  v.State.ScanPos = v.State.LineStart[first];
+  v.State.LastShownLine = static_cast<uint16_t>(first - 1);
+  DrawPage(v);
+}
+
+void LineDown(Viewer& v) {
+  ViewerState& s = v.State;
+  if (!(s.LastShownLine < s.LineCount)) return;
+  ScrollBody(v, kScrollUp);
+  s.ScanPos = s.LineStart[s.LastShownLine + 1];
+  DrawLine(v, kBodyBottom);
+}
+
+void LineUp(Viewer& v) {
+  ViewerState& s = v.State;
+  if (!(s.LastShownLine > 23)) return;
+  ScrollBody(v, kScrollDown);
+  s.ScanPos = s.LineStart[s.LastShownLine - 23];
+  s.LastShownLine = static_cast<uint16_t>(s.LastShownLine - 2);
+  DrawLine(v, kBodyTop);
+}
+
+void PageDown(Viewer& v) {
+  const uint16_t last = v.State.LastShownLine;
+  const uint16_t count = v.State.LineCount;
+  if (!(last < count)) return;
+  if (static_cast<uint16_t>(last + 22) > count) {
+    ShowPageFrom(v, static_cast<uint16_t>(count - 22));
+  } else {
+    ShowPageFrom(v, last);
+  }
+}
+
+void PageUp(Viewer& v) {
+  const uint16_t last = v.State.LastShownLine;
+  ShowPageFrom(v, last > 45 ? static_cast<uint16_t>(last - 44) : 1);
+}
+
+void GoToTop(Viewer& v) {
+  ShowPageFrom(v, 1);
+}
+
+void GoToBottom(Viewer& v) {
+  const uint16_t count = v.State.LineCount;
+  if (count > 23) ShowPageFrom(v, static_cast<uint16_t>(count - 22));
+}
+
+void Move(Viewer& v, uint8_t key_code) {
+  switch (key_code) {
+    case kSpaceKey:
+    case kDownKey:
+      LineDown(v);
+      break;
+    case kUpKey:
+      LineUp(v);
+      break;
+    case kPgDnKey:
+      PageDown(v);
+      break;
+    case kPgUpKey:
+      PageUp(v);
+      break;
+    case kHomeKey:
+    case kCtrlPgUpKey:
+      GoToTop(v);
+      break;
+    case kEndKey:
+    case kCtrlPgDnUpperKey:
+      GoToBottom(v);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,95 @@
+#include "display/page_drawing.h"
+
+namespace selfdoc {
+
+namespace {
+
+// Writes `count` copies of `ch` from DrawColumn on, keeping within the row: cells beyond
+// column 80 are not written.
+void PutRun(Viewer& v, uint8_t row, uint8_t ch, uint16_t count, uint8_t attr) {
+  uint16_t& column = v.State.DrawColumn;
+  if (column <= kScreenColumns) {
+    const uint16_t room = static_cast<uint16_t>(kScreenColumns + 1 - column);
+    const uint8_t n = static_cast<uint8_t>(count < room ? count : room);
+    FastWrite(v.Kit, static_cast<uint8_t>(column), row, attr, FillString(ch, n));
+  }
+  // Past the row the column only needs to stay past it; capping it keeps a very wide
+  // line from wrapping the counter back onto the screen.
+  const uint16_t next = static_cast<uint16_t>(column + count);
+  column = next > kScreenColumns + 1 ? kScreenColumns + 1 : next;
+}
+
+void FillRestOfRow(Viewer& v, uint8_t row, uint8_t attr) {
+  if (v.State.DrawColumn <= kScreenColumns) {
+    PutRun(v, row, ' ', static_cast<uint16_t>(kScreenColumns + 1 - v.State.DrawColumn), attr);
+  }
+}
+
+// One byte of a body line; tabs, codes and hidden numbers as the text format says.
+void DrawBodyByte(Viewer& v, uint8_t row) {
+  ViewerState& s = v.State;
+  const uint8_t b = DocByte(v, s.ScanPos);
+  ++s.ScanPos;
+  if (b == kTab) {
+    PutRun(v, row, ' ', 8, CurrentAttr(v));
+  } else if (b == kHiddenMark) {
+    while (s.ScanPos <= s.TextEnd && IsDigit(DocByte(v, s.ScanPos))) ++s.ScanPos;
+  } else if (IsControlCode(b)) {
+    CurrentAttr(v) = IsHighlightOnCode(b) ? v.HighlightAttr : v.NormalAttr;
+  } else {
+    PutRun(v, row, b, 1, CurrentAttr(v));
+  }
+}
+
+}  // namespace
+
+void DrawLine(Viewer& v, uint8_t row) {
+  ViewerState& s = v.State;
+  s.DrawColumn = 1;
+  if (row == kBodyTop) CurrentAttr(v) = v.NormalAttr;
+  const bool past_end = static_cast<uint16_t>(s.LastShownLine + 1) > s.LineCount;
+  if (past_end && s.KeyCode != kUpKey) {
+    PutRun(v, row, ' ', kScreenColumns, CurrentAttr(v));
+  } else {
+    while (s.ScanPos < s.TextEnd && DocByte(v, s.ScanPos) != kCarriageReturn) {
+      DrawBodyByte(v, row);
+    }
+    FillRestOfRow(v, row, CurrentAttr(v));
+    ++s.ScanPos;  // over the CR, or over the byte at TextEnd
+  }
+  ++s.LastShownLine;
+}
+
+void DrawPage(Viewer& v) {
+  for (uint8_t row = kBodyTop; row <= kBodyBottom; ++row) DrawLine(v, row);
+}
+
+void ScrollBody(Viewer& v, uint8_t direction) {
+  v.Con.ConsoleWindow(1, kBodyTop, kScreenColumns, kBodyBottom);
+  MoveCursor(v.Kit, 1, 1);
+  if (direction == kScrollUp) {
+    v.Con.ConsoleDeleteLine();
+  } else {
+    v.Con.ConsoleInsertLine();
+  }
+  v.Con.ConsoleWindow(1, 1, kScreenColumns, kScreenRows);
+}
+
+void DrawTitle(Viewer& v) {
+  ViewerState& s = v.State;
+  s.DrawColumn = 1;
+  // The title's bytes lie from 2 to the byte before its CR, and never past TextEnd.
+  const uint16_t last = static_cast<uint16_t>(s.BodyStart - 2);
+  for (uint16_t j = 2; j <= last && j <= s.TextEnd; ++j) {
+    const uint8_t b = DocByte(v, j);
+    if (b == kTab) {
+      PutRun(v, kTitleRow, ' ', 8, v.StatusAttr);
+    } else {
+      PutRun(v, kTitleRow, b, 1, v.StatusAttr);
+    }
+  }
+  FillRestOfRow(v, kTitleRow, v.StatusAttr);
+  FastWrite(v.Kit, kScreenColumns, kTitleRow, v.StatusAttr, " ");
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,14 @@
+// Recognising the title line and indexing the body lines, once at start-up.
+#pragma once
+
+#include "app/viewer.h"
+
+namespace selfdoc {
+
+// Sets BodyStart, PrintAllowed and FileAllowed from the title line, if there is one.
+void ScanTitle(Viewer& v);
+
+// Sets TextEnd, LineStart and LineCount.
+void BuildLineIndex(Viewer& v);
+
+}  // namespace selfdoc

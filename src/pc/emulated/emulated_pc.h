@@ -1,0 +1,148 @@
+// An emulated PC: one megabyte of memory with the text screen of the chosen adapter, the
+// video BIOS answering as that adapter does, the retrace bits of the colour status port,
+// a BIOS keyboard buffer, the printer port, and DOS files on the host's file system.
+// Where keys come from, how time passes and where the printer writes are left to the host
+// (the terminal program or the test PC).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/pc.h"
+
+namespace selfdoc {
+
+enum class Adapter { kMda, kHercules, kCga, kEga, kVga };
+
+// "mda", "hercules", "cga", "ega" or "vga"; anything else (or nothing) is a VGA.
+Adapter AdapterFromName(const char* name);
+bool IsMonochrome(Adapter adapter);
+
+// Where LPT1 goes on the host.
+class PrinterPort {
+ public:
+  virtual ~PrinterPort() = default;
+  // The target can be written now.
+  virtual bool Ready() = 0;
+  // Opens the target for one print run; 0 or a DOS error code.
+  virtual uint16_t Open() = 0;
+  // Writes all bytes; 0 or a DOS error code. Never ends the reader.
+  virtual uint16_t Write(const uint8_t* bytes, size_t count) = 0;
+  virtual uint16_t Close() = 0;
+};
+
+// A BIOS scroll of a window (int 10h functions 6 and 7), told to the host so that a
+// presenter can send a scroll instead of a repaint.
+struct ScrollEvent {
+  uint8_t Top, Left, Bottom, Right;  // 0-based, inclusive
+  uint8_t Lines;                     // 0: the window was cleared
+  bool Up;
+};
+
+class EmulatedPc : public Pc {
+ public:
+  static constexpr uint32_t kMemorySize = 1u << 20;
+  static constexpr uint16_t kBreakFlagOffset = 0x0471;  // absolute address of the break flag
+
+  explicit EmulatedPc(Adapter adapter);
+  virtual ~EmulatedPc();
+
+  // Pc.
+  uint8_t ReadByte(uint16_t segment, uint16_t offset) override;
+  void WriteByte(uint16_t segment, uint16_t offset, uint8_t value) override;
+  uint16_t ReadWord(uint16_t segment, uint16_t offset) override;
+  void WriteWord(uint16_t segment, uint16_t offset, uint16_t value) override;
+  uint8_t InPort(uint16_t port) override;
+  void OutPort(uint16_t port, uint8_t value) override;
+  void DisableInterrupts() override { interrupts_enabled_ = false; }
+  void EnableInterrupts() override { interrupts_enabled_ = true; }
+  void CallInterrupt(uint8_t number, Registers& regs) override;
+  void WaitMilliseconds(uint16_t ms) override { Sleep(ms); }
+  String CommandTail() override { return command_tail_; }
+  uint16_t FileOpenRead(const String& name, FileHandle& handle) override;
+  uint16_t FileCreate(const String& name, FileHandle& handle) override;
+  bool FileExists(const String& name) override;
+  uint16_t FileWrite(FileHandle handle, const uint8_t* bytes, uint16_t count,
+                     uint16_t& written) override;
+  uint16_t FileClose(FileHandle handle) override;
+  bool FileIsDevice(FileHandle handle) override;
+
+  // The command tail from program arguments, joined by blanks as DOS would hold them.
+  void SetArguments(const std::vector<std::string>& args);
+  void SetPrinter(PrinterPort* printer) { printer_ = printer; }
+
+  // What a presenter or a test reads.
+  Adapter adapter() const { return adapter_; }
+  uint8_t VideoMode() const { return video_mode_; }
+  uint16_t ScreenSegment() const { return video_mode_ == 7 ? 0xB000 : 0xB800; }
+  // The 80 x 25 cells of the visible page: character in the low byte, attribute high.
+  uint16_t Cell(uint8_t column, uint8_t row) const;  // 1-based
+  const uint8_t* ScreenBytes() const;
+  uint8_t CursorColumn() const { return cursor_column_ + 1; }  // 1-based
+  uint8_t CursorRow() const { return cursor_row_ + 1; }
+  uint8_t CursorStart() const { return cursor_start_; }
+  uint8_t CursorEnd() const { return cursor_end_; }
+  // The cursor shape draws something in the character cell.
+  bool CursorVisible() const;
+  // Attribute bit 7 means blink (true) or bright background (false).
+  bool BlinkEnabled() const { return blink_enabled_; }
+  bool InterruptsEnabled() const { return interrupts_enabled_; }
+  int MouseResets() const { return mouse_resets_; }
+  // Installs a mouse driver by setting vector 33h.
+  void InstallMouseDriver();
+
+  // The BIOS keyboard buffer: scan code in the high byte, character in the low.
+  void PushKey(uint16_t key_word) { keys_.push_back(key_word); }
+  void PushBreak();
+  bool HasKey() const { return !keys_.empty(); }
+
+ protected:
+  // Host hooks. WaitForKey returns once the buffer holds a key; PollKeys adds what has
+  // arrived without waiting.
+  virtual void WaitForKey() = 0;
+  virtual void PollKeys() = 0;
+  virtual void Sleep(uint16_t ms) = 0;
+  virtual void RingBell() = 0;
+  virtual void Scrolled(const ScrollEvent& event) { (void)event; }
+  // Standard output of the program (handle 1).
+  virtual uint16_t WriteStandardOutput(const uint8_t* bytes, size_t count);
+
+ private:
+  struct OpenFile {
+    enum class Kind { kStandardInput, kStandardOutput, kFile, kPrinter } kind;
+    int fd = -1;
+  };
+
+  void VideoBios(Registers& regs);
+  void KeyboardBios(Registers& regs);
+  void PrinterBios(Registers& regs);
+  void SetMode(uint8_t mode);
+  void ScrollWindow(const Registers& regs, bool up);
+  void Teletype(uint8_t ch);
+  uint32_t Address(uint16_t segment, uint16_t offset) const {
+    return ((static_cast<uint32_t>(segment) << 4) + offset) & (kMemorySize - 1);
+  }
+  FileHandle NewHandle(OpenFile file);
+  static bool IsPrinterName(const String& name);
+
+  Adapter adapter_;
+  std::unique_ptr<uint8_t[]> memory_;
+  uint8_t video_mode_ = 3;
+  uint8_t cursor_column_ = 0, cursor_row_ = 0;
+  uint8_t cursor_start_ = 6, cursor_end_ = 7;
+  bool blink_enabled_ = true;
+  bool interrupts_enabled_ = true;
+  uint32_t status_reads_ = 0;
+  int mouse_resets_ = 0;
+  std::deque<uint16_t> keys_;
+  String command_tail_;
+  PrinterPort* printer_ = nullptr;
+  std::map<FileHandle, OpenFile> files_;
+  FileHandle next_handle_ = 5;
+};
+
+}  // namespace selfdoc

@@ -1,0 +1,112 @@
+// The test PC: the emulated PC with a scripted keyboard, a virtual clock, and the bell,
+// the exit code, standard output and the printer captured, so that a test runs the whole
+// reader in-process and reads its screen memory cell by cell.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "pc/emulated/emulated_pc.h"
+
+namespace selfdoc {
+
+// Thrown by Exit: ends an in-process run where the real program would end the process.
+struct ProcessEnded {
+  uint8_t code;
+};
+
+// Thrown when the reader waits for a key and the script has none left.
+struct KeysExhausted {};
+
+// Scan codes of keys without a character.
+namespace scan {
+inline constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kPgUp = 73, kPgDn = 81,
+                         kHome = 71, kEnd = 79, kIns = 82, kDel = 83, kCtrlPgUp = 132,
+                         kCtrlPgDn = 118, kShiftF3 = 86, kF1 = 59;
+}
+
+// A printer in memory.
+class MemoryPrinter : public PrinterPort {
+ public:
+  bool ready = true;
+  bool fail_writes = false;
+  std::string bytes;
+  int opens = 0, closes = 0;
+
+  bool Ready() override { return ready; }
+  uint16_t Open() override {
+    ++opens;
+    return 0;
+  }
+  uint16_t Write(const uint8_t* data, size_t count) override;
+  uint16_t Close() override {
+    ++closes;
+    return 0;
+  }
+};
+
+class TestPc : public EmulatedPc {
+ public:
+  explicit TestPc(Adapter adapter = Adapter::kVga);
+
+  // The keyboard script. Keys reach the buffer when the reader waits for one. A key queued
+  // "after polls" also arrives once the reader has polled the keyboard that many times
+  // without waiting, so a test can press Esc in the middle of a print run.
+  static constexpr uint32_t kOnlyWhenWaited = 0xFFFFFFFF;
+  void Type(const std::string& text);  // plain keys, one per byte
+  void Press(uint8_t scan_code);       // a key without a character
+  void PressChar(uint8_t ch, uint8_t scan_code = 0);
+  void PressBreak();
+  void PressAfterPolls(uint32_t polls, uint16_t key_word);
+
+  [[noreturn]] void Exit(uint8_t code) override { throw ProcessEnded{code}; }
+
+  uint64_t ClockMs() const { return clock_ms_; }
+  int Bells() const { return bells_; }
+  const std::string& StandardOutput() const { return stdout_; }
+  void FailStandardOutput(bool fail) { fail_stdout_ = fail; }
+  size_t ScriptLeft() const { return script_.size(); }
+  uint64_t Polls() const { return polls_; }
+
+  // Screen snapshots taken at every timed wait, with the clock before the wait.
+  struct Wait {
+    uint64_t at_ms;
+    uint16_t ms;
+    std::vector<uint16_t> cells;  // 80 x 25, row by row
+    int bells;
+  };
+  const std::vector<Wait>& Waits() const { return waits_; }
+
+  // Row text of a snapshot or of the screen now (characters only).
+  static std::string RowText(const std::vector<uint16_t>& cells, int row);
+  std::string RowText(int row) const;
+  std::vector<uint16_t> Cells() const;
+
+ protected:
+  void WaitForKey() override;
+  void PollKeys() override;
+  void Sleep(uint16_t ms) override;
+  void RingBell() override { ++bells_; }
+  uint16_t WriteStandardOutput(const uint8_t* bytes, size_t count) override;
+
+ private:
+  struct Scripted {
+    uint16_t key_word;
+    bool is_break;
+    uint32_t after_polls;
+  };
+  void Release(const Scripted& key);
+
+  std::deque<Scripted> script_;
+  uint64_t clock_ms_ = 0;
+  uint64_t polls_ = 0;
+  uint64_t polls_since_release_ = 0;
+  int bells_ = 0;
+  std::string stdout_;
+  bool fail_stdout_ = false;
+  std::vector<Wait> waits_;
+};
+
+}  // namespace selfdoc

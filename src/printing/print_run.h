@@ -1,0 +1,12 @@
+// The print and export run of the P command.
+#pragma once
+
+#include "app/viewer.h"
+
+namespace selfdoc {
+
+void PrintDocument(Viewer& v);
+bool PrinterReady(Viewer& v);
+void ShowPrintingBanner(Viewer& v);
+
+}  // namespace selfdoc

@@ -1,0 +1,11 @@
+// The Yes/No question on the status row.
+#pragma once
+
+#include "app/viewer.h"
+
+namespace selfdoc {
+
+// Shows `question` and " ? (Y/N) " on row 25 and waits for Y or N; true for Y.
+bool AskYesNo(Viewer& v, const String& question);
+
+}  // namespace selfdoc
