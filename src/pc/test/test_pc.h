@@ -69,6 +69,7 @@ class TestPc : public EmulatedPc {
   void FailStandardOutput(bool fail) { fail_stdout_ = fail; }
   size_t ScriptLeft() const { return script_.size(); }
   uint64_t Polls() const { return polls_; }
+  const std::vector<ScrollEvent>& Scrolls() const { return scrolls_; }
 
   // Screen snapshots taken at every timed wait, with the clock before the wait.
   struct Wait {
@@ -90,6 +91,7 @@ class TestPc : public EmulatedPc {
   void Sleep(uint16_t ms) override;
   void RingBell() override { ++bells_; }
   uint16_t WriteStandardOutput(const uint8_t* bytes, size_t count) override;
+  void Scrolled(const ScrollEvent& event) override { scrolls_.push_back(event); }
 
  private:
   struct Scripted {
@@ -107,6 +109,7 @@ class TestPc : public EmulatedPc {
   std::string stdout_;
   bool fail_stdout_ = false;
   std::vector<Wait> waits_;
+  std::vector<ScrollEvent> scrolls_;
 };
 
 }  // namespace selfdoc

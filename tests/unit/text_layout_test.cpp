@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "document/text_layout.h"
+#include "pc/test/harness.h"
+
+namespace selfdoc {
+namespace {
+
+struct TitleCase {
+  const char* text;
+  uint16_t body_start;
+  bool print, file;
+  uint16_t line_count;
+};
+
+TEST(ScanTitle, FlagsAndBodyStart) {
+  const TitleCase cases[] = {
+      {"pTitle\rA\rB\r", 8, true, false, 2}, {"fTitle\rA\r", 8, false, true, 1},
+      {"#Title\rA\r", 8, false, false, 1},   {"FTitle\rA\r", 1, false, false, 2},
+      {"PTitle\rA\r", 1, false, false, 2},   {"xA\rB\r", 1, false, false, 2},
+      {"#\rA\r", 3, false, false, 1},        {"#Title\r", 8, false, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ViewerRig rig(c.text);
+    rig.Prepare();
+    EXPECT_EQ(rig.v().State.BodyStart, c.body_start);
+    EXPECT_EQ(rig.v().PrintAllowed, c.print);
+    EXPECT_EQ(rig.v().FileAllowed, c.file);
+    EXPECT_EQ(rig.v().State.LineCount, c.line_count);
+    EXPECT_EQ(rig.v().State.LineStart[1], c.body_start);
+  }
+}
+
+TEST(BuildLineIndex, LineStartsAndTheEntryAfterTheLastLine) {
+  struct Case {
+    const char* text;
+    uint16_t line_count;
+    std::vector<uint16_t> starts;  // LineStart[1 .. LineCount + 1]
+  };
+  const Case cases[] = {
+      {"ab\rc\r", 2, {1, 4, 6}},
+      {"ab\rc", 2, {1, 4, 5}},        // the unterminated last line counts
+      {"a\r\rb\r", 3, {1, 3, 4, 6}},  // an empty line
+      {"\rb\r", 2, {1, 2, 4}},        // the body begins with a CR
+      {"#T\r", 0, {4}},               // a title alone
+      {"#T\rx\r", 1, {4, 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ViewerRig rig(c.text);
+    rig.Prepare();
+    const ViewerState& s = rig.v().State;
+    EXPECT_EQ(s.LineCount, c.line_count);
+    for (size_t k = 0; k < c.starts.size(); ++k) EXPECT_EQ(s.LineStart[k + 1], c.starts[k]) << k;
+    EXPECT_EQ(s.LineStart[s.LineCount + 1], s.TextEnd + 1);
+  }
+}
+
+TEST(BuildLineIndex, BlocksOutsideTheFormatStayInsideTheText) {
+  // An empty text, with DocLength 0 and 1.
+  for (uint8_t length : {0, 1}) {
+    auto block = MakeBlock("#x\r");
+    block->DocLengthBytes[0] = length;
+    ViewerRig rig(std::move(block));
+    rig.Prepare();
+    EXPECT_EQ(rig.v().State.TextEnd, 0);
+    EXPECT_EQ(rig.v().State.LineCount, 0);
+    EXPECT_EQ(rig.v().State.BodyStart, 1);
+  }
+  // A title flag and no CR: all title, no body.
+  {
+    ViewerRig rig("#no line end");
+    rig.Prepare();
+    EXPECT_EQ(rig.v().State.LineCount, 0);
+    EXPECT_GT(rig.v().State.BodyStart, rig.v().State.TextEnd);
+  }
+  // A length beyond the block ends the text at the block's last byte.
+  {
+    auto block = MakeBlock("a\r");
+    block->DocLengthBytes[0] = 0xFF;
+    block->DocLengthBytes[1] = 0xFF;
+    ViewerRig rig(std::move(block));
+    rig.Prepare();
+    EXPECT_EQ(rig.v().State.TextEnd, kDocCapacity);
+    EXPECT_EQ(rig.v().State.LineCount, 2);  // "a" and the filler up to the end
+  }
+}
+
+TEST(BuildLineIndex, HoldsAt6999LinesAndNeverWritesPastTheTable) {
+  const std::string fits = Lines(std::vector<std::string>(6999, "x"));
+  ViewerRig full(fits);
+  full.Prepare();
+  EXPECT_EQ(full.v().State.LineCount, 6999);
+  EXPECT_EQ(full.v().State.LineStart[7000], full.v().State.TextEnd + 1);
+
+  ViewerRig over(Lines(std::vector<std::string>(7500, "y")));
+  over.Prepare();
+  EXPECT_EQ(over.v().State.LineCount, 6999);
+  EXPECT_EQ(over.v().State.LineStart[6999], 2 * 6998 + 1);
+}
+
+}  // namespace
+}  // namespace selfdoc
