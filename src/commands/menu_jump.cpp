@@ -1,9 +1,62 @@
 #include "commands/menu_jump.h"
 
+#include "commands/movements.h"
+#include "display/status_row.h"
+
 namespace selfdoc {
 
+namespace {
+
+constexpr uint8_t kPageLines = 23;
+constexpr uint8_t kTargetDigits = 4;  // later digits of a hidden number are dropped
+constexpr uint8_t kBell = 7;
+
+// Reads the hidden number that starts at `p` and jumps to the line it names, or rings the
+// bell and says that there is no such line.
+void JumpToTarget(Viewer& v, uint16_t p) {
+  ViewerState& s = v.State;
+  String digits;
+  for (; p <= s.TextEnd && IsDigit(DocByte(v, p)); ++p) {
+    if (digits.Length < kTargetDigits) digits.Append(DocByte(v, p));
+  }
+  int32_t value = 0;
+  const uint16_t error = Console::TextToNumber(digits, value);
+  const uint16_t target = static_cast<uint16_t>(value);
+  if (error != 0 || target == 0 || target > s.LineCount) {
+    v.Con.ConsoleWriteChar(kBell);
+    ShowError(v, "Invalid line number");
+    return;
+  }
+  ShowPageFrom(v, target);
+}
+
+}  // namespace
+
 void JumpToMenuLine(Viewer& v) {
-  (void)v;
+  const ViewerState& s = v.State;
+  const uint16_t top = static_cast<uint16_t>(s.LastShownLine - (kPageLines - 1));
+  // A page whose top line lies past the document shows no entry.
+  if (top == 0 || top > s.LineCount) return;
+  const uint8_t key = s.KeyCode;
+  uint16_t p = s.LineStart[top];
+  uint8_t line_ends = 0;
+  while (p <= s.TextEnd) {
+    const uint8_t b = DocByte(v, p);
+    if (b == kCarriageReturn) {
+      if (++line_ends == kPageLines) return;  // the end of the page's bottom line
+      ++p;
+    } else if (b == key) {
+      ++p;
+      while (p <= s.TextEnd && IsControlCode(DocByte(v, p))) ++p;
+      if (p <= s.TextEnd && DocByte(v, p) == kHiddenMark) {
+        JumpToTarget(v, static_cast<uint16_t>(p + 1));
+        return;
+      }
+      // Not an entry: the byte reached is examined like any other.
+    } else {
+      ++p;
+    }
+  }
 }
 
 }  // namespace selfdoc
