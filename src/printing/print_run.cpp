@@ -1,18 +1,241 @@
 #include "printing/print_run.h"
 
+#include "display/status_row.h"
+#include "printing/output_translation.h"
+#include "prompts/edit_field.h"
+#include "prompts/yes_no.h"
+
 namespace selfdoc {
 
-void PrintDocument(Viewer& v) {
-  (void)v;
+namespace {
+
+constexpr uint8_t kPrinterInt = 0x17;
+constexpr uint8_t kPrinterStatusMask = 0xB8;   // not busy, out of paper, selected, I/O error
+constexpr uint8_t kPrinterReadyStatus = 0x90;  // not busy and selected, nothing wrong
+constexpr uint8_t kBell = 7;
+constexpr uint8_t kCancelKey = 27;
+constexpr uint8_t kDefaultPageLength = 66;
+constexpr uint8_t kHeaderLines = 12;  // lines of a page that hold no text
+constexpr uint16_t kLastPageFill = 60;
+constexpr uint8_t kAnswerLength = 28;
+constexpr uint8_t kPageLengthColumn = 24;
+constexpr uint8_t kPageLengthWidth = 5;
+constexpr uint8_t kFileNameColumn = 15;
+constexpr uint8_t kFileNameWidth = 28;
+
+void ShowPrompt(Viewer& v, const String& text) {
+  FastWrite(v.Kit, 1, kStatusRow, kPromptAttr, text);
 }
 
+void Bell(Viewer& v) {
+  v.Con.ConsoleWriteChar(kBell);
+}
+
+// Asks where the output goes. Returns false on Esc.
+bool AskDestination(Viewer& v) {
+  ShowPrompt(v, "Send to \"P\"rinter or \"F\"ile ");
+  uint8_t b = 0;
+  do {
+    b = Console::UpperChar(v.Con.ConsoleReadKey());
+  } while (b != 'P' && b != 'F' && b != kCancelKey);
+  if (b == kCancelKey) return false;
+  v.OutputToFile = b == 'F';
+  ShowKeyHelp(v);
+  return true;
+}
+
+// Asks for the page length until a number from 13 to 199 is given. Returns false on Esc.
+bool AskPageLength(Viewer& v) {
+  ShowPrompt(v, "Printing page length:  ");
+  String proposed = Console::NumberToText(static_cast<int32_t>(v.State.PageLength));
+  for (;;) {
+    String answer =
+        EditField(v, kPageLengthColumn, kStatusRow, proposed, kPageLengthWidth, v.EditAccepted);
+    answer.CutTo(kAnswerLength);
+    if (v.EditAccepted == 0) return false;
+    int32_t number = 0;
+    if (Console::TextToNumber(answer, number) != 0) {
+      v.State.PageLength = kDefaultPageLength;
+      proposed = Console::NumberToText(static_cast<int32_t>(kDefaultPageLength));
+    } else if (number >= 13 && number <= 199) {
+      v.State.PageLength = static_cast<uint8_t>(number);
+      return true;
+    } else {
+      proposed = Console::NumberToText(number);
+    }
+  }
+}
+
+// The printer's set-up questions, the banner, and the opening of LPT1 with the page length
+// command. Returns false when the run ends here.
+bool StartPrinter(Viewer& v, bool& pause_each_page) {
+  if (!AskPageLength(v)) return false;
+  ShowKeyHelp(v);
+  pause_each_page = AskYesNo(v, "Pause after each page");
+  ShowPrintingBanner(v);
+  v.Con.StreamBind(v.OutputStream, "LPT1");
+  v.Con.StreamCreate(v.OutputStream);
+  (void)v.Con.StreamResult();  // a printer that fails to open fails its writes
+  String setup;
+  setup.Append(kEscape);
+  setup.Append('C');
+  setup.Append(v.State.PageLength);
+  v.Con.StreamWrite(v.OutputStream, setup);
+  return true;
+}
+
+// The export file's name, the Overwrite question and the creation of the file. Returns
+// false when the run ends here.
+bool StartFile(Viewer& v) {
+  ShowPrompt(v, "Send to file: ");
+  String name =
+      EditField(v, kFileNameColumn, kStatusRow, "OUTFILE", kFileNameWidth, v.EditAccepted);
+  name.CutTo(kAnswerLength);
+  if (v.EditAccepted == 0) return false;
+  ShowKeyHelp(v);
+  v.Con.StreamBind(v.OutputStream, name);
+  // Any existing file is worth the question, whether it can be read or not; the empty
+  // name (standard output) always exists.
+  if (v.Con.StreamFileExists(v.OutputStream.Name) &&
+      !AskYesNo(v, "File already exists.  Overwrite")) {
+    return false;
+  }
+  v.Con.StreamCreate(v.OutputStream);
+  if (v.Con.StreamResult() != 0) {
+    ShowError(v, "File not found");
+    return false;
+  }
+  ShowPrompt(v, "  SENDING TO FILE ");
+  return true;
+}
+
+// Ends a failed export: the file keeps what was written before and is closed.
+void FailWrite(Viewer& v) {
+  Bell(v);
+  ShowError(v, "Out of disk space");
+  v.Con.StreamClose(v.OutputStream);
+}
+
+// The page break before the next byte: form feed, page count, the optional pause and the
+// next header on the printer; only the count in a file. Returns false when the user
+// stops at the pause.
+bool BreakPage(Viewer& v, bool pause_each_page) {
+  ViewerState& s = v.State;
+  if (!v.OutputToFile) v.Con.StreamWrite(v.OutputStream, kFormFeed);
+  ++s.PageNumber;
+  if (pause_each_page) {
+    if (!AskYesNo(v, "Continue with next page")) {
+      v.Con.StreamClose(v.OutputStream);
+      return false;
+    }
+    ShowPrintingBanner(v);
+  }
+  if (!v.OutputToFile) PrintPageHeader(v);
+  s.PageLinesDone = 0;
+  return true;
+}
+
+// An EmitChar whose failure ends an export. Returns false when the run ends here.
+bool Emit(Viewer& v, uint8_t ch) {
+  EmitChar(v, ch);
+  if (v.OutputToFile && v.OutputFailed) {
+    FailWrite(v);
+    return false;
+  }
+  return true;
+}
+
+// Sends the body from BodyStart to TextEnd. Returns false when the run ended early
+// (cancelled, stopped at a pause, or a failed export write); the stream is then closed.
+bool SendBody(Viewer& v, bool pause_each_page) {
+  ViewerState& s = v.State;
+  const uint16_t text_lines = static_cast<uint16_t>(s.PageLength - kHeaderLines);
+  uint16_t p = s.BodyStart;
+  while (p <= s.TextEnd) {
+    if (v.Con.ConsoleKeyReady() && v.Con.ConsoleReadKey() == kCancelKey) {
+      v.Con.StreamClose(v.OutputStream);
+      ShowKeyHelp(v);
+      return false;
+    }
+    if (s.PageLinesDone == text_lines && !s.MidLine && !BreakPage(v, pause_each_page)) {
+      return false;
+    }
+    // A hidden number: the mark and its digits are left out, the attribute codes right
+    // after the mark are sent. Nothing past TextEnd is read.
+    if (DocByte(v, p) == kHiddenMark) {
+      ++p;
+      while (p <= s.TextEnd && IsControlCode(DocByte(v, p))) {
+        if (!Emit(v, DocByte(v, p))) return false;
+        ++p;
+      }
+      while (p <= s.TextEnd && IsDigit(DocByte(v, p))) ++p;
+      if (p > s.TextEnd) break;
+    }
+    const uint8_t ch = DocByte(v, p);
+    if (!Emit(v, ch)) return false;
+    s.MidLine = true;
+    if (ch == kCarriageReturn) {
+      ++s.PageLinesDone;
+      s.MidLine = false;
+    }
+    ++p;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool PrinterReady(Viewer& v) {
-  (void)v;
-  return false;
+  Registers regs;
+  regs.SetAH(0x02);
+  regs.DX = 0;
+  v.Con.CallInterrupt(kPrinterInt, regs);
+  return (regs.AH() & kPrinterStatusMask) == kPrinterReadyStatus;
 }
 
 void ShowPrintingBanner(Viewer& v) {
-  (void)v;
+  ShowPrompt(v, "  PRINTING (press Esc to cancel)  ");
+}
+
+void PrintDocument(Viewer& v) {
+  ViewerState& s = v.State;
+  bool pause_each_page = false;
+  // An error that nobody read in an earlier run (the closing of a failed export, a form
+  // feed before a pause that was answered N) must not count against this one.
+  (void)v.Con.StreamResult();
+
+  if (v.FileAllowed) {
+    if (!AskDestination(v)) return;
+  } else {
+    v.OutputToFile = false;
+  }
+  if (!v.OutputToFile && !PrinterReady(v)) {
+    Bell(v);
+    ShowError(v, "   PRINTER NOT READY   ");
+    return;
+  }
+  if (v.OutputToFile ? !StartFile(v) : !StartPrinter(v, pause_each_page)) return;
+
+  s.PageLinesDone = 0;
+  s.MidLine = false;
+  s.PageNumber = 1;
+  if (!v.OutputToFile) PrintPageHeader(v);
+  if (!SendBody(v, pause_each_page)) return;
+
+  if (!v.OutputToFile) {
+    for (uint16_t line = static_cast<uint16_t>(s.PageLinesDone + 1); line <= kLastPageFill;
+         ++line) {
+      v.Con.StreamWriteLine(v.OutputStream);
+    }
+  }
+  v.Con.StreamClose(v.OutputStream);
+  // The last buffered bytes of a file go out on closing: a failure there leaves the file
+  // incomplete and is reported like any other failed write. The printer's is not looked at.
+  const uint16_t close_result = v.Con.StreamResult();
+  if (v.OutputToFile && close_result != 0) {
+    Bell(v);
+    ShowError(v, "Out of disk space");
+  }
 }
 
 }  // namespace selfdoc

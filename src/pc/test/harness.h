@@ -31,8 +31,9 @@ class ReaderRun {
   explicit ReaderRun(std::unique_ptr<DocumentBlock> block, Adapter adapter = Adapter::kVga,
                      std::vector<std::string> args = {});
 
-  TestPc pc;
+  // The printer outlives the PC, which closes a print stream still open at its end.
   MemoryPrinter printer;
+  TestPc pc;
 
   // Runs the program until it ends (true, exit code set) or waits for a key that the
   // script does not hold (false).
@@ -65,8 +66,8 @@ struct ViewerRig {
   explicit ViewerRig(std::unique_ptr<DocumentBlock> block, Adapter adapter = Adapter::kVga);
 
   std::unique_ptr<DocumentBlock> block;
-  TestPc pc;
   MemoryPrinter printer;
+  TestPc pc;
   Console console;
   Toolkit kit;
   std::unique_ptr<Viewer> viewer;

@@ -1,0 +1,175 @@
+#include "pc/hosted/host_printer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace selfdoc {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostPrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // As in the program: a command that goes away makes writes fail instead of ending us.
+    std::signal(SIGPIPE, SIG_IGN);
+    char pattern[] = "/tmp/selfdoc-printer-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // One print run: open, write the bytes, close. Returns the first error, 0 if none.
+  static uint16_t PrintRun(HostPrinter& printer, const std::string& bytes) {
+    uint16_t error = printer.Open();
+    if (error != 0) return error;
+    error = printer.Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const uint16_t closed = printer.Close();
+    return error != 0 ? error : closed;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(HostPrinterTest, ReadsTheSetting) {
+  struct Case {
+    const char* setting;
+    bool is_command;
+    std::string target;
+  };
+  const Case cases[] = {
+      {nullptr, false, "/dev/lp0"},
+      {"", false, "/dev/lp0"},
+      {"/tmp/print.prn", false, "/tmp/print.prn"},
+      {"|lp -o raw", true, "lp -o raw"},
+      {"relative|name", false, "relative|name"},
+  };
+  for (const auto& c : cases) {
+    HostPrinter printer(c.setting);
+    EXPECT_EQ(printer.IsCommand(), c.is_command) << (c.setting ? c.setting : "(unset)");
+    EXPECT_EQ(printer.Target(), c.target) << (c.setting ? c.setting : "(unset)");
+  }
+}
+
+TEST_F(HostPrinterTest, AFileIsCreatedByTheFirstRunAndAppendedToByEachLaterOne) {
+  const std::string path = Path("out.prn");
+  HostPrinter printer(path.c_str());
+  EXPECT_TRUE(printer.Ready());
+  EXPECT_FALSE(fs::exists(path)) << "asking for the status must not create the file";
+  EXPECT_EQ(PrintRun(printer, std::string("\x1B"
+                                          "C\x42"
+                                          "one\r\n",
+                                          8)),
+            0);
+  EXPECT_EQ(PrintRun(printer, "two\f"), 0);
+  EXPECT_EQ(Read(path), std::string("\x1B"
+                                    "C\x42"
+                                    "one\r\ntwo\f",
+                                    12));
+  EXPECT_TRUE(printer.Ready());
+}
+
+TEST_F(HostPrinterTest, IsNotReadyWhenThePathCannotBeWritten) {
+  fs::create_directory(Path("a-directory"));
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  const std::string cases[] = {
+      Path("missing-directory/out.prn"),  // cannot be created
+      Path("a-directory"),                // not a file
+      Path("fifo"),                       // nobody reads it
+  };
+  for (const auto& path : cases) {
+    HostPrinter printer(path.c_str());
+    EXPECT_FALSE(printer.Ready()) << path;
+  }
+  EXPECT_FALSE(fs::exists(Path("missing-directory")));
+}
+
+TEST_F(HostPrinterTest, WithoutTheDefaultDeviceThereIsNoPrinter) {
+  if (fs::exists(kDefaultPrinterDevice)) GTEST_SKIP() << "this machine has the device";
+  HostPrinter printer(nullptr);
+  EXPECT_FALSE(printer.Ready());
+  EXPECT_NE(printer.Open(), 0);
+  EXPECT_FALSE(fs::exists(kDefaultPrinterDevice)) << "the device must not be made a file";
+}
+
+TEST_F(HostPrinterTest, AWriteThatCannotGoOutFails) {
+  HostPrinter printer("/dev/full");
+  EXPECT_TRUE(printer.Ready());
+  ASSERT_EQ(printer.Open(), 0);
+  const uint8_t byte = 'x';
+  EXPECT_NE(printer.Write(&byte, 1), 0);
+  printer.Close();
+  EXPECT_NE(printer.Write(&byte, 1), 0) << "a closed printer takes nothing";
+}
+
+TEST_F(HostPrinterTest, ACommandReceivesTheRunOnItsStandardInputAndCloseWaitsForIt) {
+  const std::string path = Path("from-command");
+  const std::string setting = "|cat > '" + path + "'";
+  HostPrinter printer(setting.c_str());
+  EXPECT_TRUE(printer.Ready());
+  std::string run(100000, 'a');  // more than a pipe holds at once
+  run += "\r\n\f";
+  EXPECT_EQ(PrintRun(printer, run), 0);
+  EXPECT_EQ(Read(path), run);  // complete as soon as Close returns
+  EXPECT_EQ(PrintRun(printer, "second"), 0);
+  EXPECT_EQ(Read(path), "second") << "each run starts the command afresh";
+}
+
+TEST_F(HostPrinterTest, ACommandThatEndsEarlyMakesWritesFailAndNothingElse) {
+  HostPrinter printer("|exit 3");
+  ASSERT_TRUE(printer.Ready());
+  ASSERT_EQ(printer.Open(), 0);
+  const std::string block(65536, 'b');
+  uint16_t error = 0;
+  for (int i = 0; i < 8 && error == 0; ++i) {
+    error = printer.Write(reinterpret_cast<const uint8_t*>(block.data()), block.size());
+  }
+  EXPECT_NE(error, 0);
+  EXPECT_NE(printer.Close(), 0);  // the command's failure is told on closing
+  // The printer can be used again afterwards.
+  EXPECT_TRUE(printer.Ready());
+}
+
+TEST_F(HostPrinterTest, ACommandGetsTheUsualBrokenPipeBehaviourAndNoTerminalOutput) {
+  // The reader ignores SIGPIPE; its commands must not inherit that. The shell reports
+  // its ignored signals in /proc; bit 13 (value 0x1000) is SIGPIPE.
+  const std::string path = Path("status");
+  const std::string setting =
+      "|grep SigIgn /proc/$$/status > '" + path + "'; echo noise; echo more noise >&2";
+  HostPrinter printer(setting.c_str());
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const uint16_t result = PrintRun(printer, "x");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(result, 0);
+  const std::string line = Read(path);
+  ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+  const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_EQ(mask & 0x1000ull, 0ull) << line;
+}
+
+TEST_F(HostPrinterTest, ABlankCommandIsNotReady) {
+  for (const char* setting : {"|", "|   "}) {
+    HostPrinter printer(setting);
+    EXPECT_FALSE(printer.Ready()) << '"' << setting << '"';
+  }
+}
+
+}  // namespace
+}  // namespace selfdoc
