@@ -1,0 +1,303 @@
+// selfdoc-pack's command line, run in-process on files in a scratch directory, with a
+// stand-in reader: program bytes around one document block.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "document/document_block.h"
+#include "pack_test_support.h"
+#include "packer/source_text.h"
+
+namespace selfdoc::pack {
+namespace {
+
+using testing::BlockOf;
+using testing::Bytes;
+using testing::FakeReader;
+using testing::RunPackTool;
+using testing::ScratchDir;
+using testing::Text;
+
+const char kDoc[] =
+    "Contents\n"
+    "  *1{>end}.* To the end\n"
+    "{#end}The end\n";
+
+class PackCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reader = dir.Write("selfdoc", FakeReader(), 0751);
+    input = dir.Write("doc.txt", kDoc);
+    self = dir.Path("selfdoc-pack");
+  }
+
+  testing::ToolRun Pack(std::vector<std::string> args) { return RunPackTool(args, self); }
+
+  ScratchDir dir;
+  std::string reader, input, self;
+};
+
+TEST_F(PackCommand, WritesACopyOfTheReaderWithTheNewBlock) {
+  const testing::ToolRun run = Pack({input, "-o", dir.Path("out"), "--title", "Doc", "--output",
+                                     "print", "--colours", "07,0e,0x70"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("out: a reader carrying"), std::string::npos);
+
+  const std::string before = dir.Read("selfdoc");
+  const std::string after = dir.Read("out");
+  ASSERT_EQ(after.size(), before.size());
+  const size_t offset = LocateBlock(Bytes(after), "out");
+  EXPECT_EQ(after.substr(0, offset), before.substr(0, offset));
+  EXPECT_EQ(after.substr(offset + kDocumentBlockSize), before.substr(offset + kDocumentBlockSize));
+
+  const DecodedBlock block = BlockOf(after);
+  EXPECT_EQ(Text(block.text),
+            "pDoc\rContents\r  \x06"
+            "1\x0F"
+            "3.\x05 To the end\rThe end\r");
+  EXPECT_EQ(block.attributes, (Attributes{0x07, 0x0E, 0x70}));
+  // The filler after the text is blanks.
+  const std::string filler =
+      after.substr(offset + kDocTextOffset + block.text.size(), kDocCapacity - block.text.size());
+  EXPECT_EQ(filler, std::string(filler.size(), ' '));
+
+  struct stat st {};
+  ASSERT_EQ(stat(dir.Path("out").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0751u);
+  EXPECT_EQ(dir.Read("doc.txt"), kDoc);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"doc.txt", "out", "selfdoc"}));
+}
+
+TEST_F(PackCommand, DefaultsAndChoices) {
+  ASSERT_EQ(Pack({input, "-o", dir.Path("plain")}).code, 0);
+  const DecodedBlock plain = BlockOf(dir.Read("plain"));
+  EXPECT_EQ(plain.attributes, DeliveredAttributes());
+  EXPECT_EQ(Text(plain.text).substr(0, 9), "Contents\r");  // no title line
+
+  ASSERT_EQ(Pack({input, "-o", dir.Path("titled"), "--title=T"}).code, 0);
+  EXPECT_EQ(Text(BlockOf(dir.Read("titled")).text).substr(0, 3), "#T\r");
+
+  ASSERT_EQ(Pack({"--scheme", "5", input, "-o", dir.Path("scheme")}).code, 0);
+  EXPECT_EQ(BlockOf(dir.Read("scheme")).attributes, (Attributes{0x4F, 0x0F, 0x0E}));
+
+  // --reader instead of the selfdoc beside the program; packing a reader in place.
+  const std::string other = dir.Write("other", FakeReader("x\r"), 0700);
+  ASSERT_EQ(Pack({input, "--reader", other, "-o", other}).code, 0);
+  EXPECT_EQ(Text(BlockOf(dir.Read("other")).text).substr(0, 9), "Contents\r");
+
+  const std::string raw = dir.Write("doc.raw",
+                                    "fRaw\r\x06"
+                                    "bytes\x05\r");
+  ASSERT_EQ(Pack({"--raw", raw, "-o", dir.Path("raw")}).code, 0);
+  EXPECT_EQ(Text(BlockOf(dir.Read("raw")).text),
+            "fRaw\r\x06"
+            "bytes\x05\r");
+}
+
+TEST_F(PackCommand, DocumentBreakingARuleIsRefusedAndNothingWritten) {
+  dir.Write("bad.txt", "good\n" + std::string(81, 'x') + "\n2{>9}\n");
+  const testing::ToolRun run = Pack({dir.Path("bad.txt"), "-o", dir.Path("out")});
+  EXPECT_EQ(run.code, 1);
+  const std::string bad = dir.Path("bad.txt");
+  EXPECT_NE(
+      run.err.find(bad + ":2:81: error: the line is 81 columns wide; a line shows at most 80"),
+      std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(bad + ":3:2: error: menu target 9 is not a line of the document: targets "
+                               "run from 1 to 3"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("2 errors; nothing written"), std::string::npos);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"bad.txt", "doc.txt", "selfdoc"}));
+}
+
+TEST_F(PackCommand, UnusableReadersAreRefused) {
+  const std::string block = Text(EncodeBlock(Bytes("x\r"), DeliveredAttributes()));
+  struct Case {
+    const char* name;
+    std::string exe;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no marker", "just a program", "no document block found"},
+      {"two markers", block + "between" + block, "2 block markers (at offsets 2, 30020)"},
+      {"cut short", block.substr(0, 20000), "has no room for a whole 30011-byte document block"},
+      {"marker at the start", block.substr(2), "has no room"},
+      {"bad length", "\xFF\xFF" + block.substr(2),
+       "has the length field 65535, outside 1 to 30001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string reader_path = dir.Write("reader", c.exe, 0755);
+    const testing::ToolRun run = Pack({input, "--reader", reader_path, "-o", dir.Path("out")});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"doc.txt", "reader", "selfdoc"}));
+
+    const testing::ToolRun extract = Pack({"--extract", reader_path});
+    EXPECT_EQ(extract.code, 2);
+    EXPECT_NE(extract.err.find(c.message), std::string::npos) << extract.err;
+  }
+  EXPECT_EQ(Pack({input, "--reader", dir.Path("missing"), "-o", dir.Path("out")}).code, 2);
+}
+
+TEST_F(PackCommand, OutputThatCannotBeWrittenLeavesNothingBehind) {
+  // An existing directory in OUTPUT's place: the rename fails after the temporary file was
+  // written, and the temporary file goes.
+  std::filesystem::create_directory(dir.Path("taken"));
+  const testing::ToolRun into_dir = Pack({input, "-o", dir.Path("taken")});
+  EXPECT_EQ(into_dir.code, 2);
+  EXPECT_NE(into_dir.err.find("cannot write " + dir.Path("taken")), std::string::npos);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"doc.txt", "selfdoc", "taken"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path("taken")));
+
+  const testing::ToolRun no_dir = Pack({input, "-o", dir.Path("missing/out")});
+  EXPECT_EQ(no_dir.code, 2);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"doc.txt", "selfdoc", "taken"}));
+
+  // OUTPUT naming INPUT is refused before anything is read or written.
+  const testing::ToolRun over_input = Pack({input, "-o", input});
+  EXPECT_EQ(over_input.code, 2);
+  EXPECT_EQ(dir.Read("doc.txt"), kDoc);
+}
+
+TEST_F(PackCommand, CheckWritesNothing) {
+  const testing::ToolRun good = Pack({"--check", input});
+  EXPECT_EQ(good.code, 0) << good.err;
+  EXPECT_NE(good.out.find("fits a reader (37 of 30000 bytes, 3 of 6999 lines)"), std::string::npos)
+      << good.out;
+
+  dir.Write("bad.txt", "*open\n");
+  const testing::ToolRun bad = Pack({"--check", dir.Path("bad.txt")});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.err.find("bad.txt:1:1: error: emphasis opened"), std::string::npos);
+
+  // A title wider than the row is a warning only.
+  const testing::ToolRun wide = Pack({"--check", "--title", std::string(80, 't'), input});
+  EXPECT_EQ(wide.code, 0);
+  EXPECT_NE(wide.err.find("--title:1:80: warning: the title is 80 columns wide"),
+            std::string::npos);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"bad.txt", "doc.txt", "selfdoc"}));
+}
+
+TEST_F(PackCommand, BadUsage) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const std::string in = input;
+  const Case cases[] = {
+      {{}, "no INPUT given"},
+      {{in}, "no OUTPUT given"},
+      {{in, "x", "-o", "y"}, "one INPUT at a time"},
+      {{"--frobnicate", in}, "unknown option --frobnicate"},
+      {{in, "-o"}, "-o needs a file name"},
+      {{"--title"}, "--title needs a value"},
+      {{"--output", "print", in, "-o", "y"}, "--output needs a title line"},
+      {{"--title", "T", "--output", "out.exe", in}, "--output takes none, print or file"},
+      {{"--colours", "70,1E", in, "-o", "y"}, "--colours takes three hexadecimal"},
+      {{"--colours", "70,1E,1FF", in, "-o", "y"}, "--colours takes three hexadecimal"},
+      {{"--scheme", "19", in, "-o", "y"}, "--scheme takes a colour scheme number from 0 to 18"},
+      {{"--scheme", "1", "--colours", "1,2,3", in, "-o", "y"}, "give one of them"},
+      {{"--raw", "--title", "T", in, "-o", "y"}, "with --raw the title line is part"},
+      {{"--check", in, "-o", "y"}, "--check writes nothing"},
+      {{"--extract", "r", in}, "--extract READER takes no INPUT"},
+      {{"--extract", "r", "--title", "T"}, "--extract takes only --raw and -o"},
+      {{"--extract", "r", "--check"}, "cannot be given together"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const testing::ToolRun run = Pack(c.args);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Try 'selfdoc-pack --help'"), std::string::npos);
+  }
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"doc.txt", "selfdoc"}));
+}
+
+TEST_F(PackCommand, HelpAndVersion) {
+  const testing::ToolRun help = Pack({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("Usage: selfdoc-pack [OPTIONS] INPUT -o OUTPUT"), std::string::npos);
+  const testing::ToolRun version = Pack({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out.rfind("selfdoc-pack ", 0), 0u);
+}
+
+TEST_F(PackCommand, ExtractThenPackGivesTheSameReader) {
+  ASSERT_EQ(Pack({input, "-o", dir.Path("r1"), "--title", "It's mine", "--output", "file",
+                  "--scheme", "12"})
+                .code,
+            0);
+
+  const testing::ToolRun extract = Pack({"--extract", dir.Path("r1"), "-o", dir.Path("x.txt")});
+  ASSERT_EQ(extract.code, 0) << extract.err;
+  EXPECT_EQ(dir.Read("x.txt"), "Contents\n  *1{>3}.* To the end\nThe end\n");
+  // The options that the source text cannot hold, ready to be given again.
+  const std::string add = "add: --title 'It'\\''s mine' --output file --colours 30,1F,1E\n";
+  EXPECT_NE(extract.err.find(add), std::string::npos) << extract.err;
+
+  ASSERT_EQ(Pack({dir.Path("x.txt"), "-o", dir.Path("r2"), "--title", "It's mine", "--output",
+                  "file", "--colours", "30,1F,1E"})
+                .code,
+            0);
+  EXPECT_EQ(dir.Read("r2"), dir.Read("r1"));
+
+  // The same with the raw bytes.
+  const testing::ToolRun raw =
+      Pack({"--extract", dir.Path("r1"), "--raw", "-o", dir.Path("x.raw")});
+  ASSERT_EQ(raw.code, 0);
+  EXPECT_EQ(dir.Read("x.raw"), Text(BlockOf(dir.Read("r1")).text));
+  EXPECT_NE(raw.err.find("add: --colours 30,1F,1E --raw\n"), std::string::npos) << raw.err;
+  ASSERT_EQ(Pack({"--raw", dir.Path("x.raw"), "-o", dir.Path("r3"), "--colours", "30,1F,1E"}).code,
+            0);
+  EXPECT_EQ(dir.Read("r3"), dir.Read("r1"));
+}
+
+TEST_F(PackCommand, ExtractToStandardOutputWarnsOfBrokenRules) {
+  const std::string broken = dir.Write("broken",
+                                       FakeReader("#T\r1\x0F"
+                                                  "9\rno end"),
+                                       0755);
+  const testing::ToolRun run = Pack({"--extract", broken});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "1{>9}\nno end\n");
+  EXPECT_NE(run.err.find(broken + ":2:2: warning: menu target 9"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(":3:6: warning: the text does not end with a line end"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("add: --title 'T'\n"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace selfdoc::pack
+
+#ifdef SELFDOC_READER_PATH
+namespace selfdoc::pack {
+namespace {
+
+// The reader as built: one block, whose built-in manual reads back to the same bytes and
+// which takes a new document.
+TEST(BuiltReader, ManualReadsBackAndANewDocumentGoesIn) {
+  const std::vector<uint8_t> exe = ReadWholeFile(SELFDOC_READER_PATH, "the reader");
+  const DecodedBlock manual = DecodeBlock(exe, LocateBlock(exe, "selfdoc"), "selfdoc");
+  const ExtractedDocument doc = ExtractDocument(manual.text);
+  const ConvertedText again = ConvertSource(doc.source, "manual", doc.title, doc.output);
+  EXPECT_TRUE(again.ok());
+  EXPECT_EQ(again.text, manual.text);
+
+  ScratchDir dir;
+  const std::string input = dir.Write("doc.txt", "hello\n");
+  const testing::ToolRun run = RunPackTool(
+      {input, "--reader", SELFDOC_READER_PATH, "-o", dir.Path("mine")}, dir.Path("selfdoc-pack"));
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Text(BlockOf(dir.Read("mine")).text), "hello\r");
+  struct stat st {};
+  ASSERT_EQ(stat(dir.Path("mine").c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & 0100, 0u);  // executable, as the reader is
+}
+
+}  // namespace
+}  // namespace selfdoc::pack
+#endif

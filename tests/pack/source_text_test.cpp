@@ -1,0 +1,264 @@
+#include "packer/source_text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "packer/text_rules.h"
+
+namespace selfdoc::pack {
+namespace {
+
+// Bytes of the format, for readable expectations.
+#define EM_ON "\x06"
+#define EM_OFF "\x05"
+#define UL_ON "\x03"
+#define UL_OFF "\x04"
+#define IT_ON "\x10"
+#define IT_OFF "\x11"
+#define MARK "\x0F"
+
+std::string TextOf(const ConvertedText& c) {
+  return {c.text.begin(), c.text.end()};
+}
+
+std::string AllMessages(const ConvertedText& c) {
+  std::string all;
+  for (const Diagnostic& d : c.diagnostics) all += FormatDiagnostic(d) + "\n";
+  return all;
+}
+
+ConvertedText Convert(const std::string& source, const std::optional<std::string>& title = {},
+                      TitleOutput output = TitleOutput::kNone) {
+  return ConvertSource(source, "doc.txt", title, output);
+}
+
+TEST(SourceText, ConvertsMarkupToTheFormatsBytes) {
+  struct Case {
+    const char* source;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"Plain", "Plain\r"},
+      {"Fine, Press", "Fine, Press\r"},  // only #, f and p are title flags
+      {"*bold* word", EM_ON "bold" EM_OFF " word\r"},
+      {"_under_ and ~it~", UL_ON "under" UL_OFF " and " IT_ON "it" IT_OFF "\r"},
+      {"(*x*), \"_y_\"", "(" EM_ON "x" EM_OFF "), \"" UL_ON "y" UL_OFF "\"\r"},
+      {"*two words*", EM_ON "two words" EM_OFF "\r"},
+      // Inside words and between blanks the markers are plain characters.
+      {"snake_case 2*3 a * b x~y", "snake_case 2*3 a * b x~y\r"},
+      {"\\* \\_ \\~ \\{ \\} \\\\ C:\\DOS }", "* _ ~ { } \\ C:\\DOS }\r"},
+      {"{em}a{/em}{ul}b{/ul}{it}c{/it}", EM_ON "a" EM_OFF UL_ON "b" UL_OFF IT_ON "c" IT_OFF "\r"},
+      {"ab{em}cd{/em}ef", "ab" EM_ON "cd" EM_OFF "ef\r"},
+      {"*3{>1}.* Go", EM_ON "3" MARK "1." EM_OFF " Go\r"},
+      {"*1*{>1}", EM_ON "1" EM_OFF MARK "1\r"},  // codes between the key and the mark
+      {"1{>001}", "1" MARK "001\r"},             // the digits as written
+      {"\ttab", "\ttab\r"},
+      {"a\r\nb\r\n", "a\rb\r"},
+      {"a\n\nb", "a\r\rb\r"},
+      {"\xEF\xBB\xBF"
+       "bom",
+       "bom\r"},
+      {"Caf\xC3\xA9 \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97", "Caf\x82 \xC9\xCD\xBB\r"},
+      {"\xE2\x98\xBA\xE2\x80\xA2\xE2\x97\x99\xC2\xA7", "\x01\x07\x0A\x15\r"},  // ☺•◙§
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const ConvertedText converted = Convert(c.source);
+    EXPECT_EQ(AllMessages(converted), "");
+    EXPECT_EQ(TextOf(converted), c.text);
+  }
+}
+
+TEST(SourceText, TitleLineFromTheOptions) {
+  EXPECT_EQ(TextOf(Convert("body", "Guide", TitleOutput::kPrint)), "pGuide\rbody\r");
+  EXPECT_EQ(TextOf(Convert("body", "Guide", TitleOutput::kFile)), "fGuide\rbody\r");
+  EXPECT_EQ(TextOf(Convert("body", "", TitleOutput::kNone)), "#\rbody\r");
+  // Behind a title line, a body line may begin with a title flag.
+  EXPECT_EQ(TextOf(Convert("press", "T")), "#T\rpress\r");
+  // The title is literal text: markup is not read there, and the glyphs of the codes,
+  // which the title row shows as such, are allowed.
+  EXPECT_EQ(TextOf(Convert("body", "*A* \xE2\x99\xA5\tB")), "#*A* \x03\tB\rbody\r");
+  // A title and no body.
+  const ConvertedText title_only = Convert("", "T");
+  EXPECT_TRUE(title_only.ok()) << AllMessages(title_only);
+  EXPECT_EQ(title_only.body_lines, 0u);
+}
+
+TEST(SourceText, LabelsResolveToBodyLineNumbersAfterTheTitle) {
+  const std::string source =
+      "Contents\n"
+      "  *1{>intro}.* Introduction\n"
+      "  *2{>end}.* The end {#top}\n"
+      "{#intro}Introduction\n"
+      "  3{>top} back\n"
+      "The end{#end}\n";
+  for (const std::optional<std::string>& title :
+       {std::optional<std::string>(), std::optional<std::string>("Manual")}) {
+    SCOPED_TRACE(title ? "with a title" : "without a title");
+    const ConvertedText c = Convert(source, title);
+    ASSERT_TRUE(c.ok()) << AllMessages(c);
+    const std::string text = TextOf(c);
+    EXPECT_NE(text.find(EM_ON "1" MARK "4." EM_OFF), std::string::npos);
+    EXPECT_NE(text.find(EM_ON "2" MARK "6." EM_OFF), std::string::npos);
+    EXPECT_NE(text.find("3" MARK "3 back"), std::string::npos);
+    EXPECT_EQ(text.find('{'), std::string::npos);
+  }
+}
+
+TEST(SourceText, FaultsAreReportedWhereTheyAre) {
+  struct Case {
+    std::string source;
+    uint32_t line, column;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"*open", 1, 1, "emphasis opened by '*' is not closed on this line"},
+      {"ok\n_open", 2, 1, "underline opened by '_' is not closed"},
+      {"*a *b*", 1, 4, "emphasis is already open since column 1"},
+      {"1{>nowhere}", 1, 2, "no line has the label 'nowhere'"},
+      {"{#a}\n{#a}", 2, 1, "the label 'a' is already given to line 1"},
+      {"{#9a}", 1, 1, "'9a' is not a label name"},
+      {"1{>a b}", 1, 2, "neither a line number nor a label name"},
+      {"1{>}", 1, 2, "needs a line number or a label"},
+      {"{bogus}", 1, 1, "unknown markup {bogus}"},
+      {"x {em", 1, 3, "not closed by '}'"},
+      {"1{>0}", 1, 2, "menu target 0 is not a line of the document: targets run from 1 to 1"},
+      {"1{>3}\nb", 1, 2, "menu target 3 is not a line of the document: targets run from 1 to 2"},
+      {"x{>1}", 1, 2, "needs its key, a digit 1 to 9, right before it"},
+      {" {>1}", 1, 2, "needs its key"},
+      {"0{>1}", 1, 2, "0 is not a menu key"},
+      {"1{>1}2", 1, 6, "a digit right after a menu target"},
+      {"1{>12345}", 1, 2, "has 5 digits; the reader reads at most 4"},
+      {"5 \xE2\x82\xAC", 1, 3, "U+20AC '\xE2\x82\xAC' has no glyph in code page 437"},
+      {"\xE2\x80\x94", 1, 1, "write - instead"},
+      {"a\xE2\x99\xA0", 1, 2,
+       "byte 6 in code page 437, which the document format keeps for the "
+       "emphasis-on code"},
+      {"a\xE2\x99\xAA", 1, 2, "keeps for the line end"},
+      {"a\rb", 1, 2, "a carriage return inside a line"},
+      {"ok\n\xFF", 2, 1, "not valid UTF-8 (byte 0xFF)"},
+      {std::string(81, 'x'), 1, 81, "the line is 81 columns wide; a line shows at most 80"},
+      {std::string(10, '\t') + "x", 1, 11, "81 columns wide"},
+      {std::string(76, 'x') + "\t", 1, 77, "84 columns wide"},
+      {"", 1, 1, "the document is empty"},
+      {"{em}a{/em}ZZZZZ", 1, 6, "block marker"},
+      {"#1 heading", 1, 1, "the first line cannot begin with '#'"},
+      {"press a key", 1, 1, "the first line cannot begin with 'p'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const ConvertedText converted = Convert(c.source);
+    EXPECT_FALSE(converted.ok());
+    const bool found = std::any_of(
+        converted.diagnostics.begin(), converted.diagnostics.end(), [&](const Diagnostic& d) {
+          return d.file == "doc.txt" && d.severity == Severity::kError && d.line == c.line &&
+                 d.column == c.column && d.message.find(c.message) != std::string::npos;
+        });
+    EXPECT_TRUE(found) << AllMessages(converted);
+  }
+}
+
+TEST(SourceText, EveryFaultOfALineIsReportedInOrder) {
+  const ConvertedText c = Convert("ok\n{>x} \xE2\x82\xAC *open\n");
+  EXPECT_EQ(AllMessages(c),
+            "doc.txt:2:1: error: no line has the label 'x' (a line gets it with {#x})\n"
+            "doc.txt:2:1: error: a menu target needs its key, a digit 1 to 9, right before it "
+            "(only attribute codes may stand between)\n"
+            "doc.txt:2:6: error: U+20AC '\xE2\x82\xAC' has no glyph in code page 437, the PC's "
+            "character set; write EUR instead\n"
+            "doc.txt:2:8: error: emphasis opened by '*' is not closed on this line: close it "
+            "with a '*' at the end of a word, or write \\* for a literal *\n");
+}
+
+TEST(SourceText, LimitsAreExact) {
+  // 80 columns fit, codes and hidden digits taking none.
+  const std::string wide = "*1{>1}.* " + std::string(77, 'x');
+  EXPECT_TRUE(Convert(wide).ok());
+  EXPECT_TRUE(Convert(std::string(10, '\t')).ok());
+
+  std::string lines;
+  for (size_t k = 0; k < kMaxBodyLines; ++k) lines += "x\n";
+  EXPECT_TRUE(Convert(lines).ok());
+  const ConvertedText too_many = Convert(lines + "x\n");
+  ASSERT_FALSE(too_many.ok());
+  EXPECT_EQ(FormatDiagnostic(too_many.diagnostics[0]),
+            "doc.txt:7000:1: error: the document has 7000 lines and a reader holds at most 6999 "
+            "(the title line not counted); this is line 7000");
+
+  // 375 lines of 79 characters and their line ends: 30000 bytes, full.
+  std::string full;
+  for (int k = 0; k < 375; ++k) full += std::string(79, 'x') + "\n";
+  const ConvertedText fits = Convert(full);
+  EXPECT_TRUE(fits.ok());
+  EXPECT_EQ(fits.text.size(), 30000u);
+  // The same with a title: the title line counts as well.
+  const ConvertedText over = Convert(full, "T");
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.diagnostics[0].line, 375u);
+  EXPECT_EQ(over.diagnostics[0].column, 78u);
+  EXPECT_NE(over.diagnostics[0].message.find("needs 30003 bytes and a reader holds at most 30000"),
+            std::string::npos);
+}
+
+TEST(SourceText, TitleFaults) {
+  // Wider than the title row: a warning, the document is made all the same.
+  EXPECT_TRUE(Convert("b", std::string(79, 't')).diagnostics.empty());
+  const ConvertedText wide = Convert("b", std::string(9, '\t') + std::string(8, 'x'));
+  ASSERT_EQ(wide.diagnostics.size(), 1u);
+  EXPECT_TRUE(wide.ok());
+  EXPECT_EQ(FormatDiagnostic(wide.diagnostics[0]),
+            "--title:1:17: warning: the title is 80 columns wide; the title row shows only the "
+            "first 79");
+
+  const ConvertedText bad = Convert("b",
+                                    "a\xE2\x80\x9C"
+                                    "b\xE2\x99\xAA");
+  ASSERT_EQ(bad.diagnostics.size(), 2u);
+  EXPECT_EQ(bad.diagnostics[0].file, "--title");
+  EXPECT_EQ(bad.diagnostics[0].column, 2u);
+  EXPECT_EQ(bad.diagnostics[1].column, 4u);
+  EXPECT_NE(bad.diagnostics[1].message.find("the line end"), std::string::npos);
+}
+
+TEST(RawText, FaultsAreReportedByLineAndColumn) {
+  struct Case {
+    std::string bytes;
+    uint32_t line, column;
+    Severity severity;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"abc", 1, 3, Severity::kError, "does not end with a line end (CR)"},
+      {"", 1, 1, Severity::kError, "the document is empty"},
+      {"#title", 1, 1, Severity::kError, "the title line has no line end"},
+      {"p" + std::string(80, 't') + "\r", 1, 81, Severity::kWarning, "80 columns wide"},
+      {"#T\rok\ra" MARK "5\r", 3, 2, Severity::kError, "needs its key"},
+      {"1" MARK "\r", 1, 2, Severity::kError, "has no line number"},
+      {"1" MARK "2\r", 1, 2, Severity::kError, "targets run from 1 to 1"},
+      {"#T\r" + std::string(81, 'x') + "\r", 2, 81, Severity::kError, "81 columns wide"},
+      {"a\nb\r", 1, 2, Severity::kWarning, "byte 10 (line feed)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const ConvertedText checked = CheckRawText(c.bytes, "doc.raw");
+    ASSERT_FALSE(checked.diagnostics.empty());
+    const Diagnostic& d = checked.diagnostics.front();
+    EXPECT_EQ(d.line, c.line);
+    EXPECT_EQ(d.column, c.column);
+    EXPECT_EQ(d.severity, c.severity);
+    EXPECT_NE(d.message.find(c.message), std::string::npos) << d.message;
+  }
+}
+
+TEST(RawText, TakesTheBytesAsTheyStand) {
+  const std::string bytes = "fTitle\r" EM_ON "1" IT_OFF MARK "2" EM_OFF "\rtwo\r";
+  const ConvertedText checked = CheckRawText(bytes, "doc.raw");
+  EXPECT_TRUE(checked.diagnostics.empty()) << AllMessages(checked);
+  EXPECT_EQ(TextOf(checked), bytes);
+  EXPECT_EQ(checked.body_lines, 2u);
+}
+
+}  // namespace
+}  // namespace selfdoc::pack

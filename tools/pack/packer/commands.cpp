@@ -1,0 +1,399 @@
+#include "packer/commands.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "document/document_block.h"
+#include "packer/diagnostics.h"
+#include "packer/reader_file.h"
+#include "packer/source_text.h"
+#include "packer/text_options.h"
+#include "packer/text_rules.h"
+
+#ifndef SELFDOC_VERSION
+#define SELFDOC_VERSION "unknown"
+#endif
+
+namespace selfdoc::pack {
+namespace {
+
+constexpr const char* kPackName = "selfdoc-pack";
+constexpr const char* kBlockgenName = "selfdoc-blockgen";
+
+void PrintPackHelp(std::ostream& out) {
+  out << "Usage: selfdoc-pack [OPTIONS] INPUT -o OUTPUT\n"
+         "       selfdoc-pack --check [OPTIONS] INPUT\n"
+         "       selfdoc-pack --extract READER [--raw] [-o FILE]\n"
+         "\n"
+         "Makes a reader that carries the document INPUT: a copy of the selfdoc reader\n"
+         "whose built-in document is replaced. INPUT is a UTF-8 source text, one line per\n"
+         "document line (see the markup below), or with --raw the document's bytes.\n"
+         "\n"
+         "  -o FILE              the reader to write (packing), or the file to write the\n"
+         "                       document to (--extract; standard output without -o)\n"
+         "  --reader PATH        the reader to copy (default: selfdoc beside selfdoc-pack)\n"
+      << TextOptionsHelp()
+      << "  --check              check INPUT against the format's rules, write nothing\n"
+         "  --extract READER     write the document that READER carries, as source text\n"
+         "                       with menu targets by number, or with --raw as its bytes\n"
+         "  --help               show this help\n"
+         "  --version            show the version\n"
+         "\n"
+         "Markup of the source text:\n"
+         "  *emphasised*  _underlined_  ~italic~  at the edges of words\n"
+         "  {em} {/em} {ul} {/ul} {it} {/it}     the attribute codes one by one\n"
+         "  {#name}                              gives this line the label name\n"
+         "  3{>name}  3{>120}                    menu entry: key 3 leads to the line\n"
+         "                                       labelled name, or to line 120\n"
+         "  \\*  \\_  \\~  \\{  \\}  \\\\               the character itself\n"
+         "\n"
+         "Limits: 30000 bytes, 6999 lines, 80 columns a line (a tab takes 8), a title of\n"
+         "79 columns.\n"
+         "Exit status: 0 done, 1 the document breaks a rule of the format, 2 bad usage,\n"
+         "a file that cannot be read or written, or an unusable reader.\n";
+}
+
+void PrintBlockgenHelp(std::ostream& out) {
+  out << "Usage: selfdoc-blockgen [OPTIONS] INPUT OUT.cpp\n"
+         "\n"
+         "Converts the document INPUT as selfdoc-pack does and writes OUT.cpp, the C++\n"
+         "source that defines the reader's built-in document. OUT.cpp is rewritten only\n"
+         "when its contents change.\n"
+         "\n"
+      << TextOptionsHelp()
+      << "  --help               show this help\n"
+         "  --version            show the version\n"
+         "\n"
+         "Exit status: 0 done, 1 the document breaks a rule of the format, 2 bad usage or\n"
+         "a file that cannot be read or written.\n";
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string SizeSummary(const ConvertedText& converted) {
+  return std::to_string(converted.text.size()) + " of " + std::to_string(kDocCapacity) +
+         " bytes, " + std::to_string(converted.body_lines) + " of " +
+         std::to_string(kMaxBodyLines) + " lines";
+}
+
+// Prints the messages and, when there are errors, the closing line.
+bool ReportConversion(const ConvertedText& converted, const std::string& tool,
+                      const std::string& input, const std::string& consequence, std::ostream& err) {
+  PrintDiagnostics(converted.diagnostics, err);
+  if (converted.ok()) return true;
+  const size_t errors = CountOf(converted.diagnostics, Severity::kError);
+  err << tool << ": " << input << ": " << errors << (errors == 1 ? " error" : " errors") << "; "
+      << consequence << "\n";
+  return false;
+}
+
+struct PackArgs {
+  enum class Mode { kPack, kCheck, kExtract, kHelp, kVersion } mode = Mode::kPack;
+  TextOptions text;
+  std::vector<std::string> inputs;
+  std::optional<std::string> output;
+  std::optional<std::string> reader;
+  std::optional<std::string> extract;
+};
+
+PackArgs ParsePackArgs(const std::vector<std::string>& args) {
+  PackArgs p;
+  bool check = false;
+  bool options_done = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_done || arg == "-" || arg.empty() || arg[0] != '-') {
+      p.inputs.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+    } else if (arg == "--help" || arg == "-h") {
+      p.mode = PackArgs::Mode::kHelp;
+      return p;
+    } else if (arg == "--version") {
+      p.mode = PackArgs::Mode::kVersion;
+      return p;
+    } else if (arg == "--check") {
+      check = true;
+    } else if (arg == "-o") {
+      if (i + 1 >= args.size()) throw UsageError("-o needs a file name");
+      p.output = args[++i];
+    } else if (arg.size() > 2 && arg.compare(0, 2, "-o") == 0) {
+      p.output = arg.substr(2);
+    } else if (auto v = OptionValue(args, i, "--reader")) {
+      p.reader = *v;
+    } else if (auto v = OptionValue(args, i, "--extract")) {
+      p.extract = *v;
+    } else if (!TakeTextOption(args, i, p.text)) {
+      throw UsageError("unknown option " + arg);
+    }
+  }
+
+  if (check && p.extract) throw UsageError("--check and --extract cannot be given together");
+  if (p.extract) {
+    p.mode = PackArgs::Mode::kExtract;
+    if (!p.inputs.empty()) {
+      throw UsageError("--extract READER takes no INPUT (got " + p.inputs[0] + ")");
+    }
+    if (p.reader) throw UsageError("--extract names the reader itself; --reader is not needed");
+    if (p.text.title || p.text.output || p.text.colours || p.text.scheme) {
+      throw UsageError(
+          "--extract takes only --raw and -o; the document's title and colours "
+          "come from the reader");
+    }
+    return p;
+  }
+
+  ValidateTextOptions(p.text);
+  if (p.inputs.empty()) throw UsageError("no INPUT given: the document to pack");
+  if (p.inputs.size() > 1) {
+    throw UsageError("one INPUT at a time (got " + p.inputs[0] + " and " + p.inputs[1] + ")");
+  }
+  if (check) {
+    p.mode = PackArgs::Mode::kCheck;
+    if (p.output) throw UsageError("--check writes nothing; -o cannot be given");
+    if (p.reader) throw UsageError("--check reads no reader; --reader cannot be given");
+    return p;
+  }
+  if (!p.output) throw UsageError("no OUTPUT given: name the reader to write with -o OUTPUT");
+  return p;
+}
+
+int Check(const PackArgs& p, std::ostream& out, std::ostream& err) {
+  const std::string& input = p.inputs[0];
+  const ConvertedText converted = ConvertInput(ReadWholeFile(input, "the document"), input, p.text);
+  if (!ReportConversion(converted, kPackName, input, "it does not fit a reader", err)) {
+    return kExitRuleBroken;
+  }
+  out << input << ": fits a reader (" << SizeSummary(converted) << ")\n";
+  return kExitDone;
+}
+
+int Pack(const PackArgs& p, const std::string& self_path, std::ostream& out, std::ostream& err) {
+  const std::string& input = p.inputs[0];
+  const std::string& output = *p.output;
+  if (input != "-" && SameFile(input, output)) {
+    throw UsageError("OUTPUT " + output + " is the INPUT file; choose another name");
+  }
+  const ConvertedText converted = ConvertInput(ReadWholeFile(input, "the document"), input, p.text);
+  if (!ReportConversion(converted, kPackName, input, "nothing written", err)) {
+    return kExitRuleBroken;
+  }
+
+  const std::string reader = p.reader.value_or(DirectoryOf(self_path) + "/selfdoc");
+  if (reader == "-") throw UsageError("the reader must be a file, not standard input");
+  std::vector<uint8_t> exe = ReadWholeFile(reader, "the reader");
+  const size_t offset = LocateBlock(exe, reader);
+  DecodeBlock(exe, offset, reader);  // refuses a block that is not one
+  const std::vector<uint8_t> block = EncodeBlock(converted.text, AttributesOf(p.text));
+  std::copy(block.begin(), block.end(), exe.begin() + static_cast<std::ptrdiff_t>(offset));
+  if (FindMarkers(exe).size() != 1) {
+    throw ToolError(kExitUsage, reader +
+                                    ": the new block would make a second block marker with "
+                                    "the bytes around it; nothing written");
+  }
+
+  struct stat st {};
+  if (stat(reader.c_str(), &st) != 0)
+    throw ToolError(kExitUsage, "cannot read the reader " + reader);
+  WriteFileAtomically(output, exe, st.st_mode & 0777);
+  out << output << ": a reader carrying " << input << " (" << SizeSummary(converted) << ")\n";
+  return kExitDone;
+}
+
+int Extract(const PackArgs& p, std::ostream& out, std::ostream& err) {
+  const std::string& reader = *p.extract;
+  if (p.output && *p.output != "-" && SameFile(*p.output, reader)) {
+    throw UsageError("-o " + *p.output + " is the reader itself; choose another name");
+  }
+  const std::vector<uint8_t> exe = ReadWholeFile(reader, "the reader");
+  const DecodedBlock block = DecodeBlock(exe, LocateBlock(exe, reader), reader);
+
+  // What the document breaks, as warnings: the extract is written all the same.
+  std::vector<Diagnostic> findings =
+      CheckRawText(
+          std::string_view(reinterpret_cast<const char*>(block.text.data()), block.text.size()),
+          reader)
+          .diagnostics;
+  for (Diagnostic& d : findings) d.severity = Severity::kWarning;
+  PrintDiagnostics(findings, err);
+
+  std::vector<uint8_t> bytes;
+  std::string repack;
+  if (p.text.raw) {
+    bytes = block.text;
+  } else {
+    const ExtractedDocument doc = ExtractDocument(block.text);
+    bytes.assign(doc.source.begin(), doc.source.end());
+    if (doc.has_title) {
+      repack += " --title " + ShellQuote(doc.title);
+      if (doc.output != TitleOutput::kNone) {
+        repack += std::string(" --output ") + TitleOutputName(doc.output);
+      }
+    }
+  }
+  if (!(block.attributes == DeliveredAttributes())) {
+    repack += " --colours " + FormatColours(block.attributes);
+  }
+
+  if (p.output && *p.output != "-") {
+    WriteFileAtomically(*p.output, bytes, NewFileMode());
+  } else {
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+  }
+  if (!repack.empty()) {
+    const bool colours = !(block.attributes == DeliveredAttributes());
+    const bool title = repack.find("--title") != std::string::npos;
+    err << kPackName << ": "
+        << (title && colours ? "the title line and the colours are"
+            : title          ? "the title line is"
+                             : "the colours are")
+        << " not part of the extract; to pack it as it was, add:" << repack
+        << (p.text.raw ? " --raw" : "") << "\n";
+  }
+  return kExitDone;
+}
+
+}  // namespace
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+int RunPack(const std::vector<std::string>& args, const std::string& self_path, std::ostream& out,
+            std::ostream& err) {
+  PackArgs p;
+  try {
+    p = ParsePackArgs(args);
+  } catch (const ToolError& e) {
+    err << kPackName << ": " << e.what() << "\nTry 'selfdoc-pack --help' for more.\n";
+    return e.exit_code();
+  }
+  try {
+    switch (p.mode) {
+      case PackArgs::Mode::kHelp:
+        PrintPackHelp(out);
+        return kExitDone;
+      case PackArgs::Mode::kVersion:
+        out << kPackName << " " << SELFDOC_VERSION << "\n";
+        return kExitDone;
+      case PackArgs::Mode::kCheck:
+        return Check(p, out, err);
+      case PackArgs::Mode::kExtract:
+        return Extract(p, out, err);
+      case PackArgs::Mode::kPack:
+        return Pack(p, self_path, out, err);
+    }
+  } catch (const ToolError& e) {
+    err << kPackName << ": " << e.what() << "\n";
+    return e.exit_code();
+  }
+  return kExitDone;
+}
+
+std::string GenerateBlockSource(const std::vector<uint8_t>& block, const std::string& source_name) {
+  std::string s;
+  s += "// The reader's built-in document, made by selfdoc-blockgen from " + source_name + ".\n";
+  s += "// Generated at build time: edit the source text, not this file.\n";
+  s += "#include \"app/builtin_document.h\"\n\n";
+  s += "const selfdoc::DocumentBlock selfdoc::kBuiltInDocument = {\n";
+  auto bytes = [&](size_t from, size_t count, const char* indent) {
+    for (size_t i = 0; i < count; ++i) {
+      if (i % 16 == 0) s += indent;
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X,", block[from + i]);
+      s += hex;
+      s += (i % 16 == 15 || i + 1 == count) ? "\n" : " ";
+    }
+  };
+  s += "    // DocLength\n    {\n";
+  bytes(kDocLengthOffset, 2, "        ");
+  s += "    },\n    // BlockMarker\n    {\n";
+  bytes(kBlockMarkerOffset, 6, "        ");
+  s += "    },\n    // DocText\n    {\n";
+  bytes(kDocTextOffset, kDocCapacity, "        ");
+  s += "    },\n    // DefaultStatusAttr, DefaultNormalAttr, DefaultHighlightAttr\n";
+  bytes(kDefaultAttrsOffset, 3, "    ");
+  s += "};\n";
+  return s;
+}
+
+int RunBlockgen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  TextOptions text;
+  std::vector<std::string> files;
+  try {
+    bool options_done = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+      const std::string& arg = args[i];
+      if (options_done || arg == "-" || arg.empty() || arg[0] != '-') {
+        files.push_back(arg);
+      } else if (arg == "--") {
+        options_done = true;
+      } else if (arg == "--help" || arg == "-h") {
+        PrintBlockgenHelp(out);
+        return kExitDone;
+      } else if (arg == "--version") {
+        out << kBlockgenName << " " << SELFDOC_VERSION << "\n";
+        return kExitDone;
+      } else if (!TakeTextOption(args, i, text)) {
+        throw UsageError("unknown option " + arg);
+      }
+    }
+    ValidateTextOptions(text);
+    if (files.size() != 2) throw UsageError("expected INPUT and OUT.cpp");
+  } catch (const ToolError& e) {
+    err << kBlockgenName << ": " << e.what() << "\nTry 'selfdoc-blockgen --help' for more.\n";
+    return e.exit_code();
+  }
+
+  const std::string& input = files[0];
+  const std::string& output = files[1];
+  try {
+    const ConvertedText converted = ConvertInput(ReadWholeFile(input, "the document"), input, text);
+    if (!ReportConversion(converted, kBlockgenName, input,
+                          "the built-in document was not generated", err)) {
+      return kExitRuleBroken;
+    }
+    const size_t slash = input.rfind('/');
+    const std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
+    const std::string source =
+        GenerateBlockSource(EncodeBlock(converted.text, AttributesOf(text)), name);
+    const std::vector<uint8_t> bytes(source.begin(), source.end());
+    bool unchanged = false;
+    try {
+      unchanged = ReadWholeFile(output, "the old output") == bytes;
+    } catch (const ToolError&) {
+      unchanged = false;  // not there yet
+    }
+    if (!unchanged) {
+      // A build tool makes the directory of what it generates.
+      std::error_code ignored;
+      std::filesystem::create_directories(std::filesystem::path(output).parent_path(), ignored);
+      WriteFileAtomically(output, bytes, NewFileMode());
+    }
+  } catch (const ToolError& e) {
+    err << kBlockgenName << ": " << e.what() << "\n";
+    return e.exit_code();
+  }
+  return kExitDone;
+}
+
+}  // namespace selfdoc::pack

@@ -1,0 +1,186 @@
+#include "packer/cp437.h"
+
+#include <cstdio>
+#include <unordered_map>
+
+namespace selfdoc::pack {
+namespace {
+
+// Glyphs of 0..31 and 127, as the PC's character generator draws them.
+constexpr char32_t kLowGlyphs[32] = {
+    U'\u0000', U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
+    U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
+    U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
+    U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC'};
+constexpr char32_t kHouseGlyph = U'\u2302';
+
+// 128..255.
+constexpr char32_t kHighGlyphs[128] = {
+    // 80h
+    U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç', U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä', U'Å',
+    // 90h
+    U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û', U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥', U'₧', U'ƒ',
+    // A0h
+    U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ', U'ª', U'º', U'¿', U'⌐', U'¬', U'½', U'¼', U'¡', U'«', U'»',
+    // B0h
+    U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛', U'┐',
+    // C0h
+    U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧',
+    // D0h
+    U'╨', U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀',
+    // E0h
+    U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
+    // F0h
+    U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■',
+    U'\u00A0'};
+
+// Characters that look the same as a glyph of the table and are often typed for it.
+constexpr std::pair<char32_t, uint8_t> kLookAlikes[] = {
+    {U'\u03B2', 0xE1},  // Greek beta: the sharp s doubles as beta
+    {U'\u03BC', 0xE6},  // Greek mu: the micro sign
+    {U'\u2126', 0xEA},  // ohm sign
+    {U'\u2211', 0xE4},  // n-ary summation
+    {U'\u2208', 0xEE},  // element of
+    {U'\u2205', 0xED},  // empty set
+};
+
+const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
+  static const std::unordered_map<char32_t, uint8_t> table = [] {
+    std::unordered_map<char32_t, uint8_t> t;
+    for (int b = 1; b < 32; ++b) t.emplace(kLowGlyphs[b], static_cast<uint8_t>(b));
+    t.emplace(kHouseGlyph, 127);
+    for (int b = 128; b < 256; ++b) t.emplace(kHighGlyphs[b - 128], static_cast<uint8_t>(b));
+    for (const auto& [ch, b] : kLookAlikes) t.emplace(ch, b);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+char32_t GlyphOfByte(uint8_t byte) {
+  if (byte < 32) return kLowGlyphs[byte];
+  if (byte == 127) return kHouseGlyph;
+  if (byte < 128) return byte;
+  return kHighGlyphs[byte - 128];
+}
+
+std::optional<uint8_t> ByteOfChar(char32_t ch) {
+  if (ch < 128) return static_cast<uint8_t>(ch);
+  const auto& table = ReverseTable();
+  auto it = table.find(ch);
+  if (it == table.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string_view> SuggestedReplacement(char32_t ch) {
+  switch (ch) {
+    case U'\u2018':
+    case U'\u2019':
+    case U'\u201A':
+    case U'\u2032':
+      return "'";
+    case U'\u201C':
+    case U'\u201D':
+    case U'\u201E':
+    case U'\u2033':
+      return "\"";
+    case U'\u2010':
+    case U'\u2011':
+    case U'\u2012':
+    case U'\u2013':
+    case U'\u2014':
+    case U'\u2015':
+    case U'\u2212':
+      return "-";
+    case U'\u2026':
+      return "...";
+    case U'\u2122':
+      return "(TM)";
+    case U'\u00A9':
+      return "(C)";
+    case U'\u20AC':
+      return "EUR";
+    case U'\u00D7':
+      return "x";
+    default:
+      return std::nullopt;
+  }
+}
+
+void AppendUtf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (ch >> 18));
+    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
+
+std::string DescribeChar(char32_t ch) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(ch));
+  std::string text = code;
+  // Control characters and the like are named by their code alone.
+  if (ch >= 0x20 && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0) && ch != 0xFFFD) {
+    text += " '";
+    AppendUtf8(text, ch);
+    text += "'";
+  }
+  return text;
+}
+
+std::vector<DecodedChar> DecodeUtf8(std::string_view text) {
+  std::vector<DecodedChar> out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const uint8_t lead = static_cast<uint8_t>(text[i]);
+    int extra = 0;
+    char32_t ch = 0;
+    char32_t min = 0;
+    if (lead < 0x80) {
+      out.push_back({lead, false, 0});
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      extra = 1, ch = lead & 0x1F, min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      extra = 2, ch = lead & 0x0F, min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      extra = 3, ch = lead & 0x07, min = 0x10000;
+    } else {
+      out.push_back({U'\uFFFD', true, lead});
+      ++i;
+      continue;
+    }
+    bool ok = i + static_cast<size_t>(extra) < text.size();
+    for (int k = 1; ok && k <= extra; ++k) {
+      const uint8_t cont = static_cast<uint8_t>(text[i + k]);
+      if ((cont & 0xC0) != 0x80) {
+        ok = false;
+      } else {
+        ch = (ch << 6) | (cont & 0x3F);
+      }
+    }
+    if (!ok || ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
+      out.push_back({U'\uFFFD', true, lead});
+      ++i;
+      continue;
+    }
+    out.push_back({ch, false, 0});
+    i += extra + 1;
+  }
+  return out;
+}
+
+}  // namespace selfdoc::pack

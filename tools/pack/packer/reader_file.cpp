@@ -1,0 +1,248 @@
+#include "packer/reader_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <optional>
+
+#include "document/document_block.h"
+#include "packer/diagnostics.h"
+
+namespace selfdoc::pack {
+namespace {
+
+constexpr size_t kMarkerLength = 6;
+
+bool MarkerAt(const std::vector<uint8_t>& bytes, size_t i) {
+  // Compared byte by byte, so that this program does not itself hold a marker.
+  if (bytes[i] != 5) return false;
+  for (size_t k = 1; k < kMarkerLength; ++k) {
+    if (bytes[i + k] != 'Z') return false;
+  }
+  return true;
+}
+
+std::string SystemError() {
+  return std::strerror(errno);
+}
+
+// The temporary file being written, removed if a signal ends the program meanwhile.
+char pending_temp_path[4096];
+volatile std::sig_atomic_t temp_pending = 0;
+
+extern "C" void RemovePendingTempAndDie(int signal_number) {
+  if (temp_pending) unlink(pending_temp_path);
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+// While alive: a signal that would end the program removes the pending temporary file
+// first.
+class PendingTempGuard {
+ public:
+  explicit PendingTempGuard(const std::string& temp_path) {
+    if (temp_path.size() >= sizeof pending_temp_path) return;
+    std::memcpy(pending_temp_path, temp_path.c_str(), temp_path.size() + 1);
+    struct sigaction action {};
+    action.sa_handler = RemovePendingTempAndDie;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &saved_[i]);
+    temp_pending = 1;
+    active_ = true;
+  }
+  ~PendingTempGuard() {
+    if (!active_) return;
+    temp_pending = 0;
+    for (size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+  }
+  PendingTempGuard(const PendingTempGuard&) = delete;
+  PendingTempGuard& operator=(const PendingTempGuard&) = delete;
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  static constexpr size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
+  struct sigaction saved_[kSignalCount] {};
+  bool active_ = false;
+};
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+Attributes DeliveredAttributes() {
+  return {kDeliveredStatusAttr, kDeliveredNormalAttr, kDeliveredHighlightAttr};
+}
+
+std::vector<uint8_t> EncodeBlock(const std::vector<uint8_t>& text, Attributes attributes) {
+  std::vector<uint8_t> block(kDocumentBlockSize, ' ');
+  const size_t length = text.size() < kDocCapacity ? text.size() : kDocCapacity;
+  const size_t doc_length = length + 1;
+  block[kDocLengthOffset] = static_cast<uint8_t>(doc_length & 0xFF);
+  block[kDocLengthOffset + 1] = static_cast<uint8_t>(doc_length >> 8);
+  block[kBlockMarkerOffset] = 5;
+  for (size_t k = 1; k < kMarkerLength; ++k) block[kBlockMarkerOffset + k] = 'Z';
+  std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length),
+            block.begin() + kDocTextOffset);
+  block[kDefaultAttrsOffset] = attributes.status;
+  block[kDefaultAttrsOffset + 1] = attributes.normal;
+  block[kDefaultAttrsOffset + 2] = attributes.highlight;
+  return block;
+}
+
+DecodedBlock DecodeBlock(const std::vector<uint8_t>& file, size_t offset,
+                         const std::string& file_name) {
+  const uint8_t* block = file.data() + offset;
+  const size_t doc_length = block[kDocLengthOffset] | (block[kDocLengthOffset + 1] << 8);
+  if (doc_length < 1 || doc_length > kDocCapacity + 1u) {
+    throw ToolError(kExitUsage,
+                    file_name + ": the document block at offset " + std::to_string(offset) +
+                        " has the length field " + std::to_string(doc_length) + ", outside 1 to " +
+                        std::to_string(kDocCapacity + 1) + ": not a usable document block");
+  }
+  DecodedBlock decoded;
+  decoded.text.assign(block + kDocTextOffset, block + kDocTextOffset + doc_length - 1);
+  decoded.attributes = {block[kDefaultAttrsOffset], block[kDefaultAttrsOffset + 1],
+                        block[kDefaultAttrsOffset + 2]};
+  return decoded;
+}
+
+std::vector<size_t> FindMarkers(const std::vector<uint8_t>& bytes) {
+  std::vector<size_t> found;
+  for (size_t i = 0; i + kMarkerLength <= bytes.size(); ++i) {
+    if (MarkerAt(bytes, i)) found.push_back(i);
+  }
+  return found;
+}
+
+size_t LocateBlock(const std::vector<uint8_t>& file, const std::string& file_name) {
+  const std::vector<size_t> markers = FindMarkers(file);
+  if (markers.empty()) {
+    throw ToolError(kExitUsage, file_name +
+                                    ": no document block found (no block marker): not a "
+                                    "selfdoc reader");
+  }
+  if (markers.size() > 1) {
+    std::string where;
+    for (size_t i = 0; i < markers.size() && i < 5; ++i) {
+      where += (i ? ", " : "") + std::to_string(markers[i]);
+    }
+    if (markers.size() > 5) where += ", ...";
+    throw ToolError(kExitUsage, file_name + ": " + std::to_string(markers.size()) +
+                                    " block markers (at offsets " + where +
+                                    "); a reader holds exactly one, so its document block "
+                                    "cannot be told apart");
+  }
+  const size_t marker = markers[0];
+  if (marker < kBlockMarkerOffset ||
+      marker - kBlockMarkerOffset + kDocumentBlockSize > file.size()) {
+    throw ToolError(kExitUsage, file_name + ": the block marker at offset " +
+                                    std::to_string(marker) + " has no room for a whole " +
+                                    std::to_string(kDocumentBlockSize) +
+                                    "-byte document block around it");
+  }
+  return marker - kBlockMarkerOffset;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, const std::string& what) {
+  std::vector<uint8_t> bytes;
+  if (path == "-") {
+    bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (std::cin.bad()) throw ToolError(kExitUsage, "cannot read " + what + " from standard input");
+    return bytes;
+  }
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0)
+    throw ToolError(kExitUsage, "cannot read " + what + " " + path + ": " + SystemError());
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    throw ToolError(kExitUsage, "cannot read " + what + " " + path + ": it is a directory");
+  }
+  uint8_t buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const std::string error = SystemError();
+      close(fd);
+      throw ToolError(kExitUsage, "cannot read " + what + " " + path + ": " + error);
+    }
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  close(fd);
+  return bytes;
+}
+
+void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, mode_t mode) {
+  std::string temp = path + ".XXXXXX";
+  // Blocks the signals while the name is taken, so that none can leave it behind.
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  const int fd = mkstemp(temp.data());
+  const int create_error = errno;
+  std::optional<PendingTempGuard> guard;
+  if (fd >= 0) guard.emplace(temp);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (fd < 0) {
+    throw ToolError(kExitUsage, "cannot write " + path + ": cannot create a file in " +
+                                    DirectoryOf(path) + ": " + std::strerror(create_error));
+  }
+
+  auto fail = [&](const std::string& step) {
+    const std::string error = SystemError();
+    close(fd);
+    unlink(temp.c_str());
+    return ToolError(
+        kExitUsage, "cannot write " + path + ": " + step + ": " + error + " (nothing was written)");
+  };
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw fail("writing");
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (fchmod(fd, mode) != 0) throw fail("setting its mode");
+  if (fsync(fd) != 0) throw fail("flushing");
+  if (close(fd) != 0) {
+    const std::string error = SystemError();
+    unlink(temp.c_str());
+    throw ToolError(kExitUsage, "cannot write " + path + ": " + error + " (nothing was written)");
+  }
+  if (rename(temp.c_str(), path.c_str()) != 0) {
+    const std::string error = SystemError();
+    unlink(temp.c_str());
+    throw ToolError(kExitUsage, "cannot write " + path + ": " + error + " (nothing was written)");
+  }
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace selfdoc::pack

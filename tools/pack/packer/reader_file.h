@@ -1,0 +1,60 @@
+// The document block inside a reader's executable: finding it by its marker, reading it
+// and writing a new one, and writing files so that no half-written one is ever left.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace selfdoc::pack {
+
+// The block's three default attributes, in the order of the block.
+struct Attributes {
+  uint8_t status;
+  uint8_t normal;
+  uint8_t highlight;
+
+  bool operator==(const Attributes&) const = default;
+};
+Attributes DeliveredAttributes();
+
+// The 30011 bytes of a block holding `text` (at most 30000 bytes): the length, the
+// marker, the text, blanks up to the capacity, the attributes.
+std::vector<uint8_t> EncodeBlock(const std::vector<uint8_t>& text, Attributes attributes);
+
+struct DecodedBlock {
+  std::vector<uint8_t> text;
+  Attributes attributes;
+};
+
+// Reads the block at `offset` of `file`. Throws ToolError (unusable reader) when its
+// length field does not fit the block.
+DecodedBlock DecodeBlock(const std::vector<uint8_t>& file, size_t offset,
+                         const std::string& file_name);
+
+// Offsets of every block marker (the length byte 5 and "ZZZZZ") in `bytes`.
+std::vector<size_t> FindMarkers(const std::vector<uint8_t>& bytes);
+
+// The offset of the one document block of a reader. Throws ToolError (unusable reader)
+// when there is no marker, more than one, or too little room for a block.
+size_t LocateBlock(const std::vector<uint8_t>& file, const std::string& file_name);
+
+// The whole file; "-" is standard input. Throws ToolError (exit 2) when it cannot be
+// read; `what` says what the file is for, as in "cannot read the reader x: ...".
+std::vector<uint8_t> ReadWholeFile(const std::string& path, const std::string& what);
+
+// Writes `bytes` to a temporary file beside `path`, gives it `mode` and renames it over
+// `path`. On any failure, an interrupting signal included, the temporary file is removed
+// and `path` is left as it was. Throws ToolError (exit 2).
+void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, mode_t mode);
+
+// The mode a newly created file gets (0666 less the umask).
+mode_t NewFileMode();
+
+// Whether the two paths name the same existing file.
+bool SameFile(const std::string& a, const std::string& b);
+
+}  // namespace selfdoc::pack

@@ -1,0 +1,670 @@
+#include "packer/source_text.h"
+
+#include <algorithm>
+#include <map>
+
+#include "document/document_block.h"
+#include "packer/cp437.h"
+#include "packer/text_rules.h"
+
+namespace selfdoc::pack {
+namespace {
+
+struct SourceChar {
+  char32_t ch;
+  bool bad;  // not valid UTF-8: `bad_byte` is the byte
+  uint8_t bad_byte;
+  uint32_t column;
+};
+
+struct SourceLine {
+  uint32_t number;
+  std::vector<SourceChar> chars;
+};
+
+// Where a byte of the text came from.
+struct Origin {
+  bool in_title;
+  uint32_t line;
+  uint32_t column;
+};
+
+class Messages {
+ public:
+  Messages(const std::string& file, std::vector<Diagnostic>& out) : file_(file), out_(out) {}
+
+  void Error(uint32_t line, uint32_t column, std::string message) {
+    out_.push_back({file_, line, column, Severity::kError, std::move(message)});
+  }
+  void Title(uint32_t column, Severity severity, std::string message) {
+    out_.push_back({kTitleFileName, 1, column, severity, std::move(message)});
+  }
+
+ private:
+  const std::string& file_;
+  std::vector<Diagnostic>& out_;
+};
+
+// The markers of the three attribute pairs and the codes they stand for.
+struct Family {
+  char32_t marker;
+  uint8_t on;
+  uint8_t off;
+  const char* name;
+  const char* tag;  // the explicit form: {tag} and {/tag}
+};
+constexpr Family kFamilies[3] = {
+    {U'*', kEmphasisOn, kEmphasisOff, "emphasis", "em"},
+    {U'_', kUnderlineOn, kUnderlineOff, "underline", "ul"},
+    {U'~', kItalicOn, kItalicOff, "italic", "it"},
+};
+
+int FamilyOfMarker(char32_t ch) {
+  for (int f = 0; f < 3; ++f) {
+    if (kFamilies[f].marker == ch) return f;
+  }
+  return -1;
+}
+
+int FamilyOfCode(uint8_t code) {
+  for (int f = 0; f < 3; ++f) {
+    if (kFamilies[f].on == code || kFamilies[f].off == code) return f;
+  }
+  return -1;
+}
+
+bool IsEscapable(char32_t ch) {
+  return ch == U'\\' || ch == U'{' || ch == U'}' || FamilyOfMarker(ch) >= 0;
+}
+
+bool IsBlank(char32_t ch) {
+  return ch == U' ' || ch == U'\t' || ch == U'\u00A0';
+}
+
+// Letters and digits: a marker touching one on its outer side is part of a word.
+bool IsWordChar(char32_t ch) {
+  if (ch < 128)
+    return (ch >= U'a' && ch <= U'z') || (ch >= U'A' && ch <= U'Z') || (ch >= U'0' && ch <= U'9');
+  return (ch >= 0xC0 && ch <= 0x24F && ch != 0xD7 && ch != 0xF7) || (ch >= 0x370 && ch <= 0x3FF);
+}
+
+bool IsLabelName(std::string_view name) {
+  if (name.empty()) return false;
+  const char first = name[0];
+  if (!((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'))) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.';
+  });
+}
+
+bool IsAllDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string ByteName(uint8_t b) {
+  static const char kHex[] = "0123456789ABCDEF";
+  return std::string("0x") + kHex[b >> 4] + kHex[b & 15];
+}
+
+std::vector<SourceLine> SplitLines(std::string_view source, Messages& messages) {
+  if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
+  const std::vector<DecodedChar> decoded = DecodeUtf8(source);
+  std::vector<SourceLine> lines;
+  SourceLine line{1, {}};
+  for (size_t i = 0; i < decoded.size(); ++i) {
+    const DecodedChar& d = decoded[i];
+    if (!d.bad && d.ch == U'\n') {
+      lines.push_back(std::move(line));
+      line = SourceLine{static_cast<uint32_t>(lines.size() + 1), {}};
+      continue;
+    }
+    const uint32_t column = static_cast<uint32_t>(line.chars.size() + 1);
+    if (!d.bad && d.ch == U'\r') {
+      const bool ends_line = i + 1 == decoded.size() || decoded[i + 1].ch == U'\n';
+      if (!ends_line) {
+        messages.Error(line.number, column,
+                       "a carriage return inside a line: lines end with LF or CR LF");
+      }
+      continue;
+    }
+    line.chars.push_back({d.ch, d.bad, d.bad_byte, column});
+  }
+  if (!line.chars.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+struct Token {
+  enum class Kind { kChar, kCode, kTarget, kLabel } kind;
+  uint32_t column;
+  char32_t ch = 0;
+  uint8_t code = 0;
+  std::string name;
+};
+
+// Reads "{...}" starting at chars[i]; on success `i` is left on the closing brace.
+void ParseBrace(const SourceLine& line, size_t& i, std::vector<Token>& tokens, Messages& messages) {
+  const uint32_t column = line.chars[i].column;
+  std::string body;
+  size_t j = i + 1;
+  for (; j < line.chars.size(); ++j) {
+    const SourceChar& c = line.chars[j];
+    if (c.ch == U'}' || c.ch == U'{') break;
+    AppendUtf8(body, c.ch);
+  }
+  if (j == line.chars.size() || line.chars[j].ch != U'}') {
+    messages.Error(line.number, column,
+                   "'{' starts markup that is not closed by '}' (write \\{ for a literal brace)");
+    return;
+  }
+  i = j;
+  for (const Family& f : kFamilies) {
+    if (body == f.tag) {
+      tokens.push_back({Token::Kind::kCode, column, 0, f.on, {}});
+      return;
+    }
+    if (body.size() > 1 && body[0] == '/' && body.substr(1) == f.tag) {
+      tokens.push_back({Token::Kind::kCode, column, 0, f.off, {}});
+      return;
+    }
+  }
+  if (!body.empty() && body[0] == '#') {
+    const std::string name = body.substr(1);
+    if (!IsLabelName(name)) {
+      messages.Error(line.number, column,
+                     "'" + name +
+                         "' is not a label name: a label starts with a letter and holds "
+                         "letters, digits, '-', '_' and '.'");
+      return;
+    }
+    tokens.push_back({Token::Kind::kLabel, column, 0, 0, name});
+    return;
+  }
+  if (!body.empty() && body[0] == '>') {
+    const std::string target = body.substr(1);
+    if (target.empty()) {
+      messages.Error(line.number, column, "{>} needs a line number or a label: {>12} or {>name}");
+      return;
+    }
+    if (!IsAllDigits(target) && !IsLabelName(target)) {
+      messages.Error(line.number, column,
+                     "menu target '" + target + "' is neither a line number nor a label name");
+      return;
+    }
+    tokens.push_back({Token::Kind::kTarget, column, 0, 0, target});
+    return;
+  }
+  messages.Error(line.number, column,
+                 "unknown markup {" + body +
+                     "}: braces hold {#label}, {>label}, {>line} or one of {em} {/em} {ul} "
+                     "{/ul} {it} {/it} (write \\{ for a literal brace)");
+}
+
+std::vector<Token> ParseLine(const SourceLine& line, Messages& messages) {
+  std::vector<Token> tokens;
+  uint32_t open_at[3] = {0, 0, 0};  // column of the open marker, 0 when closed
+  const auto& chars = line.chars;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    const SourceChar& c = chars[i];
+    if (c.bad) {
+      messages.Error(
+          line.number, c.column,
+          "not valid UTF-8 (byte " + ByteName(c.bad_byte) + "): the source text must be UTF-8");
+      continue;
+    }
+    if (c.ch == U'\\' && i + 1 < chars.size() && !chars[i + 1].bad &&
+        IsEscapable(chars[i + 1].ch)) {
+      tokens.push_back({Token::Kind::kChar, c.column, chars[i + 1].ch, 0, {}});
+      ++i;
+      continue;
+    }
+    if (c.ch == U'{') {
+      ParseBrace(line, i, tokens, messages);
+      continue;
+    }
+    const int f = FamilyOfMarker(c.ch);
+    if (f >= 0) {
+      const bool has_prev = i > 0;
+      const bool has_next = i + 1 < chars.size();
+      const char32_t prev = has_prev ? chars[i - 1].ch : 0;
+      const char32_t next = has_next ? chars[i + 1].ch : 0;
+      const bool can_close =
+          open_at[f] != 0 && has_prev && !IsBlank(prev) && !(has_next && IsWordChar(next));
+      const bool can_open = has_next && !IsBlank(next) && !(has_prev && IsWordChar(prev));
+      if (can_close) {
+        tokens.push_back({Token::Kind::kCode, c.column, 0, kFamilies[f].off, {}});
+        open_at[f] = 0;
+        continue;
+      }
+      if (can_open) {
+        if (open_at[f] != 0) {
+          messages.Error(line.number, c.column,
+                         std::string(kFamilies[f].name) + " is already open since column " +
+                             std::to_string(open_at[f]) + " (write \\" + static_cast<char>(c.ch) +
+                             " for a literal " + static_cast<char>(c.ch) + ")");
+        } else {
+          tokens.push_back({Token::Kind::kCode, c.column, 0, kFamilies[f].on, {}});
+          open_at[f] = c.column;
+        }
+        continue;
+      }
+    }
+    tokens.push_back({Token::Kind::kChar, c.column, c.ch, 0, {}});
+  }
+  for (int f = 0; f < 3; ++f) {
+    if (open_at[f] == 0) continue;
+    const char m = static_cast<char>(kFamilies[f].marker);
+    messages.Error(line.number, open_at[f],
+                   std::string(kFamilies[f].name) + " opened by '" + m +
+                       "' is not closed on this line: close it with a '" + m +
+                       "' at the end of a word, or write \\" + m + " for a literal " + m);
+  }
+  return tokens;
+}
+
+std::string NoGlyphMessage(char32_t ch) {
+  std::string why = DescribeChar(ch) + " has no glyph in code page 437, the PC's character set";
+  if (auto plain = SuggestedReplacement(ch)) why += "; write " + std::string(*plain) + " instead";
+  return why;
+}
+
+// The byte of a character of the body, or a message saying why there is none.
+std::optional<uint8_t> BodyByte(char32_t ch, std::string& why) {
+  const std::optional<uint8_t> byte = ByteOfChar(ch);
+  if (!byte) {
+    why = NoGlyphMessage(ch);
+    return std::nullopt;
+  }
+  const std::string code = NameOfFormatCode(*byte);
+  if (!code.empty()) {
+    why = DescribeChar(ch) + " is byte " + std::to_string(*byte) +
+          " in code page 437, which the document format keeps for " + code +
+          "; it cannot stand as a character";
+    return std::nullopt;
+  }
+  return byte;
+}
+
+class Emitter {
+ public:
+  Emitter(std::vector<uint8_t>& text, std::vector<Origin>& origins)
+      : text_(text), origins_(origins) {}
+
+  void Put(uint8_t byte, Origin origin) {
+    text_.push_back(byte);
+    origins_.push_back(origin);
+  }
+
+ private:
+  std::vector<uint8_t>& text_;
+  std::vector<Origin>& origins_;
+};
+
+using LabelMap = std::map<std::string, uint32_t>;
+
+// The bytes of one parsed line, its CR not included.
+void EmitLine(uint32_t line_number, const std::vector<Token>& tokens, const LabelMap& labels,
+              Emitter& emit, Messages& messages) {
+  bool after_target = false;
+  for (const Token& t : tokens) {
+    const Origin origin{false, line_number, t.column};
+    switch (t.kind) {
+      case Token::Kind::kChar: {
+        std::string why;
+        const std::optional<uint8_t> byte =
+            t.ch == U'\t' ? std::optional<uint8_t>(kTab) : BodyByte(t.ch, why);
+        if (!byte) {
+          messages.Error(line_number, t.column, why);
+          break;
+        }
+        if (after_target && IsDigit(*byte)) {
+          messages.Error(line_number, t.column,
+                         "a digit right after a menu target would be read as part of its "
+                         "hidden line number; put a blank or a code between them");
+        }
+        emit.Put(*byte, origin);
+        break;
+      }
+      case Token::Kind::kCode:
+        emit.Put(t.code, origin);
+        break;
+      case Token::Kind::kTarget: {
+        emit.Put(kHiddenMark, origin);
+        std::string digits;
+        if (IsAllDigits(t.name)) {
+          digits = t.name;
+        } else if (auto it = labels.find(t.name); it != labels.end()) {
+          digits = std::to_string(it->second);
+        } else {
+          messages.Error(
+              line_number, t.column,
+              "no line has the label '" + t.name + "' (a line gets it with {#" + t.name + "})");
+          digits = "1";  // a stand-in, so that the rules of targets report nothing more
+        }
+        for (char d : digits) emit.Put(static_cast<uint8_t>(d), origin);
+        break;
+      }
+      case Token::Kind::kLabel:
+        continue;  // gives no byte, so it cannot end a hidden number
+    }
+    after_target = t.kind == Token::Kind::kTarget;
+  }
+}
+
+void EmitTitle(const std::string& title, TitleOutput output, Emitter& emit, Messages& messages) {
+  emit.Put(TitleFlagByte(output), {true, 1, 1});
+  const std::vector<DecodedChar> chars = DecodeUtf8(title);
+  uint32_t column = 0;
+  for (const DecodedChar& c : chars) {
+    ++column;
+    const Origin origin{true, 1, column};
+    if (c.bad) {
+      messages.Title(column, Severity::kError,
+                     "not valid UTF-8 (byte " + ByteName(c.bad_byte) + ")");
+      continue;
+    }
+    if (c.ch == U'\n' || c.ch == U'\r') {
+      messages.Title(column, Severity::kError, "the title is one line: it cannot hold a line end");
+      continue;
+    }
+    // In the title the codes are not interpreted: the reader shows their glyphs.
+    const std::optional<uint8_t> byte = ByteOfChar(c.ch);
+    if (!byte) {
+      messages.Title(column, Severity::kError, NoGlyphMessage(c.ch));
+      continue;
+    }
+    if (*byte == kCarriageReturn) {
+      messages.Title(column, Severity::kError,
+                     DescribeChar(c.ch) + " is byte 13 in code page 437, the line end");
+      continue;
+    }
+    emit.Put(*byte, origin);
+  }
+  emit.Put(kCarriageReturn, {true, 1, column + 1});
+}
+
+bool Before(const Diagnostic& a, const Diagnostic& b) {
+  const bool a_title = a.file == kTitleFileName;
+  const bool b_title = b.file == kTitleFileName;
+  if (a_title != b_title) return a_title;
+  if (a.line != b.line) return a.line < b.line;
+  return a.column < b.column;
+}
+
+void AddFindings(const std::vector<Finding>& findings, const std::string& file,
+                 const std::vector<Origin>& origins, std::vector<Diagnostic>& out) {
+  for (const Finding& f : findings) {
+    const Origin o =
+        origins.empty() ? Origin{false, 1, 1} : origins[std::min(f.offset, origins.size() - 1)];
+    out.push_back({o.in_title ? kTitleFileName : file, o.line, o.column, f.severity, f.message});
+  }
+}
+
+// The tokens a line of DocText stands for.
+std::vector<Token> TokensOfBytes(const std::vector<uint8_t>& line) {
+  std::vector<Token> tokens;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const uint8_t b = line[i];
+    if (b == kHiddenMark) {
+      std::string digits;
+      while (i + 1 < line.size() && IsDigit(line[i + 1])) digits += static_cast<char>(line[++i]);
+      tokens.push_back({Token::Kind::kTarget, 0, 0, 0, digits});
+    } else if (IsControlCode(b)) {
+      tokens.push_back({Token::Kind::kCode, 0, 0, b, {}});
+    } else {
+      tokens.push_back({Token::Kind::kChar, 0, b == kTab ? U'\t' : GlyphOfByte(b), 0, {}});
+    }
+  }
+  return tokens;
+}
+
+struct RenderStyle {
+  bool markers;             // attribute pairs as *..* _.._ ~..~ where they pair up
+  bool escape_all_markers;  // every literal * _ ~ escaped
+  bool escape_all_backslashes;
+};
+
+std::string Render(const std::vector<Token>& tokens, RenderStyle style) {
+  // Which codes pair up into markers: an on code and the next code of its family on the
+  // line, when that is its off code.
+  std::vector<bool> as_marker(tokens.size(), false);
+  if (style.markers) {
+    for (size_t i = 0; i < tokens.size(); ++i) {
+      if (tokens[i].kind != Token::Kind::kCode || as_marker[i]) continue;
+      const int f = FamilyOfCode(tokens[i].code);
+      if (tokens[i].code != kFamilies[f].on) continue;
+      for (size_t j = i + 1; j < tokens.size(); ++j) {
+        if (tokens[j].kind != Token::Kind::kCode || FamilyOfCode(tokens[j].code) != f) continue;
+        if (tokens[j].code == kFamilies[f].off) as_marker[i] = as_marker[j] = true;
+        break;
+      }
+    }
+  }
+  struct Piece {
+    std::string text;
+    bool lone_backslash;
+  };
+  std::vector<Piece> pieces;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    std::string s;
+    bool lone_backslash = false;
+    switch (t.kind) {
+      case Token::Kind::kChar:
+        if (t.ch == U'\\') {
+          s = style.escape_all_backslashes ? "\\\\" : "\\";
+          lone_backslash = !style.escape_all_backslashes;
+        } else if (t.ch == U'{' || (FamilyOfMarker(t.ch) >= 0 && style.escape_all_markers)) {
+          s = "\\";
+          AppendUtf8(s, t.ch);
+        } else {
+          AppendUtf8(s, t.ch);
+        }
+        break;
+      case Token::Kind::kCode: {
+        const Family& f = kFamilies[FamilyOfCode(t.code)];
+        if (as_marker[i]) {
+          AppendUtf8(s, f.marker);
+        } else {
+          s = std::string(t.code == f.on ? "{" : "{/") + f.tag + "}";
+        }
+        break;
+      }
+      case Token::Kind::kTarget:
+        s = "{>" + t.name + "}";
+        break;
+      case Token::Kind::kLabel:
+        break;
+    }
+    pieces.push_back({s, lone_backslash});
+  }
+  std::string out;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    out += pieces[i].text;
+    if (pieces[i].lone_backslash && i + 1 < pieces.size() && !pieces[i + 1].text.empty()) {
+      const char next = pieces[i + 1].text[0];
+      if (next == '\\' || next == '{' || next == '}' || next == '*' || next == '_' || next == '~') {
+        out += '\\';
+      }
+    }
+  }
+  return out;
+}
+
+// The bytes a single source line converts to, or nothing when it does not convert
+// cleanly. Menu targets by number only.
+std::optional<std::vector<uint8_t>> BytesOfSourceLine(const std::string& source) {
+  std::vector<Diagnostic> diagnostics;
+  const std::string file = "line";
+  Messages messages(file, diagnostics);
+  std::vector<SourceLine> lines = SplitLines(source, messages);
+  if (lines.size() > 1) return std::nullopt;
+  const SourceLine line = lines.empty() ? SourceLine{1, {}} : lines[0];
+  const std::vector<Token> tokens = ParseLine(line, messages);
+  std::vector<uint8_t> bytes;
+  std::vector<Origin> origins;
+  Emitter emit(bytes, origins);
+  EmitLine(1, tokens, LabelMap{}, emit, messages);
+  if (!diagnostics.empty()) return std::nullopt;
+  return bytes;
+}
+
+std::string TitleText(const std::vector<uint8_t>& text, size_t end) {
+  std::string title;
+  for (size_t i = 1; i < end; ++i)
+    AppendUtf8(title, text[i] == kTab ? U'\t' : GlyphOfByte(text[i]));
+  return title;
+}
+
+}  // namespace
+
+uint8_t TitleFlagByte(TitleOutput output) {
+  switch (output) {
+    case TitleOutput::kPrint:
+      return 'p';
+    case TitleOutput::kFile:
+      return 'f';
+    case TitleOutput::kNone:
+      break;
+  }
+  return '#';
+}
+
+std::optional<TitleOutput> TitleOutputOfFlag(uint8_t flag) {
+  switch (flag) {
+    case '#':
+      return TitleOutput::kNone;
+    case 'p':
+      return TitleOutput::kPrint;
+    case 'f':
+      return TitleOutput::kFile;
+    default:
+      return std::nullopt;
+  }
+}
+
+const char* TitleOutputName(TitleOutput output) {
+  switch (output) {
+    case TitleOutput::kPrint:
+      return "print";
+    case TitleOutput::kFile:
+      return "file";
+    case TitleOutput::kNone:
+      break;
+  }
+  return "none";
+}
+
+ConvertedText ConvertSource(std::string_view source, const std::string& file_name,
+                            const std::optional<std::string>& title, TitleOutput output) {
+  ConvertedText result;
+  Messages messages(file_name, result.diagnostics);
+  const std::vector<SourceLine> lines = SplitLines(source, messages);
+
+  std::vector<std::vector<Token>> parsed;
+  parsed.reserve(lines.size());
+  LabelMap labels;
+  for (const SourceLine& line : lines) {
+    parsed.push_back(ParseLine(line, messages));
+    for (const Token& t : parsed.back()) {
+      if (t.kind != Token::Kind::kLabel) continue;
+      auto [it, added] = labels.emplace(t.name, line.number);
+      if (!added) {
+        messages.Error(line.number, t.column,
+                       "the label '" + t.name + "' is already given to line " +
+                           std::to_string(it->second) + "; a label names one line");
+      }
+    }
+  }
+
+  std::vector<Origin> origins;
+  Emitter emit(result.text, origins);
+  if (title) EmitTitle(*title, output, emit, messages);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    EmitLine(lines[k].number, parsed[k], labels, emit, messages);
+    const uint32_t end_column = lines[k].chars.empty() ? 1 : lines[k].chars.back().column + 1;
+    emit.Put(kCarriageReturn, {false, lines[k].number, end_column});
+  }
+  result.body_lines = lines.size();
+  if (!title && !result.text.empty() && IsTitleFlag(result.text[0])) {
+    messages.Error(origins[0].line, origins[0].column,
+                   std::string("without a title line, the first line cannot begin with '") +
+                       static_cast<char>(result.text[0]) +
+                       "': the reader takes a first line beginning with #, f or p for the "
+                       "title line; give --title, or begin the line otherwise (with a blank, "
+                       "or {/em}, which shows nothing)");
+  }
+
+  AddFindings(CheckText(result.text), file_name, origins, result.diagnostics);
+  std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(), Before);
+  return result;
+}
+
+ConvertedText CheckRawText(std::string_view bytes, const std::string& file_name) {
+  ConvertedText result;
+  result.text.assign(bytes.begin(), bytes.end());
+  result.body_lines = ShapeOf(result.text).body_lines();
+
+  std::vector<Origin> origins;
+  origins.reserve(result.text.size() + 1);
+  uint32_t line = 1, column = 1;
+  for (uint8_t b : result.text) {
+    origins.push_back({false, line, column});
+    if (b == kCarriageReturn) {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  origins.push_back({false, line, column});
+
+  std::vector<Finding> findings = CheckText(result.text);
+  auto lf = std::find(result.text.begin(), result.text.end(), uint8_t{10});
+  if (lf != result.text.end()) {
+    findings.push_back({static_cast<size_t>(lf - result.text.begin()), Severity::kWarning,
+                        "byte 10 (line feed) is an ordinary character in a document and shows "
+                        "as a glyph; the lines of a raw text end with CR alone"});
+  }
+  AddFindings(findings, file_name, origins, result.diagnostics);
+  std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(), Before);
+  return result;
+}
+
+std::string RenderSourceLine(const std::vector<uint8_t>& line) {
+  const std::vector<Token> tokens = TokensOfBytes(line);
+  constexpr RenderStyle kStyles[] = {
+      {true, false, false},  // plain: markers, literal * _ ~ left as they are
+      {true, true, false},   // every literal marker character escaped
+      {false, true, true},   // codes spelled out one by one, everything escaped
+  };
+  std::string rendered;
+  for (const RenderStyle& style : kStyles) {
+    rendered = Render(tokens, style);
+    const std::optional<std::vector<uint8_t>> back = BytesOfSourceLine(rendered);
+    if (back && *back == line) return rendered;
+  }
+  return rendered;
+}
+
+ExtractedDocument ExtractDocument(const std::vector<uint8_t>& text) {
+  ExtractedDocument doc;
+  const TextShape shape = ShapeOf(text);
+  if (shape.has_title) {
+    doc.has_title = true;
+    doc.output = *TitleOutputOfFlag(shape.title_flag);
+    doc.title = TitleText(text, shape.title_end);
+  }
+  for (size_t k = 0; k < shape.body_lines(); ++k) {
+    size_t start = shape.line_starts[k];
+    size_t end = shape.line_starts[k + 1];
+    if (end > start && text[end - 1] == kCarriageReturn) --end;
+    const std::vector<uint8_t> line(text.begin() + static_cast<std::ptrdiff_t>(start),
+                                    text.begin() + static_cast<std::ptrdiff_t>(end));
+    doc.source += RenderSourceLine(line);
+    doc.source += '\n';
+  }
+  return doc;
+}
+
+}  // namespace selfdoc::pack

@@ -1,0 +1,165 @@
+#include "packer/text_options.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "app/run_viewer.h"
+
+namespace selfdoc::pack {
+namespace {
+
+std::optional<uint8_t> ParseHexByte(std::string_view s) {
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s.remove_prefix(2);
+  if (s.empty() || s.size() > 2) return std::nullopt;
+  unsigned value = 0;
+  for (char c : s) {
+    value *= 16;
+    if (c >= '0' && c <= '9') {
+      value += static_cast<unsigned>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      value += static_cast<unsigned>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      value += static_cast<unsigned>(c - 'A' + 10);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return static_cast<uint8_t>(value);
+}
+
+Attributes ParseColours(const std::string& value) {
+  std::vector<std::optional<uint8_t>> bytes;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = value.find(',', start);
+    bytes.push_back(ParseHexByte(std::string_view(value).substr(start, comma - start)));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (bytes.size() != 3 || !bytes[0] || !bytes[1] || !bytes[2]) {
+    throw UsageError(
+        "--colours takes three hexadecimal attribute bytes STATUS,NORMAL,HIGHLIGHT, for "
+        "example 70,1E,1F (not '" +
+        value + "')");
+  }
+  return {*bytes[0], *bytes[1], *bytes[2]};
+}
+
+int ParseScheme(const std::string& value) {
+  int scheme = -1;
+  if (!value.empty() && value.size() <= 2 &&
+      value.find_first_not_of("0123456789") == std::string::npos) {
+    scheme = std::stoi(value);
+  }
+  if (scheme < 0 || scheme >= kColourSchemeCount) {
+    throw UsageError("--scheme takes a colour scheme number from 0 to " +
+                     std::to_string(kColourSchemeCount - 1) + " (not '" + value + "')");
+  }
+  return scheme;
+}
+
+}  // namespace
+
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, size_t& i,
+                                       const std::string& name) {
+  const std::string& arg = args[i];
+  if (arg == name) {
+    if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
+    return args[++i];
+  }
+  if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+      arg[name.size()] == '=') {
+    return arg.substr(name.size() + 1);
+  }
+  return std::nullopt;
+}
+
+bool TakeTextOption(const std::vector<std::string>& args, size_t& i, TextOptions& options) {
+  if (args[i] == "--raw") {
+    options.raw = true;
+    return true;
+  }
+  if (auto v = OptionValue(args, i, "--title")) {
+    options.title = *v;
+    return true;
+  }
+  if (auto v = OptionValue(args, i, "--output")) {
+    if (*v == "none") {
+      options.output = TitleOutput::kNone;
+    } else if (*v == "print") {
+      options.output = TitleOutput::kPrint;
+    } else if (*v == "file") {
+      options.output = TitleOutput::kFile;
+    } else {
+      throw UsageError(
+          "--output takes none, print or file (what the reader may do with the "
+          "document); the file to write is named with -o");
+    }
+    return true;
+  }
+  for (const char* name : {"--colours", "--colors"}) {
+    if (auto v = OptionValue(args, i, name)) {
+      options.colours = ParseColours(*v);
+      return true;
+    }
+  }
+  if (auto v = OptionValue(args, i, "--scheme")) {
+    options.scheme = ParseScheme(*v);
+    return true;
+  }
+  return false;
+}
+
+void ValidateTextOptions(const TextOptions& options) {
+  if (options.colours && options.scheme) {
+    throw UsageError("--colours and --scheme both set the default colours; give one of them");
+  }
+  if (options.raw && (options.title || options.output)) {
+    throw UsageError(
+        "with --raw the title line is part of the input's bytes; --title and "
+        "--output cannot be given");
+  }
+  if (options.output && !options.title) {
+    throw UsageError(
+        "--output needs a title line, which holds the flag: give --title too "
+        "(--title \"\" for an empty one)");
+  }
+}
+
+Attributes AttributesOf(const TextOptions& options) {
+  if (options.colours) return *options.colours;
+  if (options.scheme) {
+    const ColourScheme& s = kColourSchemes[*options.scheme];
+    return {s.Status, s.Normal, s.Highlight};
+  }
+  return DeliveredAttributes();
+}
+
+ConvertedText ConvertInput(const std::vector<uint8_t>& input, const std::string& file_name,
+                           const TextOptions& options) {
+  const std::string_view bytes(reinterpret_cast<const char*>(input.data()), input.size());
+  if (options.raw) return CheckRawText(bytes, file_name);
+  return ConvertSource(bytes, file_name, options.title,
+                       options.output.value_or(TitleOutput::kNone));
+}
+
+std::string FormatColours(Attributes a) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02X,%02X,%02X", a.status, a.normal, a.highlight);
+  return text;
+}
+
+const char* TextOptionsHelp() {
+  return "  --title TEXT         give the document a title line, shown on row 1 (at most 79\n"
+         "                       columns are shown); without it, no title line\n"
+         "  --output WHAT        what the reader may do with a titled document besides\n"
+         "                       showing it: none (the default), print (to the printer) or\n"
+         "                       file (export to a text file)\n"
+         "  --colours S,N,H      the default attributes as three hex bytes: status row,\n"
+         "                       normal text, highlighted text (default 70,1E,1F)\n"
+         "  --scheme N           the default attributes of colour scheme N, 0 to 18\n"
+         "  --raw                take INPUT's bytes as the document exactly as they stand\n"
+         "                       (CR line ends, codes and title flag as bytes)\n";
+}
+
+}  // namespace selfdoc::pack

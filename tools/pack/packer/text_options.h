@@ -1,0 +1,49 @@
+// The options that say how a document is made, shared by selfdoc-pack and
+// selfdoc-blockgen: --raw, --title, --output, --colours, --scheme.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "packer/reader_file.h"
+#include "packer/source_text.h"
+
+namespace selfdoc::pack {
+
+struct TextOptions {
+  bool raw = false;
+  std::optional<std::string> title;
+  std::optional<TitleOutput> output;
+  std::optional<Attributes> colours;
+  std::optional<int> scheme;
+};
+
+// If args[i] is one of the text options, takes it and its value (moving `i` past the
+// value) and returns true. Throws ToolError (bad usage) for a missing or bad value.
+bool TakeTextOption(const std::vector<std::string>& args, size_t& i, TextOptions& options);
+
+// Throws ToolError (bad usage) for options that do not go together.
+void ValidateTextOptions(const TextOptions& options);
+
+// The block's defaults the options ask for: --colours, or the scheme's, or the delivered
+// ones.
+Attributes AttributesOf(const TextOptions& options);
+
+// Converts and checks INPUT's bytes as the options say.
+ConvertedText ConvertInput(const std::vector<uint8_t>& input, const std::string& file_name,
+                           const TextOptions& options);
+
+// "70,1E,1F".
+std::string FormatColours(Attributes attributes);
+
+// The help text of the text options.
+const char* TextOptionsHelp();
+
+// The value of an option given as "--name=value" or "--name value"; nothing when args[i]
+// is not that option. Throws ToolError when the value is missing.
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, size_t& i,
+                                       const std::string& name);
+
+}  // namespace selfdoc::pack

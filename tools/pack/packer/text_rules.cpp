@@ -1,0 +1,191 @@
+#include "packer/text_rules.h"
+
+#include "document/document_block.h"
+
+namespace selfdoc::pack {
+namespace {
+
+std::string Plural(size_t n, const char* word) {
+  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+// Width on screen of the body line [start, end): tabs take 8 columns, codes and hidden
+// line numbers none. `overflow` becomes the index of the first byte that reaches past
+// the last column.
+size_t BodyLineWidth(const std::vector<uint8_t>& text, size_t start, size_t end, size_t& overflow) {
+  size_t width = 0;
+  overflow = end;
+  for (size_t i = start; i < end; ++i) {
+    const uint8_t b = text[i];
+    if (b == kHiddenMark) {
+      while (i + 1 < end && IsDigit(text[i + 1])) ++i;
+      continue;
+    }
+    if (IsControlCode(b)) continue;
+    width += b == kTab ? kTabColumns : 1;
+    if (width > kScreenColumns && overflow == end) overflow = i;
+  }
+  return width;
+}
+
+void CheckMenuEntry(const std::vector<uint8_t>& text, size_t line_start, size_t line_end,
+                    size_t mark, size_t body_lines, std::vector<Finding>& out) {
+  size_t key = mark;
+  while (key > line_start && IsControlCode(text[key - 1])) --key;
+  if (key == line_start || !IsDigit(text[key - 1])) {
+    out.push_back({mark, Severity::kError,
+                   "a menu target needs its key, a digit 1 to 9, right before it (only "
+                   "attribute codes may stand between)"});
+  } else if (text[key - 1] == '0') {
+    out.push_back({mark, Severity::kError,
+                   "0 is not a menu key: the key before a menu target is a digit 1 to 9"});
+  }
+
+  size_t digits = 0;
+  uint32_t value = 0;
+  for (size_t i = mark + 1; i < line_end && IsDigit(text[i]); ++i) {
+    ++digits;
+    if (digits <= kMaxTargetDigits) value = value * 10 + (text[i] - '0');
+  }
+  if (digits == 0) {
+    out.push_back({mark, Severity::kError,
+                   "a menu target has no line number: the hidden mark must be followed by "
+                   "the number of the line it leads to"});
+  } else if (digits > kMaxTargetDigits) {
+    out.push_back({mark, Severity::kError,
+                   "the menu target's line number has " + std::to_string(digits) +
+                       " digits; the reader reads at most " + std::to_string(kMaxTargetDigits)});
+  } else if (value < 1 || value > body_lines) {
+    out.push_back({mark, Severity::kError,
+                   "menu target " + std::to_string(value) + " is not a line of the document: " +
+                       (body_lines == 0 ? std::string("the document has no lines")
+                                        : "targets run from 1 to " + std::to_string(body_lines) +
+                                              ", the number of lines")});
+  }
+}
+
+}  // namespace
+
+std::string NameOfFormatCode(uint8_t byte) {
+  switch (byte) {
+    case kUnderlineOn:
+      return "the underline-on code";
+    case kUnderlineOff:
+      return "the underline-off code";
+    case kEmphasisOn:
+      return "the emphasis-on code";
+    case kEmphasisOff:
+      return "the emphasis-off code";
+    case kItalicOn:
+      return "the italic-on code";
+    case kItalicOff:
+      return "the italic-off code";
+    case kHiddenMark:
+      return "the hidden mark of menu targets";
+    case kCarriageReturn:
+      return "the line end";
+    default:
+      return "";
+  }
+}
+
+TextShape ShapeOf(const std::vector<uint8_t>& text) {
+  TextShape shape;
+  if (!text.empty() && IsTitleFlag(text[0])) {
+    size_t cr = 0;
+    while (cr < text.size() && text[cr] != kCarriageReturn) ++cr;
+    shape.has_title = true;
+    shape.title_flag = text[0];
+    shape.title_end = cr;
+    shape.body_start = cr < text.size() ? cr + 1 : text.size();
+  }
+  shape.line_starts.push_back(shape.body_start);
+  for (size_t i = shape.body_start; i < text.size(); ++i) {
+    if (text[i] == kCarriageReturn) shape.line_starts.push_back(i + 1);
+  }
+  if (!text.empty() && shape.body_start < text.size() && text.back() != kCarriageReturn) {
+    shape.line_starts.push_back(text.size());
+  }
+  return shape;
+}
+
+std::vector<Finding> CheckText(const std::vector<uint8_t>& text) {
+  std::vector<Finding> out;
+  if (text.empty()) {
+    out.push_back({0, Severity::kError, "the document is empty: a reader needs at least one line"});
+    return out;
+  }
+  if (text.size() > kDocCapacity) {
+    out.push_back({kDocCapacity, Severity::kError,
+                   "the document needs " + std::to_string(text.size()) +
+                       " bytes and a reader holds at most " + std::to_string(kDocCapacity) +
+                       " (every character, line end, attribute code and hidden digit counts); "
+                       "it no longer fits from here on"});
+  }
+
+  const TextShape shape = ShapeOf(text);
+  if (shape.has_title) {
+    if (shape.title_end == text.size()) {
+      out.push_back({0, Severity::kError, "the title line has no line end (CR)"});
+    } else {
+      size_t width = 0;
+      size_t overflow = shape.title_end;
+      for (size_t i = 1; i < shape.title_end; ++i) {
+        width += text[i] == kTab ? kTabColumns : 1;
+        if (width > kTitleColumns && overflow == shape.title_end) overflow = i;
+      }
+      if (width > kTitleColumns) {
+        out.push_back({overflow, Severity::kWarning,
+                       "the title is " + Plural(width, "column") +
+                           " wide; the title row shows only the first " +
+                           std::to_string(kTitleColumns)});
+      }
+    }
+  }
+
+  const size_t lines = shape.body_lines();
+  if (lines > kMaxBodyLines) {
+    out.push_back({shape.line_starts[kMaxBodyLines], Severity::kError,
+                   "the document has " + std::to_string(lines) +
+                       " lines and a reader holds at most " + std::to_string(kMaxBodyLines) +
+                       " (the title line not counted); this is line " +
+                       std::to_string(kMaxBodyLines + 1)});
+  }
+
+  for (size_t k = 0; k < lines; ++k) {
+    const size_t start = shape.line_starts[k];
+    size_t end = shape.line_starts[k + 1];
+    if (end > start && text[end - 1] == kCarriageReturn) --end;
+    size_t overflow;
+    const size_t width = BodyLineWidth(text, start, end, overflow);
+    if (width > kScreenColumns) {
+      out.push_back({overflow, Severity::kError,
+                     "the line is " + Plural(width, "column") + " wide; a line shows at most " +
+                         std::to_string(kScreenColumns) +
+                         " (a tab takes 8, codes and hidden line numbers none)"});
+    }
+    for (size_t i = start; i < end; ++i) {
+      if (text[i] == kHiddenMark) CheckMenuEntry(text, start, end, i, lines, out);
+    }
+  }
+
+  if (text.back() != kCarriageReturn) {
+    out.push_back({text.size() - 1, Severity::kError,
+                   "the text does not end with a line end (CR); the reader never shows its "
+                   "last byte"});
+  }
+
+  for (size_t i = 0; i + 6 <= text.size(); ++i) {
+    if (text[i] != kEmphasisOff) continue;
+    size_t z = 1;
+    while (z < 6 && text[i + z] == 'Z') ++z;
+    if (z == 6) {
+      out.push_back({i, Severity::kError,
+                     "the emphasis-off code followed by \"ZZZZZ\" is the reader's block marker "
+                     "and must not appear in the text; put something between them"});
+    }
+  }
+  return out;
+}
+
+}  // namespace selfdoc::pack

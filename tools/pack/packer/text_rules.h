@@ -1,0 +1,51 @@
+// The rules a document text must keep to fit a reader: checked on the bytes that go
+// into DocText, whether they come from a source text or from a raw file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "packer/diagnostics.h"
+
+namespace selfdoc::pack {
+
+inline constexpr size_t kMaxBodyLines = 6999;
+inline constexpr size_t kScreenColumns = 80;
+inline constexpr size_t kTitleColumns = 79;
+inline constexpr size_t kTabColumns = 8;
+// The reader reads at most this many digits of a hidden line number.
+inline constexpr size_t kMaxTargetDigits = 4;
+
+// How a text divides into its title line and body lines, found as the reader finds it.
+struct TextShape {
+  bool has_title = false;
+  uint8_t title_flag = 0;
+  size_t title_end = 0;   // index of the title's CR (has_title only)
+  size_t body_start = 0;  // index of the first body byte
+  // Index of the first byte of every body line, then one entry for the end of the text.
+  std::vector<size_t> line_starts;
+
+  size_t body_lines() const { return line_starts.empty() ? 0 : line_starts.size() - 1; }
+};
+
+TextShape ShapeOf(const std::vector<uint8_t>& text);
+
+// A broken rule: `offset` is the index of the byte at fault (text.size() for the end of
+// the text); the caller turns it into a line and column of its own input.
+struct Finding {
+  size_t offset;
+  Severity severity;
+  std::string message;
+};
+
+// Every rule: capacity, line count, line widths, the title's width, menu entries and
+// their targets, the line end at the end of the text, and no second block marker.
+std::vector<Finding> CheckText(const std::vector<uint8_t>& text);
+
+// The name of one of the format's own codes, e.g. "the emphasis-on code"; empty for a
+// byte that is not one.
+std::string NameOfFormatCode(uint8_t byte);
+
+}  // namespace selfdoc::pack
