@@ -9,31 +9,9 @@
 namespace selfdoc {
 namespace {
 
-// A key without a character (its scan code), or a plain key (its character).
-struct Key {
-  bool extended;
-  uint8_t code;
-};
-constexpr Key Ext(uint8_t scan_code) {
-  return {true, scan_code};
-}
-constexpr Key Plain(uint8_t ch) {
-  return {false, ch};
-}
-
 constexpr Key kEnter = Plain(13), kEsc = Plain(27), kBackspace = Plain(8), kTab = Plain(9);
 constexpr Key kLeft = Ext(scan::kLeft), kRight = Ext(scan::kRight), kHome = Ext(scan::kHome),
               kEnd = Ext(scan::kEnd), kDel = Ext(scan::kDel), kIns = Ext(scan::kIns);
-
-void Script(TestPc& pc, const std::vector<Key>& keys) {
-  for (const Key& key : keys) {
-    if (key.extended) {
-      pc.Press(key.code);
-    } else {
-      pc.PressChar(key.code);
-    }
-  }
-}
 
 std::string Text(const String& s) {
   return std::string(reinterpret_cast<const char*>(s.Chars), s.Length);
@@ -240,7 +218,7 @@ TEST(EditField, EditsTheProposedText) {
     Viewer& v = rig.v();
     v.InsertMode = c.insert_mode;
     FastWrite(rig.kit, 1, kRow, 0x70, FillString('#', 80));
-    Script(rig.pc, c.keys);
+    rig.pc.Script(c.keys);
     int16_t accepted = -1;
     const String result = EditField(v, kColumn, kRow, c.initial, kWidth, accepted);
     EXPECT_EQ(Text(result), c.result);
@@ -261,7 +239,7 @@ TEST(EditField, ShowsTheCursorWhileEditingAndHidesItAfter) {
   ViewerRig rig("");
   Viewer& v = rig.v();
   CurrentAttr(v) = 0x07;
-  Script(rig.pc, {Plain('7')});
+  rig.pc.Script({Plain('7')});
   int16_t accepted = -1;
   // The script runs out while the field waits for its second key.
   EXPECT_THROW(EditField(v, 24, kRow, "66", 5, accepted), KeysExhausted);
@@ -270,7 +248,7 @@ TEST(EditField, ShowsTheCursorWhileEditingAndHidesItAfter) {
   EXPECT_EQ(CurrentAttr(v), 0x1F);
   EXPECT_EQ(rig.pc.RowText(kRow).substr(23, 5), "7    ");
 
-  Script(rig.pc, {Plain('7'), Plain('2'), kEnter});
+  rig.pc.Script({Plain('7'), Plain('2'), kEnter});
   const String result = EditField(v, 24, kRow, "66", 5, accepted);
   EXPECT_EQ(Text(result), "72");
   EXPECT_EQ(accepted, 1);
@@ -282,15 +260,15 @@ TEST(EditField, InsCarriesOverToTheNextField) {
   ViewerRig rig("");
   Viewer& v = rig.v();
   int16_t accepted = -1;
-  Script(rig.pc, {kIns, kEsc});
+  rig.pc.Script({kIns, kEsc});
   EditField(v, kColumn, kRow, "AB", kWidth, accepted);
   EXPECT_FALSE(v.InsertMode);
   EXPECT_EQ(rig.pc.RowText(kRow).substr(kColumn - 1, kWidth), Padded("AB", kWidth));
 
-  Script(rig.pc, {kHome, Plain('X'), kEnter});
+  rig.pc.Script({kHome, Plain('X'), kEnter});
   EXPECT_EQ(Text(EditField(v, kColumn, kRow, "AB", kWidth, accepted)), "XB");
 
-  Script(rig.pc, {kIns, kHome, Plain('Y'), kEnter});
+  rig.pc.Script({kIns, kHome, Plain('Y'), kEnter});
   EXPECT_EQ(Text(EditField(v, kColumn, kRow, "AB", kWidth, accepted)), "YAB");
   EXPECT_TRUE(v.InsertMode);
 }

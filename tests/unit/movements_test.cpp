@@ -8,18 +8,6 @@
 namespace selfdoc {
 namespace {
 
-// A key without a character (its scan code), or a plain key (its character).
-struct Key {
-  bool extended;
-  uint8_t code;
-};
-constexpr Key Ext(uint8_t scan_code) {
-  return {true, scan_code};
-}
-constexpr Key Plain(uint8_t ch) {
-  return {false, ch};
-}
-
 struct MoveCase {
   const char* name;
   int lines;
@@ -72,13 +60,7 @@ TEST(Movements, FormulasAndLimits) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ReaderRun run(NumberedLines(c.lines));
-    for (const Key& key : c.keys) {
-      if (key.extended) {
-        run.pc.Press(key.code);
-      } else {
-        run.pc.PressChar(key.code);
-      }
-    }
+    run.pc.Script(c.keys);
     ASSERT_FALSE(run.Run());
     EXPECT_EQ(run.Trimmed(2), "Line " + std::to_string(c.top_line));
     const std::string number = std::to_string(c.last_shown);

@@ -9,28 +9,6 @@
 namespace selfdoc {
 namespace {
 
-// A key without a character (its scan code), or a plain key (its character).
-struct Key {
-  bool extended;
-  uint8_t code;
-};
-constexpr Key Ext(uint8_t scan_code) {
-  return {true, scan_code};
-}
-constexpr Key Plain(uint8_t ch) {
-  return {false, ch};
-}
-
-void Script(TestPc& pc, const std::vector<Key>& keys) {
-  for (const Key& key : keys) {
-    if (key.extended) {
-      pc.Press(key.code);
-    } else {
-      pc.PressChar(key.code);
-    }
-  }
-}
-
 struct AnswerCase {
   const char* name;
   std::vector<Key> keys;
@@ -57,8 +35,8 @@ TEST(AskYesNo, WaitsForYOrNInEitherCase) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ViewerRig rig("");
-    Script(rig.pc, c.keys);
-    Script(rig.pc, {Plain('y')});  // never read: the first answer ends the question
+    rig.pc.Script(c.keys);
+    rig.pc.Script({Plain('y')});  // never read: the first answer ends the question
     EXPECT_EQ(AskYesNo(rig.v(), "Pause after each page"), c.answer);
     EXPECT_EQ(rig.v().State.KeyCode, c.answer ? 'Y' : 'N');
     EXPECT_EQ(rig.pc.ScriptLeft(), 1u);

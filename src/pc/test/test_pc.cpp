@@ -30,6 +30,16 @@ void TestPc::PressAfterPolls(uint32_t polls, uint16_t key_word) {
   script_.push_back({key_word, false, polls});
 }
 
+void TestPc::Script(const std::vector<Key>& keys) {
+  for (const Key& key : keys) {
+    if (key.extended) {
+      Press(key.code);
+    } else {
+      PressChar(key.code);
+    }
+  }
+}
+
 void TestPc::Release(const Scripted& key) {
   polls_since_release_ = 0;
   if (key.is_break) {

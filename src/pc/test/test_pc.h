@@ -27,6 +27,19 @@ inline constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kPgUp = 
                          kCtrlPgDn = 118, kShiftF3 = 86, kF1 = 59;
 }
 
+// One scripted key: a key without a character (its scan code), or a plain key (its
+// character).
+struct Key {
+  bool extended;
+  uint8_t code;
+};
+constexpr Key Ext(uint8_t scan_code) {
+  return {true, scan_code};
+}
+constexpr Key Plain(uint8_t ch) {
+  return {false, ch};
+}
+
 // A printer in memory.
 class MemoryPrinter : public PrinterPort {
  public:
@@ -60,6 +73,7 @@ class TestPc : public EmulatedPc {
   void PressChar(uint8_t ch, uint8_t scan_code = 0);
   void PressBreak();
   void PressAfterPolls(uint32_t polls, uint16_t key_word);
+  void Script(const std::vector<Key>& keys);
 
   [[noreturn]] void Exit(uint8_t code) override { throw ProcessEnded{code}; }
 

@@ -248,11 +248,13 @@ void Console::StreamBind(Stream& stream, const String& name) {
   stream.Name.CutTo(Stream::kNameLength);
 }
 
-void Console::StreamOpenRead(Stream& stream) {
+// Opens a bound stream; an empty name stands for standard input or output.
+void Console::OpenStream(Stream& stream, bool for_writing) {
   if (stream.IsOpen) StreamClose(stream);
-  FileHandle handle = kStandardInput;
+  FileHandle handle = for_writing ? kStandardOutput : kStandardInput;
   if (!stream.Name.Empty()) {
-    const uint16_t error = pc_.FileOpenRead(stream.Name, handle);
+    const uint16_t error =
+        for_writing ? pc_.FileCreate(stream.Name, handle) : pc_.FileOpenRead(stream.Name, handle);
     if (error != 0) {
       RecordError(error);
       return;
@@ -260,26 +262,17 @@ void Console::StreamOpenRead(Stream& stream) {
   }
   stream.Handle = handle;
   stream.IsOpen = true;
-  stream.ForWriting = false;
+  stream.ForWriting = for_writing;
   stream.IsDevice = pc_.FileIsDevice(handle);
   stream.Buffered = 0;
 }
 
+void Console::StreamOpenRead(Stream& stream) {
+  OpenStream(stream, false);
+}
+
 void Console::StreamCreate(Stream& stream) {
-  if (stream.IsOpen) StreamClose(stream);
-  FileHandle handle = kStandardOutput;
-  if (!stream.Name.Empty()) {
-    const uint16_t error = pc_.FileCreate(stream.Name, handle);
-    if (error != 0) {
-      RecordError(error);
-      return;
-    }
-  }
-  stream.Handle = handle;
-  stream.IsOpen = true;
-  stream.ForWriting = true;
-  stream.IsDevice = pc_.FileIsDevice(handle);
-  stream.Buffered = 0;
+  OpenStream(stream, true);
 }
 
 void Console::FlushBuffer(Stream& stream) {

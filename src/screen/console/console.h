@@ -98,6 +98,7 @@ class Console {
   void ScrollWindow(uint8_t function, uint8_t top_row);
   void SetBiosCursor(uint8_t column, uint8_t row);  // absolute, 1-based
   void GetBiosCursor(uint8_t& column, uint8_t& row);
+  void OpenStream(Stream& stream, bool for_writing);
   void FlushBuffer(Stream& stream);
   void RecordError(uint16_t code);
   void WriteBytes(Stream& stream, const uint8_t* bytes, uint16_t count);
