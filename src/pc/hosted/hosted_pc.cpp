@@ -1,23 +1,203 @@
 #include "pc/hosted/hosted_pc.h"
 
+#include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "pc/hosted/glyphs.h"
 
 namespace selfdoc {
 
-void HostedPc::Exit(uint8_t code) {
-  std::exit(code);
+HostedPc::HostedPc(Adapter adapter) : EmulatedPc(adapter), presenter_(terminal_) {}
+
+HostedPc::~HostedPc() = default;
+
+void HostedPc::StartTerminal() {
+  if (started_) return;
+  std::string error;
+  if (!terminal_.Open(error)) {
+    std::fprintf(stderr, "selfdoc: %s\n", error.c_str());
+    std::exit(1);
+  }
+  started_ = true;
+  presenter_.Resized();
+}
+
+void HostedPc::Present() {
+  presenter_.Present(ScreenStateOf(*this));
+}
+
+void HostedPc::ReleaseHeldKeys() {
+  if (!presenter_.Fits()) return;
+  while (!held_keys_.empty()) {
+    PushKey(held_keys_.front());
+    held_keys_.pop_front();
+  }
+}
+
+bool HostedPc::Take(const Terminal::Input& input) {
+  switch (input.kind) {
+    case Terminal::Input::Kind::kNone:
+      return false;
+    case Terminal::Input::Kind::kRedraw:
+      presenter_.Resized();
+      Present();
+      ReleaseHeldKeys();
+      return HasKey();
+    case Terminal::Input::Kind::kKey:
+      break;
+  }
+  if (input.key.kind == PcKey::Kind::kBreak) {
+    PushBreak();
+    return true;
+  }
+  // While the screen cannot be shown the reader stands still; Ctrl-C still ends it.
+  if (!presenter_.Fits()) {
+    held_keys_.push_back(input.key.word);
+    return false;
+  }
+  PushKey(input.key.word);
+  return true;
 }
 
 void HostedPc::WaitForKey() {
-  unsigned char c = 0;
-  if (::read(STDIN_FILENO, &c, 1) != 1) std::exit(0);
-  PushKey(c);
+  StartTerminal();
+  ReleaseHeldKeys();
+  if (HasKey()) return;
+  Present();
+  // The terminal read blocks; nothing runs until a key or a resize arrives.
+  while (!Take(terminal_.Read(-1))) {
+  }
+}
+
+void HostedPc::PollKeys() {
+  StartTerminal();
+  Present();
+  while (Take(terminal_.Read(0))) {
+  }
 }
 
 void HostedPc::Sleep(uint16_t ms) {
-  ::usleep(ms * 1000u);
+  StartTerminal();
+  Present();
+  // Keys typed meanwhile stay in the terminal's queue, in order, for the next read.
+  timespec left{ms / 1000, (ms % 1000) * 1000000L};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+void HostedPc::RingBell() {
+  StartTerminal();
+  terminal_.Bell();
+}
+
+void HostedPc::Scrolled(const ScrollEvent& event) {
+  if (started_) presenter_.Scrolled(event);
+}
+
+// ---- Standard output ---------------------------------------------------------------------
+
+uint16_t HostedPc::WriteStandardOutput(const uint8_t* bytes, size_t count) {
+  if (!::isatty(STDOUT_FILENO)) return EmulatedPc::WriteStandardOutput(bytes, count);
+  for (size_t i = 0; i < count; ++i) ConsoleOutput(bytes[i]);
+  return 0;
+}
+
+// One byte through the PC's console output: bell, backspace, tab, line end and wrap,
+// the screen scrolled at the bottom; every other byte shows as its glyph.
+void HostedPc::ConsoleOutput(uint8_t ch) {
+  Registers regs;
+  regs.SetAH(0x03);
+  CallInterrupt(0x10, regs);
+  uint8_t row = regs.DH(), column = regs.DL();
+  auto line_feed = [&] {
+    if (row < 24) {
+      ++row;
+      return;
+    }
+    Registers scroll;
+    scroll.AX = 0x0601;
+    scroll.SetBH(0x07);
+    scroll.CX = 0x0000;
+    scroll.DX = 0x184F;
+    CallInterrupt(0x10, scroll);
+  };
+  switch (ch) {
+    case 7:
+      RingBell();
+      return;
+    case 8:
+      if (column > 0) --column;
+      break;
+    case 9:
+      for (int n = 8 - column % 8; n > 0; --n) ConsoleOutput(' ');
+      return;
+    case 10:
+      line_feed();
+      break;
+    case 13:
+      column = 0;
+      break;
+    default: {
+      const uint16_t offset = static_cast<uint16_t>((row * 80 + column) * 2);
+      WriteByte(ScreenSegment(), offset, ch);
+      if (++column == 80) {
+        column = 0;
+        line_feed();
+      }
+      break;
+    }
+  }
+  Registers move;
+  move.SetAH(0x02);
+  move.SetDH(row);
+  move.SetDL(column);
+  CallInterrupt(0x10, move);
+}
+
+// ---- Exit --------------------------------------------------------------------------------
+
+void HostedPc::EchoEarlyText() {
+  // The rows above the cursor, and the cursor's row up to it.
+  const int last_row = CursorColumn() > 1 ? CursorRow() : CursorRow() - 1;
+  std::string text;
+  for (int row = 1; row <= last_row; ++row) {
+    std::string line;
+    const int end = row == CursorRow() ? CursorColumn() - 1 : 80;
+    for (int column = 1; column <= end; ++column) {
+      line += Utf8(Cp437Glyph(static_cast<uint8_t>(Cell(column, row) & 0xFF)));
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + "\n";
+  }
+  if (text.empty()) return;
+  int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  const int target = fd >= 0 ? fd : STDERR_FILENO;
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(target, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (fd >= 0) ::close(fd);
+}
+
+void HostedPc::Exit(uint8_t code) {
+  if (started_) {
+    // Without a screen of its own the terminal keeps what it shows: the program's last
+    // screen, not a stale one.
+    if (!terminal_.HasAlternateScreen()) Present();
+    terminal_.Close();
+  } else {
+    EchoEarlyText();
+  }
+  std::exit(code);
 }
 
 }  // namespace selfdoc

@@ -1,20 +1,51 @@
-// The emulated PC as the hosted program runs it.
+// The emulated PC as the hosted program runs it: the keyboard and the screen are the
+// user's terminal, through the presenter; the exit gives the terminal back.
 #pragma once
 
+#include <deque>
+
 #include "pc/emulated/emulated_pc.h"
+#include "pc/hosted/presenter.h"
+#include "pc/hosted/terminal.h"
 
 namespace selfdoc {
 
 class HostedPc : public EmulatedPc {
  public:
-  explicit HostedPc(Adapter adapter) : EmulatedPc(adapter) {}
+  explicit HostedPc(Adapter adapter);
+  ~HostedPc() override;
+
   [[noreturn]] void Exit(uint8_t code) override;
 
  protected:
+  // The terminal is brought up to date whenever the program waits: for a key, a key
+  // poll, or a timed wait.
   void WaitForKey() override;
-  void PollKeys() override {}
+  void PollKeys() override;
   void Sleep(uint16_t ms) override;
-  void RingBell() override {}
+  void RingBell() override;
+  void Scrolled(const ScrollEvent& event) override;
+  // Standard output that is a terminal is the PC's console: the text appears on the
+  // emulated screen, and no byte of it reaches the terminal raw.
+  uint16_t WriteStandardOutput(const uint8_t* bytes, size_t count) override;
+
+ private:
+  // Takes over the terminal at the first wait; ends the program when there is none.
+  void StartTerminal();
+  void Present();
+  // Handles one input; returns true when a key reached the keyboard buffer.
+  bool Take(const Terminal::Input& input);
+  void ReleaseHeldKeys();
+  void ConsoleOutput(uint8_t ch);
+  // The text the program wrote before the terminal was taken over (the refusal of a bad
+  // colour number), written on the user's screen.
+  void EchoEarlyText();
+
+  Terminal terminal_;
+  Presenter presenter_;
+  // Keys typed while the terminal is too small to show the screen.
+  std::deque<uint16_t> held_keys_;
+  bool started_ = false;
 };
 
 }  // namespace selfdoc

@@ -1,0 +1,69 @@
+// Terminal input as the PC's keyboard gives it: a key with a character as that
+// character (code page 437), a key without one as character 0 and its scan code, Ctrl-C
+// as Ctrl-Break. The decoder reads the terminal's bytes as they come; a sequence that
+// may go on waits for more bytes until the caller says none came in time.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace selfdoc {
+
+struct PcKey {
+  enum class Kind { kKey, kBreak };
+  Kind kind = Kind::kKey;
+  uint16_t word = 0;  // BIOS keyboard word: scan code high, character low
+
+  static PcKey Char(uint8_t ch) { return {Kind::kKey, ch}; }
+  static PcKey Extended(uint8_t scan) { return {Kind::kKey, static_cast<uint16_t>(scan << 8)}; }
+  static PcKey Break() { return {Kind::kBreak, 0}; }
+  friend bool operator==(const PcKey&, const PcKey&) = default;
+};
+
+// PC scan codes of the keys without a character that a terminal can send.
+namespace scan_code {
+inline constexpr uint8_t kShiftTab = 15, kF1 = 59, kF10 = 68, kHome = 71, kUp = 72, kPgUp = 73,
+                         kLeft = 75, kCentre = 76, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81,
+                         kIns = 82, kDel = 83, kShiftF1 = 84, kCtrlF1 = 94, kAltF1 = 104,
+                         kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPgDn = 118,
+                         kCtrlHome = 119, kCtrlPgUp = 132, kF11 = 133, kF12 = 134;
+}
+
+// Function keys 1..12 with Shift, Ctrl, Alt: the scan code of each.
+uint8_t FunctionKeyScan(int number, int shift_ctrl_alt);  // 0 plain, 1 Shift, 2 Ctrl, 3 Alt
+
+class KeyDecoder {
+ public:
+  // Knows the sequences of the common terminal convention for the cursor and editing
+  // keys and F1..F12, plain and with Shift, Ctrl or Alt.
+  KeyDecoder();
+
+  // Teaches one more sequence, from the terminal's description. Sequences that do not
+  // start with Esc are taken as the characters they are.
+  void Add(const std::string& bytes, PcKey key);
+
+  // Decodes the bytes; the keys are appended to `keys`. An unfinished sequence or
+  // character is kept for the next call.
+  void Feed(const uint8_t* bytes, size_t count, std::vector<PcKey>& keys);
+  void Feed(const std::string& bytes, std::vector<PcKey>& keys) {
+    Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), keys);
+  }
+  // Bytes of an unfinished sequence are waiting.
+  bool Pending() const { return !pending_.empty(); }
+  // No more bytes came in time: what waits is decoded as it stands (a lone Esc is Esc).
+  void Expire(std::vector<PcKey>& keys);
+
+ private:
+  enum class Step { kNeedMore, kDone };
+  // Decodes from the start of pending_; removes what it used.
+  Step DecodeOne(bool expired, std::vector<PcKey>& keys);
+  Step DecodeEscape(bool expired, std::vector<PcKey>& keys);
+  Step DecodeUtf8(bool expired, std::vector<PcKey>& keys);
+
+  std::map<std::string, PcKey> sequences_;
+  std::string pending_;
+};
+
+}  // namespace selfdoc

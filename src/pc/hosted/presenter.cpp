@@ -1,0 +1,180 @@
+#include "pc/hosted/presenter.h"
+
+#include <algorithm>
+
+namespace selfdoc {
+
+ScreenState ScreenStateOf(const EmulatedPc& pc) {
+  ScreenState s;
+  s.Cells = pc.ScreenBytes();
+  s.Monochrome = IsMonochrome(pc.adapter());
+  s.BlinkEnabled = pc.BlinkEnabled();
+  s.CursorVisible = pc.CursorVisible();
+  s.CursorColumn = pc.CursorColumn() - 1;
+  s.CursorRow = pc.CursorRow() - 1;
+  return s;
+}
+
+Presenter::Presenter(Surface& surface) : surface_(surface) {
+  Forget();
+}
+
+void Presenter::Forget() {
+  shown_.fill(kUnknown);
+}
+
+bool Presenter::Fits() const {
+  return surface_.Columns() >= kScreenWidth && surface_.Rows() >= kScreenHeight;
+}
+
+void Presenter::Resized() {
+  Forget();
+  fresh_ = true;
+  request_shown_ = false;
+}
+
+void Presenter::ClearForFullDraw(const ScreenState& screen) {
+  // Clearing in the look of the most common blank leaves those blanks drawn already.
+  int counts[256] = {};
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
+    const uint8_t code = screen.Cells[i * 2];
+    if (code == ' ' || code == 0 || code == 0xFF) ++counts[screen.Cells[i * 2 + 1]];
+  }
+  int best = 0;
+  for (int a = 1; a < 256; ++a) {
+    if (counts[a] > counts[best]) best = a;
+  }
+  const uint8_t attribute = static_cast<uint8_t>(best);
+  if (counts[best] >= kScreenWidth &&
+      surface_.ClearTo(StyleOf(attribute, screen.Monochrome, screen.BlinkEnabled))) {
+    shown_.fill(static_cast<uint32_t>(' ' | (attribute << 8)));
+  } else {
+    surface_.Clear();
+  }
+  fresh_ = false;
+}
+
+void Presenter::Scrolled(const ScrollEvent& event) {
+  // Only whole rows can move on a terminal; anything else is drawn cell by cell.
+  const int top = event.Top, bottom = std::min<int>(event.Bottom, kScreenHeight - 1);
+  const int height = bottom - top + 1;
+  if (!Fits() || request_shown_ || fresh_ || !surface_.CanScroll() || event.Left != 0 ||
+      event.Right < kScreenWidth - 1 || height < 2 || event.Lines == 0 || event.Lines >= height) {
+    return;
+  }
+  const int lines = event.Lines;
+  auto row_of = [&](int row) { return shown_.begin() + row * kScreenWidth; };
+  // Rows nothing is known of need no moving.
+  if (std::all_of(row_of(top), row_of(bottom + 1), [](uint32_t v) { return v == kUnknown; })) {
+    return;
+  }
+  if (event.Up) {
+    std::copy(row_of(top + lines), row_of(bottom + 1), row_of(top));
+    std::fill(row_of(bottom + 1 - lines), row_of(bottom + 1), kUnknown);
+  } else {
+    std::copy_backward(row_of(top), row_of(bottom + 1 - lines), row_of(bottom + 1));
+    std::fill(row_of(top), row_of(top + lines), kUnknown);
+  }
+  pending_.push_back({top, bottom, lines, event.Up});
+}
+
+void Presenter::SendScrolls(const ScreenState& screen) {
+  for (size_t k = 0; k < pending_.size(); ++k) {
+    const PendingScroll& p = pending_[k];
+    const int opened_top = p.up ? p.bottom + 1 - p.lines : p.top;
+    // The rows the last scroll opens are where they stay: they can open blank in the
+    // look most of their blanks have now.
+    int counts[256] = {};
+    const bool last = k + 1 == pending_.size();
+    for (int i = opened_top * kScreenWidth; last && i < (opened_top + p.lines) * kScreenWidth;
+         ++i) {
+      const uint8_t code = screen.Cells[i * 2];
+      if (code == ' ' || code == 0 || code == 0xFF) ++counts[screen.Cells[i * 2 + 1]];
+    }
+    const int attribute = static_cast<int>(std::max_element(counts, counts + 256) - counts);
+    const CellStyle fill =
+        StyleOf(static_cast<uint8_t>(attribute), screen.Monochrome, screen.BlinkEnabled);
+    const bool fill_wanted = last && counts[attribute] > 0;
+    switch (surface_.Scroll(p.top, p.bottom, p.lines, p.up, fill_wanted ? &fill : nullptr)) {
+      case Surface::ScrollResult::kNotDone:
+        // The surface kept its rows where they were: nothing it shows is known.
+        Forget();
+        break;
+      case Surface::ScrollResult::kMoved:
+        break;
+      case Surface::ScrollResult::kFilled:
+        std::fill(shown_.begin() + opened_top * kScreenWidth,
+                  shown_.begin() + (opened_top + p.lines) * kScreenWidth,
+                  static_cast<uint32_t>(' ' | (attribute << 8)));
+        break;
+    }
+  }
+  pending_.clear();
+}
+
+void Presenter::ShowEnlargeRequest() {
+  if (request_shown_) return;
+  surface_.Clear();
+  Forget();
+  const int columns = surface_.Columns(), rows = surface_.Rows();
+  // Short lines, so that even a small terminal shows most of it.
+  const std::string lines[] = {
+      "selfdoc: please enlarge the",
+      "terminal to 80 x 25 or more.",
+      "It is " + std::to_string(columns) + " x " + std::to_string(rows) + " now.",
+      "The reader goes on when it fits.",
+  };
+  for (int i = 0; i < 4 && i < rows; ++i) {
+    surface_.PutText(0, i, lines[i].substr(0, static_cast<size_t>(std::max(columns, 0))));
+  }
+  surface_.SetCursor(false, 0, 0);
+  surface_.Flush();
+  request_shown_ = true;
+}
+
+void Presenter::Present(const ScreenState& screen) {
+  if (!Fits()) {
+    pending_.clear();
+    ShowEnlargeRequest();
+    return;
+  }
+  if (request_shown_) {
+    request_shown_ = false;
+    Forget();
+    fresh_ = true;
+  }
+  if (screen.Monochrome != shown_monochrome_ || screen.BlinkEnabled != shown_blink_) {
+    // Every attribute may look different now.
+    shown_monochrome_ = screen.Monochrome;
+    shown_blink_ = screen.BlinkEnabled;
+    Forget();
+  }
+  if (fresh_) {
+    pending_.clear();
+    ClearForFullDraw(screen);
+  }
+  SendScrolls(screen);
+  TerminalCell cells[kScreenWidth];
+  bool changed[kScreenWidth];
+  // Row 1 last: after the body and the status row, whose look the title row shares.
+  for (int k = 1; k <= kScreenHeight; ++k) {
+    const int row = k % kScreenHeight;
+    bool any = false;
+    for (int column = 0; column < kScreenWidth; ++column) {
+      const int i = row * kScreenWidth + column;
+      const uint8_t code = screen.Cells[i * 2];
+      const uint8_t attribute = screen.Cells[i * 2 + 1];
+      const uint32_t value = static_cast<uint32_t>(code | (attribute << 8));
+      cells[column].Code = code;
+      cells[column].Style = StyleOf(attribute, screen.Monochrome, screen.BlinkEnabled);
+      changed[column] = shown_[i] != value;
+      any = any || changed[column];
+      shown_[i] = value;
+    }
+    if (any) surface_.DrawRow(row, cells, changed, kScreenWidth);
+  }
+  surface_.SetCursor(screen.CursorVisible, screen.CursorColumn, screen.CursorRow);
+  surface_.Flush();
+}
+
+}  // namespace selfdoc

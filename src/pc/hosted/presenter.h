@@ -1,0 +1,65 @@
+// The terminal presenter: shows the emulated PC's text screen on a terminal surface. It
+// keeps a copy of what the surface shows and, each time it presents, sends only the cells
+// that changed; a BIOS scroll of whole rows goes to the surface as a scroll, so that a
+// one-line move of the body costs one new row, not a repaint. A surface smaller than the
+// screen shows a request to enlarge it instead.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/emulated/emulated_pc.h"
+#include "pc/hosted/cell_style.h"
+#include "pc/hosted/surface.h"
+
+namespace selfdoc {
+
+// The PC screen as the presenter reads it.
+struct ScreenState {
+  const uint8_t* Cells = nullptr;  // 80 x 25, character then attribute
+  bool Monochrome = false;
+  bool BlinkEnabled = true;
+  bool CursorVisible = false;
+  int CursorColumn = 0;  // 0-based
+  int CursorRow = 0;
+};
+
+ScreenState ScreenStateOf(const EmulatedPc& pc);
+
+class Presenter {
+ public:
+  explicit Presenter(Surface& surface);
+
+  // The BIOS moved the lines of a window; the surface follows at the next Present.
+  void Scrolled(const ScrollEvent& event);
+  // The surface changed size: everything is drawn anew.
+  void Resized();
+  // Brings the surface up to date with the screen.
+  void Present(const ScreenState& screen);
+  // The surface is large enough to show the screen.
+  bool Fits() const;
+
+ private:
+  static constexpr uint32_t kUnknown = 0xFFFFFFFF;  // no cell value: drawn at next Present
+  void Forget();
+  void ShowEnlargeRequest();
+  void ClearForFullDraw(const ScreenState& screen);
+  void SendScrolls(const ScreenState& screen);
+
+  Surface& surface_;
+  // What the surface shows of each cell: character and attribute, or kUnknown.
+  std::array<uint32_t, kScreenWidth * kScreenHeight> shown_;
+  bool shown_monochrome_ = false;
+  bool shown_blink_ = true;
+  bool request_shown_ = false;
+  bool fresh_ = true;  // the surface shows nothing known: clear it, then draw it all
+  struct PendingScroll {
+    int top, bottom, lines;
+    bool up;
+  };
+  std::vector<PendingScroll> pending_;  // moved in shown_ already, not yet on the surface
+};
+
+}  // namespace selfdoc

@@ -1,0 +1,47 @@
+// What the presenter draws on: a terminal, or a recording in tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pc/hosted/cell_style.h"
+
+namespace selfdoc {
+
+inline constexpr int kScreenWidth = 80;
+inline constexpr int kScreenHeight = 25;
+
+// One cell as the presenter hands it over: the character code and its look.
+struct TerminalCell {
+  uint8_t Code = ' ';
+  CellStyle Style;
+};
+
+// Where the presenter draws: the terminal, or a recording in tests. Nothing reaches the
+// terminal but through it. Coordinates are 0-based, column first.
+class Surface {
+ public:
+  virtual ~Surface() = default;
+  virtual int Columns() const = 0;
+  virtual int Rows() const = 0;
+  // Blanks the screen in the terminal's own colours.
+  virtual void Clear() = 0;
+  // Blanks the screen in the look of `style`; false when the surface cannot.
+  virtual bool ClearTo(const CellStyle& style) = 0;
+  // Writes the cells of one row where `changed` is set; the others show already.
+  virtual void DrawRow(int row, const TerminalCell* cells, const bool* changed, int count) = 0;
+  // Plain text in the terminal's own colours, for the presenter's own messages.
+  virtual void PutText(int column, int row, const std::string& text) = 0;
+  // Whether Scroll can move rows at all.
+  virtual bool CanScroll() const = 0;
+  // Moves rows top..bottom (inclusive) by `lines`, up or down. The rows that open are
+  // blank in the look of `fill` (kFilled) where the surface can make them so, else
+  // unknown until drawn.
+  enum class ScrollResult { kNotDone, kMoved, kFilled };
+  virtual ScrollResult Scroll(int top, int bottom, int lines, bool up, const CellStyle* fill) = 0;
+  virtual void SetCursor(bool visible, int column, int row) = 0;
+  // Sends what was drawn.
+  virtual void Flush() = 0;
+};
+
+}  // namespace selfdoc

@@ -1,0 +1,328 @@
+#include "pc/hosted/terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <curses.h>
+#include <term.h>
+// The description's numbers under their short names; this file uses the words itself.
+#undef columns
+#undef lines
+
+#include "pc/hosted/terminal_guard.h"
+
+namespace selfdoc {
+
+namespace {
+
+// A lone Esc is a key of its own when nothing follows it within this many milliseconds.
+constexpr int kEscapeDelayMs = 25;
+
+Terminal* open_terminal = nullptr;
+
+void CloseAtExit() {
+  if (open_terminal != nullptr) open_terminal->Close();
+}
+
+// Whether the terminal takes UTF-8: what the locale says, and when it says nothing
+// (the plain C locale), yes, as nearly every terminal does today.
+bool TerminalTakesUtf8() {
+  const char* name = std::setlocale(LC_CTYPE, "");
+  if (name == nullptr) return true;
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return true;
+  return std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
+}
+
+std::string StringCapability(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return "";
+  return value;
+}
+
+int64_t NowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+termios RawModes(const termios& saved) {
+  termios raw = saved;
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  // No signal keys: Ctrl-C reaches the program, as the PC's Ctrl-Break.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+}  // namespace
+
+Terminal::~Terminal() {
+  Close();
+}
+
+bool Terminal::Open(std::string& error) {
+  if (IsOpen()) return true;
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error =
+        std::string("no terminal to show the document on (/dev/tty: ") + std::strerror(errno) + ")";
+    return false;
+  }
+  if (::tcgetattr(fd, &saved_modes_) != 0) {
+    error = "/dev/tty is not a terminal";
+    ::close(fd);
+    return false;
+  }
+  int status = 0;
+  if (setupterm(nullptr, fd, &status) != OK) {
+    const char* type = std::getenv("TERM");
+    error = std::string("the terminal type \"") + (type == nullptr ? "" : type) +
+            "\" is not known (set TERM to the terminal's type)";
+    ::close(fd);
+    return false;
+  }
+  TerminalCaps caps = TerminalCaps::FromTerminfo();
+  if (caps.cup.empty()) {
+    error = "the terminal cannot place the cursor";
+    ::close(fd);
+    return false;
+  }
+  int wake[2];
+  if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    error = "cannot make a pipe";
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  wake_read_ = wake[0];
+  wake_write_ = wake[1];
+  alternate_screen_ = !caps.smcup.empty();
+  writer_ = std::make_unique<TerminalWriter>(caps, TerminalTakesUtf8());
+  UpdateSize();
+  LearnKeys();
+  raw_modes_ = RawModes(saved_modes_);
+
+  TerminalGuard::Install();
+  {
+    TerminalGuard::QuietOutput quiet;
+    ::tcsetattr(fd_, TCSADRAIN, &raw_modes_);
+    TerminalGuard::Arm(fd_, saved_modes_, raw_modes_, writer_->RestoreSequence(),
+                       writer_->StartSequence(), wake_write_);
+    Write(writer_->StartSequence());
+    writer_->Reset();
+  }
+  static bool registered = false;
+  if (!registered) std::atexit(CloseAtExit);
+  registered = true;
+  open_terminal = this;
+  return true;
+}
+
+void Terminal::Close() {
+  if (fd_ >= 0) {
+    TerminalGuard::QuietOutput quiet;
+    Write(writer_->Take() + writer_->RestoreSequence());
+    ::tcsetattr(fd_, TCSADRAIN, &saved_modes_);
+    TerminalGuard::Disarm();
+    ::close(fd_);
+    ::close(wake_read_);
+    ::close(wake_write_);
+    fd_ = wake_read_ = wake_write_ = -1;
+  }
+  if (open_terminal == this) open_terminal = nullptr;
+}
+
+void Terminal::UpdateSize() {
+  winsize size{};
+  int columns = 0, rows = 0;
+  if (::ioctl(fd_, TIOCGWINSZ, &size) == 0) {
+    columns = size.ws_col;
+    rows = size.ws_row;
+  }
+  if (columns <= 0) columns = tigetnum(const_cast<char*>("cols"));
+  if (rows <= 0) rows = tigetnum(const_cast<char*>("lines"));
+  writer_->SetSize(columns > 0 ? columns : 80, rows > 0 ? rows : 24);
+}
+
+void Terminal::LearnKeys() {
+  // The keys as the terminal's description names them, over the common ones.
+  struct Named {
+    const char* name;
+    PcKey key;
+  };
+  namespace sc = scan_code;
+  const Named named[] = {
+      {"kcuu1", PcKey::Extended(sc::kUp)},
+      {"kcud1", PcKey::Extended(sc::kDown)},
+      {"kcub1", PcKey::Extended(sc::kLeft)},
+      {"kcuf1", PcKey::Extended(sc::kRight)},
+      {"khome", PcKey::Extended(sc::kHome)},
+      {"kend", PcKey::Extended(sc::kEnd)},
+      {"kpp", PcKey::Extended(sc::kPgUp)},
+      {"knp", PcKey::Extended(sc::kPgDn)},
+      {"kich1", PcKey::Extended(sc::kIns)},
+      {"kdch1", PcKey::Extended(sc::kDel)},
+      {"ka1", PcKey::Extended(sc::kHome)},
+      {"ka3", PcKey::Extended(sc::kPgUp)},
+      {"kb2", PcKey::Extended(sc::kCentre)},
+      {"kc1", PcKey::Extended(sc::kEnd)},
+      {"kc3", PcKey::Extended(sc::kPgDn)},
+      {"kfnd", PcKey::Extended(sc::kHome)},
+      {"kslt", PcKey::Extended(sc::kEnd)},
+      {"kcbt", PcKey::Extended(sc::kShiftTab)},
+      {"kent", PcKey::Char(13)},
+      {"kPRV5", PcKey::Extended(sc::kCtrlPgUp)},
+      {"kNXT5", PcKey::Extended(sc::kCtrlPgDn)},
+      {"kHOM5", PcKey::Extended(sc::kCtrlHome)},
+      {"kEND5", PcKey::Extended(sc::kCtrlEnd)},
+      {"kLFT5", PcKey::Extended(sc::kCtrlLeft)},
+      {"kRIT5", PcKey::Extended(sc::kCtrlRight)},
+  };
+  for (const Named& n : named) decoder_.Add(StringCapability(n.name), n.key);
+  for (int f = 1; f <= 12; ++f) {
+    const std::string name = "kf" + std::to_string(f);
+    decoder_.Add(StringCapability(name.c_str()), PcKey::Extended(FunctionKeyScan(f, 0)));
+  }
+}
+
+void Terminal::Write(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal is gone
+    done += static_cast<size_t>(n);
+  }
+}
+
+Terminal::Input Terminal::Read(int timeout_ms) {
+  Input input;
+  if (!IsOpen()) return input;
+  const int64_t deadline = timeout_ms < 0 ? -1 : NowMs() + timeout_ms;
+  for (;;) {
+    if (!keys_.empty()) {
+      input.kind = Input::Kind::kKey;
+      input.key = keys_.front();
+      keys_.pop_front();
+      return input;
+    }
+    const int64_t now = NowMs();
+    // An unfinished sequence waits for its rest until the escape delay has passed.
+    if (decoder_.Pending() && now - last_input_ms_ >= kEscapeDelayMs) {
+      std::vector<PcKey> decoded;
+      decoder_.Expire(decoded);
+      keys_.insert(keys_.end(), decoded.begin(), decoded.end());
+      continue;
+    }
+    int64_t wait = deadline < 0 ? -1 : std::max<int64_t>(0, deadline - now);
+    if (decoder_.Pending()) {
+      const int64_t rest = kEscapeDelayMs - (now - last_input_ms_);
+      if (wait < 0 || rest < wait) wait = rest;
+    }
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
+    const int ready = ::poll(fds, 2, static_cast<int>(wait));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return input;
+    }
+    if (fds[1].revents & POLLIN) {
+      char drained[64];
+      while (::read(wake_read_, drained, sizeof drained) > 0) {
+      }
+      UpdateSize();
+      TerminalGuard::UpdateRestore(writer_->RestoreSequence());
+      writer_->Reset();
+      input.kind = Input::Kind::kRedraw;
+      return input;
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      uint8_t bytes[256];
+      const ssize_t n = ::read(fd_, bytes, sizeof bytes);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) HungUp();
+      last_input_ms_ = NowMs();
+      std::vector<PcKey> decoded;
+      decoder_.Feed(bytes, static_cast<size_t>(n), decoded);
+      keys_.insert(keys_.end(), decoded.begin(), decoded.end());
+      continue;
+    }
+    if (!decoder_.Pending() && deadline >= 0 && NowMs() >= deadline) return input;
+  }
+}
+
+void Terminal::HungUp() {
+  // The program ends as it does on the hang-up signal; where that signal is ignored,
+  // it ends all the same, for without its terminal it cannot go on.
+  ::raise(SIGHUP);
+  Close();
+  std::exit(128 + SIGHUP);
+}
+
+void Terminal::Bell() {
+  if (!IsOpen()) return;
+  writer_->Bell();
+  Flush();
+}
+
+int Terminal::Columns() const {
+  return IsOpen() ? writer_->Columns() : 0;
+}
+
+int Terminal::Rows() const {
+  return IsOpen() ? writer_->Rows() : 0;
+}
+
+void Terminal::Clear() {
+  if (IsOpen()) writer_->Clear();
+}
+
+bool Terminal::ClearTo(const CellStyle& style) {
+  return IsOpen() && writer_->ClearTo(style);
+}
+
+void Terminal::DrawRow(int row, const TerminalCell* cells, const bool* changed, int count) {
+  if (IsOpen()) writer_->DrawRow(row, cells, changed, count);
+}
+
+void Terminal::PutText(int column, int row, const std::string& text) {
+  if (IsOpen()) writer_->PutText(column, row, text);
+}
+
+bool Terminal::CanScroll() const {
+  return IsOpen() && writer_->CanScroll();
+}
+
+Surface::ScrollResult Terminal::Scroll(int top, int bottom, int lines, bool up,
+                                       const CellStyle* fill) {
+  if (!IsOpen()) return ScrollResult::kNotDone;
+  return writer_->Scroll(top, bottom, lines, up, fill);
+}
+
+void Terminal::SetCursor(bool visible, int column, int row) {
+  if (IsOpen()) writer_->SetCursor(visible, column, row);
+}
+
+void Terminal::Flush() {
+  if (!IsOpen()) return;
+  TerminalGuard::QuietOutput quiet;
+  Write(writer_->Take());
+}
+
+}  // namespace selfdoc

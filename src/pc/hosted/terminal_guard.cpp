@@ -1,0 +1,183 @@
+#include "pc/hosted/terminal_guard.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace selfdoc {
+
+namespace {
+
+// The signals whose usual course ends the process.
+constexpr int kOutsideSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGALRM,
+                                   SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+constexpr size_t kSequenceCapacity = 512;
+constexpr int kMaxSignal = 65;
+
+struct Sequence {
+  char bytes[kSequenceCapacity] = {};
+  size_t length = 0;
+  void Set(const std::string& s) {
+    length = std::min(s.size(), kSequenceCapacity);
+    std::memcpy(bytes, s.data(), length);
+  }
+};
+
+// What the handlers read. Changed only while the signals are held back.
+struct GuardState {
+  volatile sig_atomic_t armed = 0;
+  int fd = -1;
+  int wake_fd = -1;
+  termios saved{};
+  termios raw{};
+  Sequence restore, start;
+  struct sigaction previous[kMaxSignal] = {};
+  bool installed = false;
+};
+
+GuardState guard;
+
+void WriteAll(int fd, const char* bytes, size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+void GiveBack() {
+  WriteAll(guard.fd, guard.restore.bytes, guard.restore.length);
+  ::tcsetattr(guard.fd, TCSADRAIN, &guard.saved);
+}
+
+bool IsFault(int signal) {
+  return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
+}
+
+void OnEndingSignal(int signal, siginfo_t* info, void*) {
+  const int saved_errno = errno;
+  if (guard.armed) {
+    guard.armed = 0;
+    GiveBack();
+  }
+  // The signal's usual course: whatever handled it before us (the default action, or a
+  // checker's report).
+  if (signal > 0 && signal < kMaxSignal) ::sigaction(signal, &guard.previous[signal], nullptr);
+  errno = saved_errno;
+  // A real fault happens again when the instruction is retried, now with the earlier
+  // handling; any other signal is raised anew.
+  if (IsFault(signal) && info != nullptr && info->si_code > 0) return;
+  ::raise(signal);
+}
+
+void OnStop(int, siginfo_t*, void*) {
+  const int saved_errno = errno;
+  const bool armed = guard.armed != 0;
+  if (armed) GiveBack();
+  struct sigaction stop;
+  std::memset(&stop, 0, sizeof stop);
+  stop.sa_handler = SIG_DFL;
+  struct sigaction ours;
+  ::sigaction(SIGTSTP, &stop, &ours);
+  ::raise(SIGTSTP);  // stops here until continued
+  ::sigaction(SIGTSTP, &ours, nullptr);
+  if (armed && guard.armed) {
+    ::tcsetattr(guard.fd, TCSADRAIN, &guard.raw);
+    WriteAll(guard.fd, guard.start.bytes, guard.start.length);
+    WriteAll(guard.wake_fd, "c", 1);
+  }
+  errno = saved_errno;
+}
+
+void OnResize(int) {
+  const int saved_errno = errno;
+  if (guard.wake_fd >= 0) WriteAll(guard.wake_fd, "w", 1);
+  errno = saved_errno;
+}
+
+void HeldSignals(sigset_t& set) {
+  sigemptyset(&set);
+  for (int s : kOutsideSignals) sigaddset(&set, s);
+  sigaddset(&set, SIGTSTP);
+  sigaddset(&set, SIGWINCH);
+}
+
+}  // namespace
+
+void TerminalGuard::Install() {
+  if (guard.installed) return;
+  guard.installed = true;
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_sigaction = OnEndingSignal;
+  action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_RESETHAND;
+  sigfillset(&action.sa_mask);
+  auto install = [&](int signal, const struct sigaction& with) {
+    struct sigaction previous;
+    if (::sigaction(signal, nullptr, &previous) != 0) return;
+    // A signal ignored by whoever started us stays ignored.
+    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) return;
+    guard.previous[signal] = previous;
+    ::sigaction(signal, &with, nullptr);
+  };
+  for (int s : kOutsideSignals) install(s, action);
+  for (int s : kFaultSignals) install(s, action);
+
+  struct sigaction stop;
+  std::memset(&stop, 0, sizeof stop);
+  stop.sa_sigaction = OnStop;
+  stop.sa_flags = SA_SIGINFO | SA_NODEFER | SA_RESTART;
+  sigfillset(&stop.sa_mask);
+  sigdelset(&stop.sa_mask, SIGCONT);
+  sigdelset(&stop.sa_mask, SIGTSTP);
+  install(SIGTSTP, stop);
+
+  struct sigaction resize;
+  std::memset(&resize, 0, sizeof resize);
+  resize.sa_handler = OnResize;
+  resize.sa_flags = SA_RESTART;
+  sigemptyset(&resize.sa_mask);
+  ::sigaction(SIGWINCH, &resize, nullptr);
+}
+
+void TerminalGuard::Arm(int fd, const termios& saved, const termios& raw,
+                        const std::string& restore, const std::string& start, int wake_fd) {
+  QuietOutput quiet;
+  guard.armed = 0;
+  guard.fd = fd;
+  guard.saved = saved;
+  guard.raw = raw;
+  guard.restore.Set(restore);
+  guard.start.Set(start);
+  guard.wake_fd = wake_fd;
+  guard.armed = 1;
+}
+
+void TerminalGuard::UpdateRestore(const std::string& restore) {
+  QuietOutput quiet;
+  guard.restore.Set(restore);
+}
+
+void TerminalGuard::Disarm() {
+  QuietOutput quiet;
+  guard.armed = 0;
+  guard.wake_fd = -1;
+}
+
+TerminalGuard::QuietOutput::QuietOutput() {
+  sigset_t set;
+  HeldSignals(set);
+  ::sigprocmask(SIG_BLOCK, &set, &previous_);
+}
+
+TerminalGuard::QuietOutput::~QuietOutput() {
+  ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+}  // namespace selfdoc

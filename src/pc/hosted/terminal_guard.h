@@ -1,0 +1,44 @@
+// The signals a full-screen terminal program must answer. On a signal that ends the
+// program from outside (SIGTERM, SIGHUP, SIGINT, SIGQUIT...) or a crash (SIGSEGV,
+// SIGABRT...) the terminal is given back (the bytes that leave full-screen mode, and its
+// modes as they were), then the signal takes its usual course, so the process ends with
+// the conventional status. A stop (SIGTSTP) gives the terminal back too and takes it
+// again on continuing; a resize or a continue is told through a wake-up pipe. Everything
+// the handlers need is prepared beforehand; they call only async-signal-safe functions.
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <string>
+
+namespace selfdoc {
+
+class TerminalGuard {
+ public:
+  // Installs the handlers (once).
+  static void Install();
+  // From now on a signal restores `fd` to `saved` after writing `restore`; after a stop
+  // the terminal gets `raw` and `start` again, and `wake_fd` a byte.
+  static void Arm(int fd, const termios& saved, const termios& raw, const std::string& restore,
+                  const std::string& start, int wake_fd);
+  // Only `restore` changes (it names the last row, which a resize moves).
+  static void UpdateRestore(const std::string& restore);
+  // The terminal was given back; a signal only takes its usual course.
+  static void Disarm();
+
+  // Holds back the signals that end or stop the program while it lives, so that the
+  // terminal is never given back in the middle of an escape sequence.
+  class QuietOutput {
+   public:
+    QuietOutput();
+    ~QuietOutput();
+    QuietOutput(const QuietOutput&) = delete;
+    QuietOutput& operator=(const QuietOutput&) = delete;
+
+   private:
+    sigset_t previous_;
+  };
+};
+
+}  // namespace selfdoc

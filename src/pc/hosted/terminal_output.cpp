@@ -1,0 +1,503 @@
+#include "pc/hosted/terminal_output.h"
+
+#include <curses.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "pc/hosted/glyphs.h"
+
+namespace selfdoc {
+
+namespace {
+
+std::string StringCap(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return "";
+  return value;
+}
+
+// The parameters of a string "ESC [ parameters m", or false when it is something else.
+bool CsiParameters(const std::string& s, std::string& parameters) {
+  if (s.size() < 3 || s[0] != '\033' || s[1] != '[' || s.back() != 'm') return false;
+  parameters = s.substr(2, s.size() - 3);
+  return parameters.find_first_not_of("0123456789;") == std::string::npos;
+}
+
+}  // namespace
+
+TerminalCaps TerminalCaps::FromTerminfo() {
+  TerminalCaps c;
+  c.cup = StringCap("cup");
+  c.csr = StringCap("csr");
+  c.ind = StringCap("ind");
+  c.ri = StringCap("ri");
+  c.il1 = StringCap("il1");
+  c.dl1 = StringCap("dl1");
+  c.el = StringCap("el");
+  c.ech = StringCap("ech");
+  c.clear = StringCap("clear");
+  c.ed = StringCap("ed");
+  c.sgr0 = StringCap("sgr0");
+  c.setaf = StringCap("setaf");
+  c.setab = StringCap("setab");
+  c.setf = StringCap("setf");
+  c.setb = StringCap("setb");
+  c.bold = StringCap("bold");
+  c.smul = StringCap("smul");
+  c.blink = StringCap("blink");
+  c.rev = StringCap("rev");
+  c.civis = StringCap("civis");
+  c.cnorm = StringCap("cnorm");
+  c.smcup = StringCap("smcup");
+  c.rmcup = StringCap("rmcup");
+  c.smkx = StringCap("smkx");
+  c.rmkx = StringCap("rmkx");
+  c.bel = StringCap("bel");
+  c.op = StringCap("op");
+  const std::string cr = StringCap("cr");
+  if (!cr.empty()) c.cr = cr;
+  c.cud1 = StringCap("cud1");
+  c.cuu1 = StringCap("cuu1");
+  c.cuf = StringCap("cuf");
+  c.cub1 = StringCap("cub1");
+  c.hpa = StringCap("hpa");
+  c.home = StringCap("home");
+  c.rep = StringCap("rep");
+  c.vpa = StringCap("vpa");
+  c.bce = tigetflag(const_cast<char*>("bce")) > 0;
+  c.am = tigetflag(const_cast<char*>("am")) > 0;
+  c.xenl = tigetflag(const_cast<char*>("xenl")) > 0;
+  const int colours = tigetnum(const_cast<char*>("colors"));
+  c.colours = colours > 0 ? colours : 0;
+  return c;
+}
+
+TerminalWriter::TerminalWriter(const TerminalCaps& caps, bool unicode)
+    : caps_(caps), unicode_(unicode) {
+  // Attribute changes can be sent as one sequence when every part of them is one. The
+  // reset may carry more in front (a character set choice), which is sent once.
+  std::string p;
+  ansi_looks_ = CsiParameters(Param(caps_.setaf, 1), p) && CsiParameters(Param(caps_.setab, 1), p);
+  for (const std::string* s : {&caps_.bold, &caps_.smul, &caps_.blink, &caps_.rev}) {
+    if (!s->empty() && !CsiParameters(*s, p)) ansi_looks_ = false;
+  }
+  const size_t csi = caps_.sgr0.rfind("\033[");
+  if (csi == std::string::npos || !CsiParameters(caps_.sgr0.substr(csi), p) ||
+      (p != "" && p != "0")) {
+    ansi_looks_ = false;
+  } else {
+    sgr0_prefix_ = caps_.sgr0.substr(0, csi);
+  }
+  if (caps_.colours >= 16) {
+    caps_.colours = 16;
+  } else if (caps_.colours >= 8 && (!caps_.setaf.empty() || !caps_.setf.empty())) {
+    caps_.colours = 8;
+  } else {
+    caps_.colours = 0;
+  }
+}
+
+void TerminalWriter::SetSize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  region_known_ = false;  // a resize may have reset it
+  column_ = row_ = -1;
+}
+
+std::string TerminalWriter::Param(const std::string& cap, int a) const {
+  if (cap.empty()) return "";
+  const char* s = tparm(cap.c_str(), a, 0, 0, 0, 0, 0, 0, 0, 0);
+  return s == nullptr ? "" : s;
+}
+
+std::string TerminalWriter::Param(const std::string& cap, int a, int b) const {
+  if (cap.empty()) return "";
+  const char* s = tparm(cap.c_str(), a, b, 0, 0, 0, 0, 0, 0, 0);
+  return s == nullptr ? "" : s;
+}
+
+std::string TerminalWriter::StartSequence() const {
+  return caps_.smcup + caps_.smkx + caps_.civis;
+}
+
+std::string TerminalWriter::RestoreSequence() const {
+  std::string s = caps_.sgr0 + caps_.op;
+  if (!caps_.csr.empty()) s += Param(caps_.csr, 0, rows_ - 1);
+  // Without a screen of its own, the terminal keeps the last picture; the shell goes on
+  // below it.
+  if (caps_.rmcup.empty()) s += Param(caps_.cup, rows_ - 1, 0) + "\r\n";
+  return s + caps_.cnorm + caps_.rmkx + caps_.rmcup;
+}
+
+void TerminalWriter::Reset() {
+  column_ = row_ = -1;
+  look_known_ = false;
+  region_known_ = false;
+  cursor_visible_ = 0;  // the start sequence hides it
+}
+
+std::string TerminalWriter::Take() {
+  std::string bytes;
+  bytes.swap(out_);
+  return bytes;
+}
+
+// ---- Looks --------------------------------------------------------------------------------
+
+TerminalWriter::Look TerminalWriter::LookOf(const CellStyle& style) const {
+  Look look;
+  const uint8_t foreground = TerminalColour(style.Foreground);
+  const uint8_t background = TerminalColour(style.Background);
+  if (caps_.colours == 16) {
+    look.foreground = foreground;
+    look.background = background;
+  } else if (caps_.colours == 8) {
+    look.foreground = foreground & 7;
+    look.background = background & 7;
+    look.bold = foreground >= 8;
+  } else {
+    // No colours: what is lighter than its characters shows reversed.
+    const bool light_background = (background & 7) != 0 && (background & 7) != 4;
+    look.reverse = style.Reverse || (light_background && (foreground & 7) == 0);
+    look.bold = foreground >= 8 && !look.reverse;
+  }
+  look.bold = look.bold || style.Bright;
+  look.underline = style.Underline;
+  look.blink = style.Blink;
+  return look;
+}
+
+void TerminalWriter::SetLook(const Look& look) {
+  if (look_known_ && look == look_) return;
+  // Attributes go off only through the reset; colours can change on their own.
+  const bool reset = !look_known_ || (look_.bold && !look.bold) ||
+                     (look_.underline && !look.underline) || (look_.blink && !look.blink) ||
+                     (look_.reverse && !look.reverse) ||
+                     (look_.foreground >= 0 && look.foreground < 0) ||
+                     (look_.background >= 0 && look.background < 0);
+  const Look from = reset ? Look{} : look_;
+  std::string parts[7];
+  int n = 0;
+  if (reset) parts[n++] = caps_.sgr0;
+  if (look.bold && !from.bold) parts[n++] = caps_.bold;
+  if (look.underline && !from.underline) parts[n++] = caps_.smul;
+  if (look.blink && !from.blink) parts[n++] = caps_.blink;
+  if (look.reverse && !from.reverse) parts[n++] = caps_.rev;
+  auto colour = [&](const std::string& ansi, const std::string& pc_order, int c) {
+    if (!ansi.empty()) return Param(ansi, c);
+    // The other colour numbering runs blue, green, red: the PC's own order.
+    static constexpr int kToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return Param(pc_order, kToPc[c & 7] | (c & 8));
+  };
+  if (look.foreground >= 0 && look.foreground != from.foreground) {
+    parts[n++] = colour(caps_.setaf, caps_.setf, look.foreground);
+  }
+  if (look.background >= 0 && look.background != from.background) {
+    parts[n++] = colour(caps_.setab, caps_.setb, look.background);
+  }
+  if (ansi_looks_) {
+    if (!look_known_) Emit(sgr0_prefix_);
+    std::string joined;
+    for (int i = 0; i < n; ++i) {
+      std::string p;
+      CsiParameters(parts[i], p);
+      if (p.empty()) p = "0";
+      if (!joined.empty()) joined += ';';
+      joined += p;
+    }
+    if (!joined.empty()) Emit("\033[" + joined + "m");
+  } else {
+    for (int i = 0; i < n; ++i) Emit(parts[i]);
+  }
+  look_ = look;
+  look_known_ = true;
+}
+
+// ---- Cursor -------------------------------------------------------------------------------
+
+std::optional<std::string> TerminalWriter::Horizontal(int from, int to) const {
+  if (from == to && from >= 0) return std::string();
+  std::optional<std::string> best;
+  auto consider = [&](const std::string& s) {
+    if (!s.empty() && (!best || s.size() < best->size())) best = s;
+  };
+  if (to == 0) consider(caps_.cr);
+  consider(Param(caps_.hpa, to));
+  if (!caps_.cuf.empty() && to > 0) {
+    consider(caps_.cr + Param(caps_.cuf, to));
+    if (from >= 0 && to > from) consider(Param(caps_.cuf, to - from));
+  }
+  if (from >= 0 && to < from && from - to <= 4 && !caps_.cub1.empty()) {
+    std::string back;
+    for (int i = to; i < from; ++i) back += caps_.cub1;
+    consider(back);
+  }
+  return best;
+}
+
+std::optional<std::string> TerminalWriter::Vertical(int from, int to) const {
+  if (from == to) return std::string();
+  std::optional<std::string> best;
+  auto consider = [&](const std::string& s) {
+    if (!s.empty() && (!best || s.size() < best->size())) best = s;
+  };
+  consider(Param(caps_.vpa, to));
+  // A line feed is safe unless it leaves the scroll region's bottom row, where it would
+  // scroll; with output processing off it keeps the column.
+  if (to > from && to - from <= 3 && !caps_.cud1.empty() && region_known_) {
+    bool safe = true;
+    std::string down;
+    for (int r = from; r < to; ++r) {
+      if (r == region_bottom_ || r == rows_ - 1) safe = false;
+      down += caps_.cud1;
+    }
+    if (safe) consider(down);
+  }
+  if (to < from && from - to <= 3 && !caps_.cuu1.empty()) {
+    std::string up;
+    for (int r = to; r < from; ++r) up += caps_.cuu1;
+    consider(up);
+  }
+  return best;
+}
+
+void TerminalWriter::MoveTo(int column, int row) {
+  if (column == column_ && row == row_) return;
+  std::string best = Param(caps_.cup, row, column);
+  if (column == 0 && row == 0 && !caps_.home.empty() && caps_.home.size() < best.size()) {
+    best = caps_.home;
+  }
+  if (row_ >= 0) {
+    const std::optional<std::string> v = Vertical(row_, row);
+    const std::optional<std::string> h = Horizontal(column_, column);
+    if (v && h && v->size() + h->size() < best.size()) best = *v + *h;
+  }
+  Emit(best);
+  column_ = column;
+  row_ = row;
+}
+
+void TerminalWriter::SetCursor(bool visible, int column, int row) {
+  if (visible) {
+    if (column < columns_ && row < rows_) MoveTo(column, row);
+    if (cursor_visible_ != 1) Emit(caps_.cnorm);
+  } else if (cursor_visible_ != 0) {
+    Emit(caps_.civis);
+  }
+  cursor_visible_ = visible ? 1 : 0;
+}
+
+void TerminalWriter::Bell() {
+  Emit(caps_.bel.empty() ? "\a" : caps_.bel);
+}
+
+// ---- Cells --------------------------------------------------------------------------------
+
+void TerminalWriter::PutGlyph(uint8_t code, const CellStyle& style) {
+  if (style.Invisible) code = ' ';
+  if (!unicode_ || code == ' ') {
+    out_ += Cp437AsciiStandIn(code);
+  } else {
+    out_ += Utf8(Cp437Glyph(code));
+  }
+  ++column_;
+  // At the right edge the cursor waits for the next character, or has wrapped already:
+  // where it is then differs between terminals.
+  if (column_ >= columns_) {
+    column_ = -1;
+    if (caps_.am && !caps_.xenl) row_ = -1;
+  }
+}
+
+char TerminalWriter::Shown(const TerminalCell& cell) const {
+  const uint8_t code = cell.Style.Invisible ? ' ' : cell.Code;
+  if (code >= 0x20 && code < 0x7F) return static_cast<char>(code);
+  if (code == 0 || code == 0xFF) return ' ';
+  return unicode_ ? 0 : Cp437AsciiStandIn(code);
+}
+
+bool TerminalWriter::IsErasableBlank(const TerminalCell& cell) const {
+  const bool blank =
+      cell.Code == ' ' || cell.Code == 0 || cell.Code == 0xFF || cell.Style.Invisible;
+  return blank && !cell.Style.Underline && (caps_.colours > 0 || !LookOf(cell.Style).reverse);
+}
+
+void TerminalWriter::ResetRegion() {
+  // The whole screen as the scroll region, so that line feeds are known to be safe.
+  if (caps_.csr.empty()) return;
+  Emit(Param(caps_.csr, 0, rows_ - 1));
+  region_known_ = true;
+  region_top_ = 0;
+  region_bottom_ = rows_ - 1;
+  column_ = row_ = -1;
+}
+
+void TerminalWriter::Clear() {
+  SetLook(Look{});
+  ResetRegion();
+  Emit(caps_.clear);
+  column_ = row_ = 0;
+}
+
+bool TerminalWriter::ClearTo(const CellStyle& style) {
+  // Only where erasing takes the current background, and where no column beyond the
+  // screen would take it too.
+  if (!caps_.bce || caps_.clear.empty() || columns_ != 80 || (rows_ > 25 && caps_.ed.empty())) {
+    return false;
+  }
+  ResetRegion();
+  SetLook(LookOf(style));
+  Emit(caps_.clear);
+  if (rows_ > 25) {
+    MoveTo(0, 25);
+    SetLook(Look{});
+    Emit(caps_.ed);
+  }
+  column_ = row_ = -1;
+  if (rows_ <= 25) column_ = row_ = 0;
+  return true;
+}
+
+void TerminalWriter::DrawRow(int row, const TerminalCell* cells, const bool* changed, int count) {
+  if (row >= rows_) return;
+  count = std::min(count, columns_);
+  int first = 0;
+  while (first < count && !changed[first]) ++first;
+  if (first == count) return;
+  int last = count - 1;
+  while (!changed[last]) --last;
+  // Writing the bottom-right cell of a terminal that wraps at once scrolls it.
+  if (row == rows_ - 1 && count == columns_ && caps_.am && !caps_.xenl) {
+    if (last == count - 1) --last;
+    if (last < first) return;
+  }
+
+  // A blank end of the row, all in one background, goes out as one erase where the
+  // terminal erases in the current background: to the line's end when the line is the
+  // screen's width, else a counted erase.
+  int erase_from = -1;
+  const bool can_erase =
+      caps_.bce && ((!caps_.el.empty() && count == columns_) || !caps_.ech.empty());
+  if (can_erase && IsErasableBlank(cells[count - 1])) {
+    const Look end_look = LookOf(cells[count - 1].Style);
+    int p = count - 1;
+    while (p > 0 && IsErasableBlank(cells[p - 1]) && LookOf(cells[p - 1].Style) == end_look) --p;
+    if (p <= last && count - p >= 4) {
+      erase_from = std::max(p, first);
+      last = erase_from - 1;
+    }
+  }
+
+  int c = first;
+  MoveTo(c, row);
+  while (c <= last) {
+    if (!changed[c]) {
+      int next = c;
+      while (next <= last && !changed[next]) ++next;
+      // Writing a few unchanged cells again is cheaper than moving over them, as long as
+      // they need no change of look.
+      bool bridge = next - c <= 4 && column_ == c;
+      for (int i = c; bridge && i < next; ++i) {
+        if (!look_known_ || !(LookOf(cells[i].Style) == look_)) bridge = false;
+        if (!unicode_ || cells[i].Code >= 0x80 || cells[i].Code < 0x20) bridge = false;
+      }
+      if (bridge) {
+        for (int i = c; i < next; ++i) PutGlyph(cells[i].Code, cells[i].Style);
+      } else {
+        MoveTo(next, row);
+      }
+      c = next;
+      continue;
+    }
+    if (column_ != c || row_ != row) MoveTo(c, row);
+    const Look look = LookOf(cells[c].Style);
+    SetLook(look);
+    // A run of one plain character in one look can go out as the character and a count.
+    const char ch = Shown(cells[c]);
+    int run = 1;
+    if (!caps_.rep.empty() && ch != 0) {
+      while (c + run <= last && Shown(cells[c + run]) == ch &&
+             LookOf(cells[c + run].Style) == look) {
+        ++run;
+      }
+    }
+    const std::string repeated = run > 1 ? Param(caps_.rep, ch, run) : "";
+    if (!repeated.empty() && repeated.size() < static_cast<size_t>(run)) {
+      Emit(repeated);
+      column_ += run;
+      if (column_ >= columns_) {
+        column_ = -1;
+        if (caps_.am && !caps_.xenl) row_ = -1;
+      }
+      c += run;
+      continue;
+    }
+    PutGlyph(cells[c].Code, cells[c].Style);
+    ++c;
+  }
+  if (erase_from >= 0) {
+    MoveTo(erase_from, row);
+    SetLook(LookOf(cells[count - 1].Style));
+    if (!caps_.el.empty() && count == columns_) {
+      Emit(caps_.el);
+    } else {
+      Emit(Param(caps_.ech, count - erase_from));
+    }
+  }
+}
+
+void TerminalWriter::PutText(int column, int row, const std::string& text) {
+  if (row >= rows_ || column >= columns_) return;
+  MoveTo(column, row);
+  SetLook(Look{});
+  for (char ch : text) {
+    if (column_ < 0) break;
+    out_ += (ch >= 0x20 && ch < 0x7F) ? ch : '?';
+    ++column_;
+    if (column_ >= columns_) column_ = -1;
+  }
+}
+
+bool TerminalWriter::CanScroll() const {
+  return (!caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty()) ||
+         (!caps_.il1.empty() && !caps_.dl1.empty());
+}
+
+Surface::ScrollResult TerminalWriter::Scroll(int top, int bottom, int lines, bool up,
+                                             const CellStyle* fill) {
+  if (bottom >= rows_ || top >= bottom || lines <= 0 || !CanScroll()) {
+    return Surface::ScrollResult::kNotDone;
+  }
+  // Where erasing takes the current background, so do the rows that open.
+  const bool filled = fill != nullptr && caps_.bce;
+  if (!caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty()) {
+    if (!region_known_ || region_top_ != top || region_bottom_ != bottom) {
+      Emit(Param(caps_.csr, top, bottom));
+      region_known_ = true;
+      region_top_ = top;
+      region_bottom_ = bottom;
+      column_ = row_ = -1;  // the cursor's place after setting a region is not defined
+    }
+    // The line feed at the region's bottom moves its rows up; the reverse one at its
+    // top moves them down. Any column will do.
+    const int row = up ? bottom : top;
+    MoveTo(column_ >= 0 && row_ >= 0 ? column_ : 0, row);
+    if (filled) SetLook(LookOf(*fill));
+    for (int i = 0; i < lines; ++i) Emit(up ? caps_.ind : caps_.ri);
+  } else {
+    // Delete at one end and insert at the other: the rows below come back where they were.
+    const int delete_row = up ? top : bottom - lines + 1;
+    const int insert_row = up ? bottom - lines + 1 : top;
+    MoveTo(0, delete_row);
+    for (int i = 0; i < lines; ++i) Emit(caps_.dl1);
+    column_ = -1;
+    MoveTo(0, insert_row);
+    if (filled) SetLook(LookOf(*fill));
+    for (int i = 0; i < lines; ++i) Emit(caps_.il1);
+    column_ = -1;
+  }
+  return filled ? Surface::ScrollResult::kFilled : Surface::ScrollResult::kMoved;
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,101 @@
+// The bytes that bring a terminal to show what the presenter wants, made from the
+// terminal's description (terminfo): cursor moves chosen by their cost, attribute changes
+// only where the look changes, erasing of blank row ends where the terminal erases in the
+// current background, and scrolls of a row range through a scroll region that stays set.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "pc/hosted/cell_style.h"
+#include "pc/hosted/surface.h"
+
+namespace selfdoc {
+
+// What the writer needs of a terminal description. Parameterised strings are kept as
+// the description has them.
+struct TerminalCaps {
+  std::string cup, csr, ind, ri, il1, dl1, el, ech, clear, ed, sgr0, setaf, setab, setf, setb;
+  std::string bold, smul, blink, rev, civis, cnorm, smcup, rmcup, smkx, rmkx, bel, op;
+  std::string cr = "\r", home, cud1, cuu1, cuf, cub1, hpa, vpa, rep;
+  bool bce = false;   // erasing fills with the current background
+  bool am = false;    // writing the last column wraps
+  bool xenl = false;  // ... but only at the next character
+  int colours = 0;
+
+  // The description of the terminal that setupterm loaded.
+  static TerminalCaps FromTerminfo();
+};
+
+class TerminalWriter {
+ public:
+  TerminalWriter(const TerminalCaps& caps, bool unicode);
+
+  void SetSize(int columns, int rows);
+  int Columns() const { return columns_; }
+  int Rows() const { return rows_; }
+
+  // Taking the terminal over, and giving it back.
+  std::string StartSequence() const;
+  std::string RestoreSequence() const;
+  // What the terminal is in after StartSequence was written: nothing of it is known.
+  void Reset();
+
+  // Blank screen in the terminal's own colours, cursor home.
+  void Clear();
+  // Blank screen in the look of `style` where the terminal can erase in it (the
+  // terminal's own colours beyond the 80 x 25 screen); false when it cannot.
+  bool ClearTo(const CellStyle& style);
+  // Writes the cells of one row (80 of them) where `changed` is set; the others already
+  // show on the terminal.
+  void DrawRow(int row, const TerminalCell* cells, const bool* changed, int count);
+  // Plain text in the terminal's own colours.
+  void PutText(int column, int row, const std::string& text);
+  // Moves rows top..bottom by `lines`. The rows that open are blank, in the look of
+  // `fill` (kFilled) where the terminal erases in the current background. kNotDone when
+  // the terminal cannot move rows (then nothing was written).
+  bool CanScroll() const;
+  Surface::ScrollResult Scroll(int top, int bottom, int lines, bool up, const CellStyle* fill);
+  void SetCursor(bool visible, int column, int row);
+  void Bell();
+
+  // The bytes made since the last call.
+  std::string Take();
+
+ private:
+  struct Look {
+    int foreground = -1, background = -1;  // terminal colours; -1 the terminal's own
+    bool bold = false, underline = false, blink = false, reverse = false;
+    friend bool operator==(const Look&, const Look&) = default;
+  };
+  Look LookOf(const CellStyle& style) const;
+  void SetLook(const Look& look);
+  void MoveTo(int column, int row);
+  void ResetRegion();
+  // The cheapest way along a row or a column; nothing when there is none but cup.
+  std::optional<std::string> Horizontal(int from, int to) const;
+  std::optional<std::string> Vertical(int from, int to) const;
+  void PutGlyph(uint8_t code, const CellStyle& style);
+  void Emit(const std::string& bytes) { out_ += bytes; }
+  std::string Param(const std::string& cap, int a) const;
+  std::string Param(const std::string& cap, int a, int b) const;
+  bool IsErasableBlank(const TerminalCell& cell) const;
+  // The one ASCII byte a cell shows as, or 0 when it takes more.
+  char Shown(const TerminalCell& cell) const;
+
+  TerminalCaps caps_;
+  bool unicode_;
+  bool ansi_looks_;          // every attribute string is CSI parameters m: changes go in one
+  std::string sgr0_prefix_;  // what the reset carries in front of its CSI m
+  int columns_ = 80, rows_ = 25;
+  int column_ = -1, row_ = -1;  // the terminal's cursor; -1 unknown
+  bool look_known_ = false;
+  Look look_;
+  bool region_known_ = false;
+  int region_top_ = 0, region_bottom_ = 0;
+  int cursor_visible_ = -1;  // -1 unknown
+  std::string out_;
+};
+
+}  // namespace selfdoc

@@ -1,0 +1,156 @@
+# Helpers for the end-to-end tests: one private tmux server per test, a shell in an
+# 80 x 25 pane with a known terminal type, and bounded waits on what the pane shows.
+# Source it, then call start_session NAME [COLUMNS ROWS].
+
+set -euo pipefail
+
+: "${SELFDOC:?SELFDOC must name the reader to test}"
+TERM_TYPE=${TERM_TYPE:-tmux-256color}
+WAIT_SECONDS=${WAIT_SECONDS:-30}
+
+SOCKET=""
+WORK_DIR=""
+
+tm() { tmux -L "$SOCKET" "$@"; }
+
+cleanup() {
+  if [[ -n "$SOCKET" ]]; then tmux -L "$SOCKET" kill-server 2>/dev/null || true; fi
+  if [[ -n "$WORK_DIR" ]]; then rm -rf "$WORK_DIR"; fi
+}
+
+pane() { tm capture-pane -p -t main; }
+pane_with_looks() { tm capture-pane -p -e -t main; }
+# Row N (1-based) of the pane.
+row() { pane | sed -n "${1}p"; }
+# tmux's view of the pane's terminal state, e.g. flag alternate_on.
+flag() { tm display -p -t main "#{$1}"; }
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "---- the pane shows:" >&2
+  pane >&2 || true
+  echo "----" >&2
+  exit 1
+}
+
+# Waits until the pane shows a line matching the extended regular expression.
+wait_for() {
+  local pattern=$1 what=${2:-$1}
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  until pane | grep -Eq -- "$pattern"; do
+    ((SECONDS < deadline)) || fail "timed out waiting for: $what"
+    sleep 0.1
+  done
+}
+
+# Waits until row N matches.
+wait_for_row() {
+  local n=$1 pattern=$2
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  until row "$n" | grep -Eq -- "$pattern"; do
+    ((SECONDS < deadline)) || fail "timed out waiting for row $n to match: $pattern"
+    sleep 0.1
+  done
+}
+
+# Waits until a tmux format (e.g. alternate_on) has the value.
+wait_for_flag() {
+  local name=$1 value=$2
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  until [[ "$(flag "$name")" == "$value" ]]; do
+    ((SECONDS < deadline)) || fail "timed out waiting for $name to be $value (it is $(flag "$name"))"
+    sleep 0.1
+  done
+}
+
+# Waits until the pane stops changing, then prints it.
+settled_pane() {
+  local before now
+  before=$(pane_with_looks)
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  while :; do
+    sleep 0.3
+    now=$(pane_with_looks)
+    [[ "$now" == "$before" ]] && break
+    ((SECONDS < deadline)) || fail "the pane does not settle"
+    before=$now
+  done
+  printf '%s\n' "$now"
+}
+
+keys() { tm send-keys -t main "$@"; }
+type_text() { tm send-keys -t main -l -- "$1"; }
+
+# Types a command line into the shell and runs it.
+run_line() {
+  type_text "$1"
+  keys Enter
+}
+
+start_session() {
+  local name=$1 columns=${2:-80} rows=${3:-25}
+  SOCKET="selfdoc-e2e-$name-$$"
+  WORK_DIR=$(mktemp -d)
+  trap cleanup EXIT
+  tm -f /dev/null new-session -d -s main -x "$columns" -y "$rows" \
+    "env -u TMUX TERM=$TERM_TYPE LANG=C.UTF-8 PS1='\$ ' ${PANE_ENV:-} bash --norc --noprofile"
+  tm set-option -t main status off >/dev/null
+  tm set-window-option -t main window-size manual >/dev/null 2>&1 || true
+  tm resize-window -t main -x "$columns" -y "$rows" >/dev/null 2>&1 || true
+  run_line "stty -g > $WORK_DIR/modes.before; clear"
+  wait_for '^\$ ?$' "the shell's prompt"
+}
+
+# The terminal is as the shell had it: the user's screen back, the cursor shown, the
+# keypad and the scroll region as before, the same line modes.
+check_terminal_given_back() {
+  wait_for_flag alternate_on 0
+  [[ "$(flag cursor_flag)" == 1 ]] || fail "the cursor is not visible"
+  [[ "$(flag keypad_cursor_flag)" == 0 ]] || fail "the cursor keys are left in keypad mode"
+  [[ "$(flag keypad_flag)" == 0 ]] || fail "the keypad is left in application mode"
+  [[ "$(flag scroll_region_upper)-$(flag scroll_region_lower)" == "0-$(($(tm display -p -t main '#{pane_height}') - 1))" ]] ||
+    fail "the scroll region is left set"
+  run_line "stty -g > $WORK_DIR/modes.after"
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  until [[ -s "$WORK_DIR/modes.after" ]]; do
+    ((SECONDS < deadline)) || fail "the shell does not answer"
+    sleep 0.1
+  done
+  cmp -s "$WORK_DIR/modes.before" "$WORK_DIR/modes.after" ||
+    fail "the terminal's line modes differ: $(cat "$WORK_DIR/modes.before") before, $(cat "$WORK_DIR/modes.after") after"
+  rm -f "$WORK_DIR/modes.after"
+}
+
+# Starts the reader with the given arguments, its exit code echoed after it ends.
+start_reader() {
+  run_line "clear; $(printf %q "${READER:-$SELFDOC}") $*; echo \"rc=\$?\""
+}
+
+# Packs "Line 1" .. "Line N" under a title into a reader of its own (a copy of the reader
+# under test), and makes it the reader that start_reader starts.
+pack_numbered_reader() {
+  local count=$1
+  : "${SELFDOC_PACK:?SELFDOC_PACK must name selfdoc-pack}"
+  seq -f 'Line %g' 1 "$count" >"$WORK_DIR/numbered.txt"
+  READER="$WORK_DIR/numbered"
+  "$SELFDOC_PACK" "$WORK_DIR/numbered.txt" -o "$READER" --reader "$SELFDOC" \
+    --title "Numbered lines" >"$WORK_DIR/pack.log" 2>&1 ||
+    fail "selfdoc-pack failed: $(cat "$WORK_DIR/pack.log")"
+}
+
+# The manual is on the screen: its title on row 1, the key help on row 25.
+wait_for_manual() {
+  wait_for_row 1 "^selfdoc: the reader's manual"
+  wait_for_row 25 'Esc to exit, L: +[0-9]+'
+}
+
+# The line number at the end of row 25.
+shown_line() { row 25 | sed -E 's/.*L: +([0-9]+) *$/\1/'; }
+
+wait_for_line() {
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  until [[ "$(shown_line)" == "$1" ]]; do
+    ((SECONDS < deadline)) || fail "timed out waiting for line $1 on row 25 (it shows $(shown_line))"
+    sleep 0.1
+  done
+}
