@@ -75,4 +75,25 @@ wait_for '^rc=0$' "exit code 0"
 [[ "$(pane | sed -n '1,3p')" == "$before" ]] || fail "the screen from before the reader is not back"
 pane | grep -q "^Line " && fail "the reader's screen is left on the user's"
 check_terminal_given_back
+
+# Other terminal descriptions: erasing in the background colour, 8 colours, none at
+# all. The text after the moves is what a fresh drawing shows (the looks of erased
+# blanks may be recorded differently, so only the text is compared here).
+for type in xterm-256color xterm vt100 linux; do
+  run_line "clear; TERM=$type $(printf %q "$READER"); echo \"rc=\$?\""
+  wait_for_row 25 'Esc to exit, L: +23 *$'
+  [[ "$(row 2)" == "Line 1" ]] || fail "$type: the first page does not show"
+  keys Down Down Down PgDn Up End Up Up Home Down
+  wait_for_line 24
+  wait_for_row 2 '^Line 2$'
+  moved=$(pane)
+  tm resize-window -t main -x 81 -y 25
+  wait_for_flag pane_width 81
+  tm resize-window -t main -x 80 -y 25
+  wait_for_flag pane_width 80
+  wait_for_text "$moved" "$type: a redraw that shows what the updates showed"
+  keys Escape
+  wait_for '^rc=0$' "$type: exit code 0"
+  check_terminal_given_back
+done
 echo "PASS"

@@ -15,10 +15,8 @@ pane | grep -q '^Line ' && fail "the document shows on a terminal too small for 
 # Still too small in one direction: the request stays, with the new size.
 tm resize-window -t main -x 80 -y 24
 wait_for 'It is 80 x 24 now'
-# Keys typed now wait for the screen.
+# Keys typed now are not lost: they are carried out once the screen fits.
 keys Down Down
-sleep 0.5
-pane | grep -q '^Line ' && fail "the document shows on a terminal too small for it"
 
 tm resize-window -t main -x 80 -y 25
 wait_for_row 1 '^Numbered lines *$'

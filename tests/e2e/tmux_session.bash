@@ -11,10 +11,14 @@ WAIT_SECONDS=${WAIT_SECONDS:-30}
 SOCKET=""
 WORK_DIR=""
 
-tm() { tmux -L "$SOCKET" "$@"; }
+# The test's own server, also when the tests run inside a tmux session.
+tm() { env -u TMUX tmux -L "$SOCKET" "$@"; }
 
 cleanup() {
-  if [[ -n "$SOCKET" ]]; then tmux -L "$SOCKET" kill-server 2>/dev/null || true; fi
+  if [[ -n "$SOCKET" ]]; then
+    tm kill-server 2>/dev/null || true
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCKET"
+  fi
   if [[ -n "$WORK_DIR" ]]; then rm -rf "$WORK_DIR"; fi
 }
 
@@ -63,6 +67,16 @@ wait_for_flag() {
   done
 }
 
+# Waits until the pane shows exactly this text.
+wait_for_text() {
+  local text=$1 what=$2
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  until [[ "$(pane)" == "$text" ]]; do
+    ((SECONDS < deadline)) || fail "timed out waiting for $what"
+    sleep 0.1
+  done
+}
+
 # Waits until the pane stops changing, then prints it.
 settled_pane() {
   local before now
@@ -89,6 +103,10 @@ run_line() {
 
 start_session() {
   local name=$1 columns=${2:-80} rows=${3:-25}
+  if ! command -v tmux >/dev/null; then
+    echo "FAIL: the end-to-end tests need tmux (scripts/deps --tests installs it)" >&2
+    exit 1
+  fi
   SOCKET="selfdoc-e2e-$name-$$"
   WORK_DIR=$(mktemp -d)
   trap cleanup EXIT

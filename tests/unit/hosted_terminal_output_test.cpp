@@ -271,6 +271,24 @@ TEST(TerminalWriter, TakingAndGivingBackTheTerminal) {
   EXPECT_NE(p.RestoreSequence().find("\033[25;1H\r\n"), std::string::npos);
 }
 
+TEST(TerminalWriter, PaddingOfSlowTerminalsIsLeftOut) {
+  TerminalCaps caps = ColourTerminal();
+  caps.cup = "\033[%i%p1%d;%p2%dH$<5>";
+  caps.el = "\033[K$<3/>";
+  caps.clear = "\033[H\033[J$<50*>";
+  caps.vpa.clear();  // so that the move goes by cup
+  TerminalWriter w(caps, true);
+  w.SetSize(80, 25);
+  w.Reset();
+  w.Clear();
+  Row row("ab");
+  row.Draw(w, 7);
+  const std::string out = w.Take();
+  EXPECT_EQ(out.find("$<"), std::string::npos) << out;
+  EXPECT_NE(out.find("\033[8;1H"), std::string::npos) << out;
+  EXPECT_NE(out.find("ab\033[K"), std::string::npos) << out;
+}
+
 TEST(TerminalWriter, FewerColoursAndNoColours) {
   struct Case {
     const char* name;

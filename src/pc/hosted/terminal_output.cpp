@@ -11,10 +11,27 @@ namespace selfdoc {
 
 namespace {
 
+// A capability without its padding ("$<5>", "$<2*/>"): delays that only a slow line to
+// a real terminal needs.
+std::string WithoutPadding(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '$' && i + 1 < s.size() && s[i + 1] == '<') {
+      const size_t end = s.find('>', i + 2);
+      if (end != std::string::npos && s.find_first_not_of("0123456789.*/", i + 2) == end) {
+        i = end;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
 std::string StringCap(const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return "";
-  return value;
+  return WithoutPadding(value);
 }
 
 // The parameters of a string "ESC [ parameters m", or false when it is something else.
@@ -75,6 +92,15 @@ TerminalCaps TerminalCaps::FromTerminfo() {
 
 TerminalWriter::TerminalWriter(const TerminalCaps& caps, bool unicode)
     : caps_(caps), unicode_(unicode) {
+  for (std::string* s :
+       {&caps_.cup,   &caps_.csr,   &caps_.ind,   &caps_.ri,    &caps_.il1,   &caps_.dl1,
+        &caps_.el,    &caps_.ech,   &caps_.clear, &caps_.ed,    &caps_.sgr0,  &caps_.setaf,
+        &caps_.setab, &caps_.setf,  &caps_.setb,  &caps_.bold,  &caps_.smul,  &caps_.blink,
+        &caps_.rev,   &caps_.civis, &caps_.cnorm, &caps_.smcup, &caps_.rmcup, &caps_.smkx,
+        &caps_.rmkx,  &caps_.bel,   &caps_.op,    &caps_.cr,    &caps_.home,  &caps_.cud1,
+        &caps_.cuu1,  &caps_.cuf,   &caps_.cub1,  &caps_.hpa,   &caps_.vpa,   &caps_.rep}) {
+    *s = WithoutPadding(*s);
+  }
   // Attribute changes can be sent as one sequence when every part of them is one. The
   // reset may carry more in front (a character set choice), which is sent once.
   std::string p;
@@ -108,13 +134,13 @@ void TerminalWriter::SetSize(int columns, int rows) {
 std::string TerminalWriter::Param(const std::string& cap, int a) const {
   if (cap.empty()) return "";
   const char* s = tparm(cap.c_str(), a, 0, 0, 0, 0, 0, 0, 0, 0);
-  return s == nullptr ? "" : s;
+  return s == nullptr ? "" : WithoutPadding(s);
 }
 
 std::string TerminalWriter::Param(const std::string& cap, int a, int b) const {
   if (cap.empty()) return "";
   const char* s = tparm(cap.c_str(), a, b, 0, 0, 0, 0, 0, 0, 0);
-  return s == nullptr ? "" : s;
+  return s == nullptr ? "" : WithoutPadding(s);
 }
 
 std::string TerminalWriter::StartSequence() const {
