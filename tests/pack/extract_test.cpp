@@ -3,25 +3,14 @@
 
 #include <string>
 
+#include "pack_test_support.h"
 #include "packer/source_text.h"
 
 namespace selfdoc::pack {
 namespace {
 
-#define EM_ON "\x06"
-#define EM_OFF "\x05"
-#define UL_ON "\x03"
-#define UL_OFF "\x04"
-#define IT_ON "\x10"
-#define IT_OFF "\x11"
-#define MARK "\x0F"
-
-std::vector<uint8_t> Bytes(const std::string& s) {
-  return {s.begin(), s.end()};
-}
-std::string Text(const std::vector<uint8_t>& b) {
-  return {b.begin(), b.end()};
-}
+using testing::Bytes;
+using testing::Text;
 
 std::string Render(const std::string& line) {
   return RenderSourceLine(Bytes(line));

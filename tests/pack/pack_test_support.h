@@ -17,6 +17,15 @@
 #include "packer/commands.h"
 #include "packer/reader_file.h"
 
+// Bytes of the format, for readable expectations.
+#define EM_ON "\x06"
+#define EM_OFF "\x05"
+#define UL_ON "\x03"
+#define UL_OFF "\x04"
+#define IT_ON "\x10"
+#define IT_OFF "\x11"
+#define MARK "\x0F"
+
 namespace selfdoc::pack::testing {
 
 inline std::vector<uint8_t> Bytes(const std::string& s) {

@@ -1,4 +1,5 @@
 #include "packer/source_text.h"
+#include "pack_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,6 @@
 
 namespace selfdoc::pack {
 namespace {
-
-// Bytes of the format, for readable expectations.
-#define EM_ON "\x06"
-#define EM_OFF "\x05"
-#define UL_ON "\x03"
-#define UL_OFF "\x04"
-#define IT_ON "\x10"
-#define IT_OFF "\x11"
-#define MARK "\x0F"
 
 std::string TextOf(const ConvertedText& c) {
   return {c.text.begin(), c.text.end()};

@@ -20,7 +20,7 @@ TEST(Glyphs, CodesShowAsThePcShowsThem) {
       {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
   };
   for (const auto& [code, glyph] : cases) {
-    EXPECT_EQ(static_cast<uint32_t>(Cp437Glyph(code)), static_cast<uint32_t>(glyph))
+    EXPECT_EQ(static_cast<uint32_t>(ScreenGlyph(code)), static_cast<uint32_t>(glyph))
         << "code " << static_cast<int>(code);
   }
 }
@@ -28,7 +28,7 @@ TEST(Glyphs, CodesShowAsThePcShowsThem) {
 TEST(Glyphs, NoGlyphIsAControlCharacterAndEachTakesOneColumn) {
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
   for (int code = 0; code < 256; ++code) {
-    const char32_t g = Cp437Glyph(static_cast<uint8_t>(code));
+    const char32_t g = ScreenGlyph(static_cast<uint8_t>(code));
     EXPECT_FALSE(g < 0x20 || (g >= 0x7F && g < 0xA0)) << "code " << code;
     EXPECT_EQ(wcwidth(static_cast<wchar_t>(g)), 1) << "code " << code;
   }
@@ -38,7 +38,7 @@ TEST(Glyphs, NoGlyphIsAControlCharacterAndEachTakesOneColumn) {
 TEST(Glyphs, TypedCharactersMapBackToTheirCodes) {
   std::set<char32_t> upper;
   for (int code = 0x80; code < 0x100; ++code) {
-    const char32_t g = Cp437Glyph(static_cast<uint8_t>(code));
+    const char32_t g = ScreenGlyph(static_cast<uint8_t>(code));
     upper.insert(g);
     EXPECT_EQ(Cp437FromUnicode(g), code);
   }

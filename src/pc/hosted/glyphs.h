@@ -8,8 +8,9 @@
 
 namespace selfdoc {
 
-// The glyph a PC shows for a character code. Code 0 shows blank, like the blank.
-char32_t Cp437Glyph(uint8_t code);
+// The glyph a PC shows for a character code on its screen. Code 0 shows blank, like the
+// blank.
+char32_t ScreenGlyph(uint8_t code);
 
 // The code whose glyph a typed character is, for the letters and signs of the upper half
 // and printable ASCII; -1 for anything else (the control pictures included: typing one

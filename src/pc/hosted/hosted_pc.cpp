@@ -170,7 +170,7 @@ void HostedPc::EchoEarlyText() {
     std::string line;
     const int end = row == CursorRow() ? CursorColumn() - 1 : 80;
     for (int column = 1; column <= end; ++column) {
-      line += Utf8(Cp437Glyph(static_cast<uint8_t>(Cell(column, row) & 0xFF)));
+      line += Utf8(ScreenGlyph(static_cast<uint8_t>(Cell(column, row) & 0xFF)));
     }
     line.erase(line.find_last_not_of(' ') + 1);
     text += line + "\n";

@@ -325,7 +325,7 @@ void TerminalWriter::PutGlyph(uint8_t code, const CellStyle& style) {
   if (!unicode_ || code == ' ') {
     out_ += Cp437AsciiStandIn(code);
   } else {
-    out_ += Utf8(Cp437Glyph(code));
+    out_ += Utf8(ScreenGlyph(code));
   }
   ++column_;
   // At the right edge the cursor waits for the next character, or has wrapped already:

@@ -1,38 +1,12 @@
 #include "packer/cp437.h"
 
+#include "common/cp437.h"
+
 #include <cstdio>
 #include <unordered_map>
 
 namespace selfdoc::pack {
 namespace {
-
-// Glyphs of 0..31 and 127, as the PC's character generator draws them.
-constexpr char32_t kLowGlyphs[32] = {
-    U'\u0000', U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
-    U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
-    U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
-    U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC'};
-constexpr char32_t kHouseGlyph = U'\u2302';
-
-// 128..255.
-constexpr char32_t kHighGlyphs[128] = {
-    // 80h
-    U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç', U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä', U'Å',
-    // 90h
-    U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û', U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥', U'₧', U'ƒ',
-    // A0h
-    U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ', U'ª', U'º', U'¿', U'⌐', U'¬', U'½', U'¼', U'¡', U'«', U'»',
-    // B0h
-    U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛', U'┐',
-    // C0h
-    U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧',
-    // D0h
-    U'╨', U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀',
-    // E0h
-    U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
-    // F0h
-    U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■',
-    U'\u00A0'};
 
 // Characters that look the same as a glyph of the table and are often typed for it.
 constexpr std::pair<char32_t, uint8_t> kLookAlikes[] = {
@@ -47,9 +21,9 @@ constexpr std::pair<char32_t, uint8_t> kLookAlikes[] = {
 const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
   static const std::unordered_map<char32_t, uint8_t> table = [] {
     std::unordered_map<char32_t, uint8_t> t;
-    for (int b = 1; b < 32; ++b) t.emplace(kLowGlyphs[b], static_cast<uint8_t>(b));
-    t.emplace(kHouseGlyph, 127);
-    for (int b = 128; b < 256; ++b) t.emplace(kHighGlyphs[b - 128], static_cast<uint8_t>(b));
+    for (int b = 1; b < 32; ++b) t.emplace(kCp437LowGlyphs[b], static_cast<uint8_t>(b));
+    t.emplace(kCp437HouseGlyph, 127);
+    for (int b = 128; b < 256; ++b) t.emplace(kCp437HighGlyphs[b - 128], static_cast<uint8_t>(b));
     for (const auto& [ch, b] : kLookAlikes) t.emplace(ch, b);
     return t;
   }();
@@ -59,10 +33,7 @@ const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
 }  // namespace
 
 char32_t GlyphOfByte(uint8_t byte) {
-  if (byte < 32) return kLowGlyphs[byte];
-  if (byte == 127) return kHouseGlyph;
-  if (byte < 128) return byte;
-  return kHighGlyphs[byte - 128];
+  return Cp437Glyph(byte);
 }
 
 std::optional<uint8_t> ByteOfChar(char32_t ch) {
@@ -109,21 +80,8 @@ std::optional<std::string_view> SuggestedReplacement(char32_t ch) {
 }
 
 void AppendUtf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
+  uint8_t bytes[4];
+  out.append(reinterpret_cast<const char*>(bytes), EncodeUtf8(ch, bytes));
 }
 
 std::string DescribeChar(char32_t ch) {
