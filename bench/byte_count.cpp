@@ -44,10 +44,10 @@ std::string DocumentText() {
       "bright", "background", "cursor", "hidden",  "while",    "reading", "every",     "key",
   };
   constexpr size_t kWordCount = sizeof kWords / sizeof kWords[0];
-  uint32_t seed = 12345;
-  auto next = [&seed](uint32_t range) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % range;
+  uint32_t state = 12345;
+  auto next = [&state](uint32_t range) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % range;
   };
   // The first line must not begin with a title flag character.
   std::string text = "The benchmark document\n";
