@@ -22,10 +22,9 @@ inline constexpr uint8_t kPromptAttr = MakeAttr(14, 1);
 inline constexpr uint8_t kFieldAttr = MakeAttr(15, 1);
 inline constexpr uint8_t kErrorAttr = MakeAttr(0, 15);
 
+// The viewer's record. Find's scan keeps its working position and match count in locals.
 struct ViewerState {
   uint16_t MatchEnd = 0;
-  uint16_t MatchIndex = 0;
-  uint8_t SearchLength = 0;
   bool MidLine = false;
   uint8_t SavedAttr = 0;
   uint16_t PageNumber = 0;
@@ -34,14 +33,12 @@ struct ViewerState {
   uint16_t MatchLine = 0;
   uint16_t PageLinesDone = 0;
   uint16_t LastShownLine = 0;
-  uint16_t ScanPosition = 0;  // the position Find's scan examines
   uint16_t LineCount = 0;
   uint16_t ScanPos = 1;  // the next byte DrawLine draws
   uint16_t TextEnd = 0;
   String ParameterText;
   uint8_t KeyCode = 0;
   uint16_t LineStart[kMaxLines + 1] = {};  // used from index 1
-  bool Searching = false;
   uint8_t PageLength = 66;
 };
 

@@ -58,7 +58,6 @@ void FindText(Viewer& v, uint8_t key) {
   }
   if (v.SearchText.Empty() || v.EditAccepted == 0) return;
 
-  s.SearchLength = v.SearchText.Length;
   v.SearchKey = UpperString(v.SearchText);
   // Repeat goes on right after the last match; it never looks before the body, also when
   // no search has succeeded yet.
