@@ -1,4 +1,5 @@
-// Builds a document block from a text: for the built-in fallback and for tests.
+// Builds a document block from a text, at compile time or at run time: for the stub
+// platform and for tests.
 #pragma once
 
 #include <cstdint>
