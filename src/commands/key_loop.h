@@ -9,6 +9,12 @@ namespace selfdoc {
 
 // Key codes after upper-casing (scan codes for keys without a character).
 inline constexpr uint8_t kEscKey = 27;
+inline constexpr uint8_t kEnterKey = 13;
+inline constexpr uint8_t kBackspaceKey = 8;
+inline constexpr uint8_t kLeftKey = 75;
+inline constexpr uint8_t kRightKey = 77;
+inline constexpr uint8_t kInsKey = 82;
+inline constexpr uint8_t kDelKey = 83;
 inline constexpr uint8_t kSpaceKey = 32;
 inline constexpr uint8_t kDownKey = 80;
 inline constexpr uint8_t kPgDnKey = 81;

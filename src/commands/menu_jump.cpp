@@ -9,7 +9,6 @@ namespace {
 
 constexpr uint8_t kPageLines = 23;
 constexpr uint8_t kTargetDigits = 4;  // later digits of a hidden number are dropped
-constexpr uint8_t kBell = 7;
 
 // Reads the hidden number that starts at `p` and jumps to the line it names, or rings the
 // bell and says that there is no such line.

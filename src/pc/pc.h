@@ -35,6 +35,12 @@ struct Registers {
   void SetDL(uint8_t v) { DX = static_cast<uint16_t>((DX & 0xFF00) | v); }
 };
 
+// The interrupts the reader calls.
+inline constexpr uint8_t kVideoInt = 0x10;
+inline constexpr uint8_t kKeyboardInt = 0x16;
+inline constexpr uint8_t kPrinterInt = 0x17;
+inline constexpr uint8_t kMouseInt = 0x33;
+
 // A DOS file handle; handles 0 and 1 are standard input and output.
 using FileHandle = uint16_t;
 inline constexpr FileHandle kStandardInput = 0;

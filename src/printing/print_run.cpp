@@ -1,5 +1,6 @@
 #include "printing/print_run.h"
 
+#include "commands/key_loop.h"
 #include "display/status_row.h"
 #include "printing/output_translation.h"
 #include "prompts/edit_field.h"
@@ -9,11 +10,8 @@ namespace selfdoc {
 
 namespace {
 
-constexpr uint8_t kPrinterInt = 0x17;
 constexpr uint8_t kPrinterStatusMask = 0xB8;   // not busy, out of paper, selected, I/O error
 constexpr uint8_t kPrinterReadyStatus = 0x90;  // not busy and selected, nothing wrong
-constexpr uint8_t kBell = 7;
-constexpr uint8_t kCancelKey = 27;
 constexpr uint8_t kDefaultPageLength = 66;
 constexpr uint8_t kHeaderLines = 12;  // lines of a page that hold no text
 constexpr uint16_t kLastPageFill = 60;
@@ -37,8 +35,8 @@ bool AskDestination(Viewer& v) {
   uint8_t b = 0;
   do {
     b = Console::UpperChar(v.Con.ConsoleReadKey());
-  } while (b != 'P' && b != 'F' && b != kCancelKey);
-  if (b == kCancelKey) return false;
+  } while (b != 'P' && b != 'F' && b != kEscKey);
+  if (b == kEscKey) return false;
   v.OutputToFile = b == 'F';
   ShowKeyHelp(v);
   return true;
@@ -152,7 +150,7 @@ bool SendBody(Viewer& v, bool pause_each_page) {
   const uint16_t text_lines = static_cast<uint16_t>(s.PageLength - kHeaderLines);
   uint16_t p = s.BodyStart;
   while (p <= s.TextEnd) {
-    if (v.Con.ConsoleKeyReady() && v.Con.ConsoleReadKey() == kCancelKey) {
+    if (v.Con.ConsoleKeyReady() && v.Con.ConsoleReadKey() == kEscKey) {
       v.Con.StreamClose(v.OutputStream);
       ShowKeyHelp(v);
       return false;

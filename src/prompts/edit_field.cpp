@@ -6,16 +6,6 @@ namespace selfdoc {
 
 namespace {
 
-constexpr uint8_t kEnterCode = 13;
-constexpr uint8_t kEscCode = 27;
-constexpr uint8_t kBackspaceCode = 8;
-constexpr uint8_t kLeftScan = 75;
-constexpr uint8_t kRightScan = 77;
-constexpr uint8_t kHomeScan = 71;
-constexpr uint8_t kEndScan = 79;
-constexpr uint8_t kInsScan = 82;
-constexpr uint8_t kDelScan = 83;
-
 // One call of the field: the text being edited and the cursor's place in it.
 struct Field {
   Viewer& v;
@@ -73,48 +63,48 @@ struct Field {
   void HandlePlainKey(uint8_t code, const String& initial) {
     if (IsFieldChar(code)) {
       Type(code);
-    } else if (code == kBackspaceCode) {
+    } else if (code == kBackspaceKey) {
       if (pos > 1) {
         --pos;
         CursorLeft();
         DeleteAtCursor();
       }
-    } else if (code == kEscCode) {
+    } else if (code == kEscKey) {
       text = initial;  // the screen keeps the edited text until the caller redraws it
     }
   }
 
   void HandleExtendedKey(uint8_t code) {
     switch (code) {
-      case kLeftScan:
+      case kLeftKey:
         if (pos > 1) {
           --pos;
           CursorLeft();
           Redraw();
         }
         break;
-      case kRightScan:
+      case kRightKey:
         if (pos < max_length && pos <= text.Length) {
           ++pos;
           CursorRight();
           Redraw();
         }
         break;
-      case kDelScan:
+      case kDelKey:
         DeleteAtCursor();
         break;
-      case kHomeScan:
+      case kHomeKey:
         CursorToStart();
         pos = 1;
         Redraw();
         break;
-      case kEndScan:
+      case kEndKey:
         // After the text, or on its last character when the field is full.
         pos = text.Length < max_length ? static_cast<uint8_t>(text.Length + 1) : max_length;
         MoveCursor(v.Kit, static_cast<uint8_t>(start + pos - 1), CursorRow(v.Kit));
         Redraw();
         break;
-      case kInsScan:
+      case kInsKey:
         v.InsertMode = !v.InsertMode;
         break;
       default:
@@ -160,9 +150,9 @@ String EditField(Viewer& v, uint8_t column, uint8_t row, const String& initial, 
     } else {
       field.HandlePlainKey(code, initial_text);
     }
-  } while (code != kEnterCode && code != kEscCode);
+  } while (code != kEnterKey && code != kEscKey);
 
-  accepted = code == kEnterCode ? 1 : 0;
+  accepted = code == kEnterKey ? 1 : 0;
   CursorOff(v.Kit);
   CurrentAttr(v) = v.NormalAttr;
   return field.text;

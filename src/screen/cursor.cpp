@@ -2,10 +2,7 @@
 
 namespace selfdoc {
 
-namespace {
-constexpr uint8_t kVideoInt = 0x10;
-constexpr uint8_t kMouseInt = 0x33;
-}  // namespace
+namespace {}  // namespace
 
 void ResetMouse(Toolkit& kit) {
   // The offset word of vector 33h; zero means no driver is installed.

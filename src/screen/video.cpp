@@ -4,7 +4,6 @@ namespace selfdoc {
 
 namespace {
 
-constexpr uint8_t kVideoInt = 0x10;
 constexpr uint16_t kStatusPort = 0x3DA;
 constexpr uint16_t kModeControlPort = 0x3D8;
 constexpr uint8_t kVerticalRetrace = 0x08;

@@ -55,7 +55,7 @@ bool IsMonochrome(Adapter adapter) {
 
 EmulatedPc::EmulatedPc(Adapter adapter) : adapter_(adapter), memory_(new uint8_t[kMemorySize]()) {
   for (uint16_t vector = 0; vector < 256; ++vector) {
-    const uint32_t target = vector == 0x33 ? 0 : kBiosIretVector;
+    const uint32_t target = vector == kMouseInt ? 0 : kBiosIretVector;
     WriteWord(0, static_cast<uint16_t>(vector * 4), static_cast<uint16_t>(target & 0xFFFF));
     WriteWord(0, static_cast<uint16_t>(vector * 4 + 2), static_cast<uint16_t>(target >> 16));
   }
@@ -109,8 +109,8 @@ void EmulatedPc::OutPort(uint16_t port, uint8_t value) {
 }
 
 void EmulatedPc::InstallMouseDriver() {
-  WriteWord(0, 0x33 * 4, 0x0100);
-  WriteWord(0, 0x33 * 4 + 2, 0xC000);
+  WriteWord(0, kMouseInt * 4, 0x0100);
+  WriteWord(0, kMouseInt * 4 + 2, 0xC000);
 }
 
 void EmulatedPc::PushBreak() {
@@ -307,17 +307,17 @@ void EmulatedPc::PrinterBios(Registers& regs) {
 
 void EmulatedPc::CallInterrupt(uint8_t number, Registers& regs) {
   switch (number) {
-    case 0x10:
+    case kVideoInt:
       VideoBios(regs);
       return;
-    case 0x16:
+    case kKeyboardInt:
       KeyboardBios(regs);
       return;
-    case 0x17:
+    case kPrinterInt:
       PrinterBios(regs);
       return;
-    case 0x33:
-      if (regs.AX == 0 && ReadWord(0, 0x33 * 4) != 0) {
+    case kMouseInt:
+      if (regs.AX == 0 && ReadWord(0, kMouseInt * 4) != 0) {
         ++mouse_resets_;
         regs.AX = 0xFFFF;
         regs.BX = 2;

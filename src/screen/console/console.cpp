@@ -4,11 +4,8 @@ namespace selfdoc {
 
 namespace {
 
-constexpr uint8_t kVideoInt = 0x10;
-constexpr uint8_t kKeyboardInt = 0x16;
 constexpr uint16_t kBiosDataSegment = 0x0040;
 constexpr uint16_t kBreakFlagOffset = 0x0071;  // bit 7: Ctrl-Break was pressed
-constexpr uint8_t kBell = 7;
 
 bool IsWordSeparator(uint8_t ch) {
   return ch <= ' ';

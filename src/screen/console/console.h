@@ -28,6 +28,9 @@ struct Stream {
 
 inline constexpr uint16_t kErrorFileNotOpen = 103;
 
+// Written on the console, rings the bell.
+inline constexpr uint8_t kBell = 7;
+
 class Console {
  public:
   // Starts the console: finds the screen memory of the current mode, the cursor, and the
