@@ -1,9 +1,9 @@
 #include "app/run_viewer.h"
 
-#include "commands/key_loop.h"
+#include "app/key_loop.h"
 #include "display/page_drawing.h"
 #include "display/status_row.h"
-#include "document/text_layout.h"
+#include "viewer/text_layout.h"
 
 namespace selfdoc {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "app/viewer.h"
 #include "pc/pc.h"
+#include "viewer/viewer.h"
 
 namespace selfdoc {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 
 namespace selfdoc {
 

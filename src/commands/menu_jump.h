@@ -1,7 +1,7 @@
 // Jumps from a menu entry on the page to the line it names.
 #pragma once
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 
 namespace selfdoc {
 

@@ -1,7 +1,7 @@
 #include "commands/movements.h"
 
-#include "commands/key_loop.h"
 #include "display/page_drawing.h"
+#include "viewer/key_codes.h"
 
 namespace selfdoc {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 
 namespace selfdoc {
 

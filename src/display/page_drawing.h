@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "app/viewer.h"
+#include "viewer/key_codes.h"
+#include "viewer/viewer.h"
 
 namespace selfdoc {
 
-inline constexpr uint8_t kUpKey = 72;
 inline constexpr uint8_t kScrollUp = 0;    // the body moves up: a line comes in at row 24
 inline constexpr uint8_t kScrollDown = 1;  // the body moves down: a line comes in at row 2
 

@@ -1,7 +1,7 @@
 // Row 25: the key help, the position indicator and the two-second messages.
 #pragma once
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 
 namespace selfdoc {
 

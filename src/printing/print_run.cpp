@@ -1,10 +1,10 @@
 #include "printing/print_run.h"
 
-#include "commands/key_loop.h"
 #include "display/status_row.h"
 #include "printing/output_translation.h"
 #include "prompts/edit_field.h"
 #include "prompts/yes_no.h"
+#include "viewer/key_codes.h"
 
 namespace selfdoc {
 

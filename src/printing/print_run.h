@@ -1,7 +1,7 @@
 // The print and export run of the P command.
 #pragma once
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 
 namespace selfdoc {
 

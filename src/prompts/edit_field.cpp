@@ -1,6 +1,6 @@
 #include "prompts/edit_field.h"
 
-#include "commands/key_loop.h"
+#include "prompts/keyboard.h"
 
 namespace selfdoc {
 

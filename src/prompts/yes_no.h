@@ -1,7 +1,7 @@
 // The Yes/No question on the status row.
 #pragma once
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 
 namespace selfdoc {
 

@@ -30,7 +30,7 @@ std::vector<uint8_t> InitialiserBytes(const std::string& source) {
 TEST(Blockgen, SourceDefinesTheBlockByteForByte) {
   const std::vector<uint8_t> block = EncodeBlock(Bytes("#T\rhello\r"), {0x01, 0x02, 0x03});
   const std::string source = GenerateBlockSource(block, "manual.txt");
-  EXPECT_NE(source.find("#include \"app/builtin_document.h\"\n"), std::string::npos);
+  EXPECT_NE(source.find("#include \"programs/builtin_document.h\"\n"), std::string::npos);
   EXPECT_NE(source.find("const selfdoc::DocumentBlock selfdoc::kBuiltInDocument = {"),
             std::string::npos);
   EXPECT_EQ(InitialiserBytes(source), block);

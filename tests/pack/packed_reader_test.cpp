@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pack_test_support.h"
-#include "pc/test/harness.h"
+#include "programs/test/harness.h"
 
 namespace selfdoc::pack {
 namespace {

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "pc/test/harness.h"
+#include "programs/test/harness.h"
 #include "screen/console/console.h"
 
 namespace selfdoc {

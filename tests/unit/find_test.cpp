@@ -7,7 +7,7 @@
 
 #include "commands/find.h"
 #include "commands/search_scan.h"
-#include "pc/test/harness.h"
+#include "programs/test/harness.h"
 
 namespace selfdoc {
 namespace {

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "pc/test/harness.h"
+#include "programs/test/harness.h"
 
 namespace selfdoc {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/test/harness.h"
 #include "printing/output_translation.h"
+#include "programs/test/harness.h"
 
 namespace selfdoc {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "display/page_drawing.h"
-#include "pc/test/harness.h"
+#include "programs/test/harness.h"
 
 namespace selfdoc {
 namespace {

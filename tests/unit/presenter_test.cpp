@@ -7,7 +7,7 @@
 
 #include "app/run_viewer.h"
 #include "pc/hosted/presenter.h"
-#include "pc/test/harness.h"
+#include "programs/test/harness.h"
 
 namespace selfdoc {
 namespace {

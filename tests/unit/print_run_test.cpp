@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/test/harness.h"
+#include "programs/test/harness.h"
 
 namespace selfdoc {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/test/harness.h"
+#include "programs/test/harness.h"
 
 namespace selfdoc {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "document/text_layout.h"
-#include "pc/test/harness.h"
+#include "programs/test/harness.h"
+#include "viewer/text_layout.h"
 
 namespace selfdoc {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pc/test/harness.h"
+#include "programs/test/harness.h"
 #include "screen/toolkit.h"
 
 namespace selfdoc {

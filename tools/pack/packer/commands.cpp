@@ -313,7 +313,7 @@ std::string GenerateBlockSource(const std::vector<uint8_t>& block, const std::st
   std::string s;
   s += "// The reader's built-in document, made by selfdoc-blockgen from " + source_name + ".\n";
   s += "// Generated at build time: edit the source text, not this file.\n";
-  s += "#include \"app/builtin_document.h\"\n\n";
+  s += "#include \"programs/builtin_document.h\"\n\n";
   s += "const selfdoc::DocumentBlock selfdoc::kBuiltInDocument = {\n";
   auto bytes = [&](size_t from, size_t count, const char* indent) {
     for (size_t i = 0; i < count; ++i) {

@@ -1,4 +1,4 @@
-#include "document/text_layout.h"
+#include "viewer/text_layout.h"
 
 namespace selfdoc {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/viewer.h"
 #include "document/document_block.h"
 #include "pc/test/test_pc.h"
+#include "viewer/viewer.h"
 
 namespace selfdoc {
 

@@ -1,9 +1,8 @@
-// The key loop: read a key, carry out its movement or command, and start again.
+// The codes of the keys that the commands, the prompts and the drawing know, as the key
+// loop holds them in KeyCode.
 #pragma once
 
 #include <cstdint>
-
-#include "app/viewer.h"
 
 namespace selfdoc {
 
@@ -16,6 +15,7 @@ inline constexpr uint8_t kRightKey = 77;
 inline constexpr uint8_t kInsKey = 82;
 inline constexpr uint8_t kDelKey = 83;
 inline constexpr uint8_t kSpaceKey = 32;
+inline constexpr uint8_t kUpKey = 72;
 inline constexpr uint8_t kDownKey = 80;
 inline constexpr uint8_t kPgDnKey = 81;
 inline constexpr uint8_t kPgUpKey = 73;
@@ -23,14 +23,5 @@ inline constexpr uint8_t kHomeKey = 71;
 inline constexpr uint8_t kCtrlPgUpKey = 132;
 inline constexpr uint8_t kEndKey = 79;
 inline constexpr uint8_t kCtrlPgDnUpperKey = 86;  // scan code 118, upper-cased
-
-// One key: its character, or for a key without one its scan code with ExtendedKey set.
-uint8_t ReadKeyCode(Viewer& v);
-
-// Never returns: the process ends through Esc or Ctrl-Break.
-[[noreturn]] void RunKeyLoop(Viewer& v);
-
-// One pass of the loop: the status, one key, its effect.
-void HandleNextKey(Viewer& v);
 
 }  // namespace selfdoc

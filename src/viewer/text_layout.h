@@ -1,7 +1,7 @@
 // Recognising the title line and indexing the body lines, once at start-up.
 #pragma once
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 
 namespace selfdoc {
 

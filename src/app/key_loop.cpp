@@ -1,4 +1,4 @@
-#include "commands/key_loop.h"
+#include "app/key_loop.h"
 
 #include "app/run_viewer.h"
 #include "commands/find.h"
@@ -8,17 +8,6 @@
 #include "printing/print_run.h"
 
 namespace selfdoc {
-
-uint8_t ReadKeyCode(Viewer& v) {
-  uint8_t b = v.Con.ConsoleReadKey();
-  if (b == 0) {
-    b = v.Con.ConsoleReadKey();
-    v.ExtendedKey = true;
-  } else {
-    v.ExtendedKey = false;
-  }
-  return b;
-}
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "app/builtin_document.h"
 #include "app/run_viewer.h"
 #include "pc/hosted/host_printer.h"
 #include "pc/hosted/hosted_pc.h"
+#include "programs/builtin_document.h"
 
 int main(int argc, char** argv) {
   using namespace selfdoc;

@@ -1,8 +1,8 @@
-#include "pc/test/harness.h"
+#include "programs/test/harness.h"
 
 #include "app/run_viewer.h"
 #include "document/block_builder.h"
-#include "document/text_layout.h"
+#include "viewer/text_layout.h"
 
 namespace selfdoc {
 

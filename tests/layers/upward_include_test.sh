@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The layer check must fail on an include that points up or sideways, and name it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cp -r "$root/src" "$scratch/src"
+
+expect_refusal() {
+  local file=$1 include=$2 expected=$3
+  cp -r "$root/src/." "$scratch/src/"
+  echo "#include \"$include\"" >>"$scratch/src/$file"
+  if out=$("$root/scripts/check-layers" "$scratch/src" 2>&1); then
+    echo "FAIL: $file including $include passed the check"; exit 1
+  fi
+  grep -qF "$expected" <<<"$out" || { echo "FAIL: expected '$expected' in: $out"; exit 1; }
+  cp "$root/src/$file" "$scratch/src/$file"
+}
+
+expect_refusal viewer/text_layout.cpp app/run_viewer.h 'viewer/text_layout.cpp:'
+expect_refusal commands/find.cpp printing/print_run.h '"printing/print_run.h" of layer printing'
+expect_refusal pc/emulated/emulated_pc.cpp screen/toolkit.h 'pc/emulated/emulated_pc.cpp:'
+expect_refusal pc/hosted/glyphs.cpp programs/builtin_document.h 'of layer programs'
+"$root/scripts/check-layers" "$scratch/src"
+echo "ok"
