@@ -79,5 +79,47 @@ TEST(CellStyle, MonochromeAdaptersShowTheLooksOfAMonochromeScreen) {
   }
 }
 
+struct GreyCase {
+  const char* name;
+  uint8_t attribute;
+  bool bright, underline, reverse;
+};
+
+TEST(CellStyle, WithoutColoursAColourScreenShowsByBrightnessAndBackground) {
+  const GreyCase cases[] = {
+      // The reader's default colours and its fixed ones: four looks.
+      {"normal text, yellow on blue", 0x1E, false, false, false},
+      {"highlight, white on blue", 0x1F, true, false, false},
+      {"status row, black on light grey", 0x70, false, false, true},
+      {"the Find match, light green on blue", 0x1A, false, true, false},
+      {"an error message, black on bright white", 0xF0, false, false, true},
+      // On black, as on a monochrome card.
+      {"light grey on black", 0x07, false, false, false},
+      {"yellow on black", 0x0E, true, false, false},
+      {"cyan on black", 0x03, false, false, false},
+      // Darker characters on a lit cell, whatever its colour.
+      {"black on red", 0x40, false, false, true},
+      {"black on light blue", 0x90, false, false, true},
+      {"blue on light grey", 0x71, false, false, true},
+      {"light grey on blue", 0x17, false, false, false},
+      {"white on red", 0x4F, true, false, false},
+      {"light cyan on brown", 0x6B, false, true, false},
+  };
+  for (const GreyCase& c : cases) {
+    const CellStyle s = WithoutColours(StyleOf(c.attribute, false, false));
+    EXPECT_EQ(s.Bright, c.bright) << c.name;
+    EXPECT_EQ(s.Underline, c.underline) << c.name;
+    EXPECT_EQ(s.Reverse, c.reverse) << c.name;
+  }
+  EXPECT_TRUE(WithoutColours(StyleOf(0x9F, false, true)).Blink);
+}
+
+TEST(CellStyle, WithoutColoursAMonochromeAdaptersLooksStayAsTheyAre) {
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    const CellStyle mono = StyleOf(static_cast<uint8_t>(attribute), true, true);
+    EXPECT_EQ(WithoutColours(mono), mono) << std::hex << attribute;
+  }
+}
+
 }  // namespace
 }  // namespace selfdoc

@@ -302,6 +302,9 @@ TEST(TerminalWriter, FewerColoursAndNoColours) {
       {"no colours: light on dark is plain", 0, Colours(7, 1), "\033[0mx"},
       {"no colours: dark on light is reverse", 0, Colours(0, 7), "\033[0;7mx"},
       {"no colours: bright is bold", 0, Colours(15, 0), "\033[0;1mx"},
+      {"no colours: yellow on blue is plain", 0, kBody, "\033[0mx"},
+      {"no colours: white on blue is bold", 0, Colours(15, 1), "\033[0;1mx"},
+      {"no colours: the Find match is underlined", 0, Colours(10, 1), "\033[0;4mx"},
   };
   for (const Case& c : cases) {
     TerminalCaps caps = ColourTerminal();

@@ -33,6 +33,36 @@ CellStyle StyleOf(uint8_t attribute, bool monochrome, bool blink_enabled) {
   return style;
 }
 
+namespace {
+
+// The brightness of the PC colours on a grey screen (their luminance on a VGA).
+constexpr uint8_t kGrey[16] = {0,  19,  100, 119, 51,  70,  101, 170,
+                               85, 104, 185, 204, 136, 155, 236, 255};
+
+constexpr uint8_t kBlack = 0, kLightGrey = 7, kYellow = 14, kWhite = 15;
+
+}  // namespace
+
+CellStyle WithoutColours(const CellStyle& style) {
+  CellStyle grey = style;
+  const uint8_t foreground = style.Foreground & 0x0F;
+  const uint8_t background = style.Background & 0x0F;
+  if (kGrey[background] > kGrey[foreground]) {
+    grey.Reverse = true;  // a lit cell with darker characters: the status row, errors
+  } else if (background == kBlack) {
+    // As on a monochrome card, the intensity bit brightens the characters.
+    grey.Bright = grey.Bright || foreground >= 8;
+  } else if (foreground == kWhite) {
+    // On a coloured background the PC's text is bright already: white stands out as
+    // bright, yellow and light grey are the plain text, and any other colour (the Find
+    // match's light green) is marked by underlining.
+    grey.Bright = true;
+  } else if (foreground != kYellow && foreground != kLightGrey) {
+    grey.Underline = true;
+  }
+  return grey;
+}
+
 uint8_t TerminalColour(uint8_t pc_colour) {
   static constexpr uint8_t kOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   return static_cast<uint8_t>(kOrder[pc_colour & 0x07] | (pc_colour & 0x08));

@@ -25,6 +25,11 @@ struct CellStyle {
 // bit 7 meaning blink (blink_enabled) or the high bit of the background colour.
 CellStyle StyleOf(uint8_t attribute, bool monochrome, bool blink_enabled);
 
+// The look of a colour cell on a terminal without colours, as a monochrome screen shows
+// it, by brightness and background: only the looks (Bright, Underline, Reverse, Blink)
+// of the result count. A monochrome adapter's style comes back as it is.
+CellStyle WithoutColours(const CellStyle& style);
+
 // The terminal's colour number (the common order: 0 black, 1 red, 2 green, 3 yellow,
 // 4 blue, 5 magenta, 6 cyan, 7 white, 8..15 bright) for a PC colour number 0..15.
 uint8_t TerminalColour(uint8_t pc_colour);

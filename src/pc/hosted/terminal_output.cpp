@@ -173,20 +173,24 @@ std::string TerminalWriter::Take() {
 
 TerminalWriter::Look TerminalWriter::LookOf(const CellStyle& style) const {
   Look look;
+  if (caps_.colours == 0) {
+    const CellStyle grey = WithoutColours(style);
+    look.bold = grey.Bright;
+    look.underline = grey.Underline;
+    look.reverse = grey.Reverse;
+    look.blink = grey.Blink;
+    return look;
+  }
   const uint8_t foreground = TerminalColour(style.Foreground);
   const uint8_t background = TerminalColour(style.Background);
   if (caps_.colours == 16) {
     look.foreground = foreground;
     look.background = background;
-  } else if (caps_.colours == 8) {
+  } else {
+    // 8 colours: a bright foreground shows as bold.
     look.foreground = foreground & 7;
     look.background = background & 7;
     look.bold = foreground >= 8;
-  } else {
-    // No colours: what is lighter than its characters shows reversed.
-    const bool light_background = (background & 7) != 0 && (background & 7) != 4;
-    look.reverse = style.Reverse || (light_background && (foreground & 7) == 0);
-    look.bold = foreground >= 8 && !look.reverse;
   }
   look.bold = look.bold || style.Bright;
   look.underline = style.Underline;
@@ -346,7 +350,8 @@ char TerminalWriter::Shown(const TerminalCell& cell) const {
 bool TerminalWriter::IsErasableBlank(const TerminalCell& cell) const {
   const bool blank =
       cell.Code == ' ' || cell.Code == 0 || cell.Code == 0xFF || cell.Style.Invisible;
-  return blank && !cell.Style.Underline && (caps_.colours > 0 || !LookOf(cell.Style).reverse);
+  const Look look = LookOf(cell.Style);
+  return blank && !look.underline && (caps_.colours > 0 || !look.reverse);
 }
 
 void TerminalWriter::ResetRegion() {
