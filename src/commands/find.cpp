@@ -25,8 +25,8 @@ uint8_t MatchRow(uint16_t match_line) {
 }
 
 // Column of `target` on screen when the line that starts at `line_start` is drawn: tabs
-// take 8, codes and hidden sequences none, every other byte one. Columns past the row
-// stay at 81.
+// take 8, codes and hidden sequences (the mark and the digits right after it) none, every
+// other byte one. Columns past the row stay at 81.
 uint16_t ColumnOf(const Viewer& v, uint16_t line_start, uint16_t target) {
   uint16_t column = 1;
   uint16_t p = line_start;
@@ -36,7 +36,6 @@ uint16_t ColumnOf(const Viewer& v, uint16_t line_start, uint16_t target) {
     if (b == kTab) {
       column = static_cast<uint16_t>(column + 8);
     } else if (b == kHiddenMark) {
-      while (p < target && IsControlCode(DocByte(v, p))) ++p;
       while (p < target && IsDigit(DocByte(v, p))) ++p;
     } else if (!IsControlCode(b)) {
       ++column;

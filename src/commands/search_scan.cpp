@@ -34,8 +34,7 @@ uint16_t ScanForKey(const Viewer& v, uint16_t first, const String& key) {
     const uint8_t b = DocByte(v, i);
     if (b == kHiddenMark) {
       matched = 0;
-      // Stop on the last byte of the hidden sequence; none of it is compared.
-      while (i < text_end && IsControlCode(DocByte(v, static_cast<uint16_t>(i + 1)))) ++i;
+      // Stop on the last hidden digit, as the drawing hides them; none is compared.
       while (i < text_end && IsDigit(DocByte(v, static_cast<uint16_t>(i + 1)))) ++i;
     } else if (!IsControlCode(b)) {
       const uint8_t c = Console::UpperChar(b);

@@ -10,8 +10,8 @@ namespace selfdoc {
 
 // Looks for `key` (already upper-cased) in the text from position `first` up to TextEnd.
 // Letters match in either case; codes of ControlCodes between characters neither match
-// nor break a match; a hidden sequence (HiddenMark, the codes right after it and the
-// digits after those) breaks a match and is never matched; every other byte matches only
+// nor break a match; a hidden sequence (HiddenMark and the digits right after it, which
+// the drawing leaves out) breaks a match and is never matched; every other byte matches only
 // itself. Every occurrence is found, also one that begins inside a partial match that
 // broke. Returns the position of the last character of the first occurrence, or 0 when
 // there is none (or `key` is empty).

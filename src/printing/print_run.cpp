@@ -3,6 +3,7 @@
 #include "display/status_row.h"
 #include "printing/output_translation.h"
 #include "prompts/edit_field.h"
+#include "prompts/keyboard.h"
 #include "prompts/yes_no.h"
 #include "viewer/key_codes.h"
 
@@ -14,7 +15,7 @@ constexpr uint8_t kPrinterStatusMask = 0xB8;   // not busy, out of paper, select
 constexpr uint8_t kPrinterReadyStatus = 0x90;  // not busy and selected, nothing wrong
 constexpr uint8_t kDefaultPageLength = 66;
 constexpr uint8_t kHeaderLines = 12;  // lines of a page that hold no text
-constexpr uint16_t kLastPageFill = 60;
+constexpr uint8_t kPageTopLines = 6;  // the page-number line and five empty lines
 constexpr uint8_t kAnswerLength = 28;
 constexpr uint8_t kPageLengthColumn = 24;
 constexpr uint8_t kPageLengthWidth = 5;
@@ -29,13 +30,14 @@ void Bell(Viewer& v) {
   v.Con.ConsoleWriteChar(kBell);
 }
 
-// Asks where the output goes. Returns false on Esc.
+// Asks where the output goes. Returns false on Esc. Only a typed character chooses: the
+// code of a key without one (Down gives 80, "P") is dropped with it.
 bool AskDestination(Viewer& v) {
   ShowPrompt(v, "Send to \"P\"rinter or \"F\"ile ");
   uint8_t b = 0;
   do {
-    b = Console::UpperChar(v.Con.ConsoleReadKey());
-  } while (b != 'P' && b != 'F' && b != kEscKey);
+    b = Console::UpperChar(ReadKeyCode(v));
+  } while (v.ExtendedKey || (b != 'P' && b != 'F' && b != kEscKey));
   if (b == kEscKey) return false;
   v.OutputToFile = b == 'F';
   ShowKeyHelp(v);
@@ -107,11 +109,35 @@ bool StartFile(Viewer& v) {
   return true;
 }
 
-// Ends a failed export: the file keeps what was written before and is closed.
-void FailWrite(Viewer& v) {
+// The message of a failed write or close: the export file keeps what was written before
+// it; on the printer nothing says how much came out.
+void ReportFailure(Viewer& v) {
   Bell(v);
-  ShowError(v, "Out of disk space");
+  ShowError(v, v.OutputToFile ? "Out of disk space" : "Printer error");
+}
+
+// Whether the user has pressed Esc. A write that waited for a slow printer or reader
+// fails when Esc is pressed meanwhile, and leaves the Esc to be read here: then the
+// failure is the cancel, not a fault.
+bool EscWaiting(Viewer& v) {
+  return v.Con.ConsoleKeyReady() && v.Con.ConsoleReadKey() == kEscKey;
+}
+
+// Ends a run that was cancelled while sending: the stream closed, the key help back.
+void Cancel(Viewer& v) {
   v.Con.StreamClose(v.OutputStream);
+  ShowKeyHelp(v);
+}
+
+// Ends a run whose write failed: the stream closed, and the failure told unless it was
+// the user's Esc.
+void FailWrite(Viewer& v) {
+  if (EscWaiting(v)) {
+    Cancel(v);
+    return;
+  }
+  v.Con.StreamClose(v.OutputStream);
+  ReportFailure(v);
 }
 
 // The page break before the next byte: form feed, page count, the optional pause and the
@@ -133,10 +159,11 @@ bool BreakPage(Viewer& v, bool pause_each_page) {
   return true;
 }
 
-// An EmitChar whose failure ends an export. Returns false when the run ends here.
+// An EmitChar whose failure ends the run, on the printer as in a file: a printer that
+// takes nothing must not look like a finished print. Returns false when the run ends here.
 bool Emit(Viewer& v, uint8_t ch) {
   EmitChar(v, ch);
-  if (v.OutputToFile && v.OutputFailed) {
+  if (v.OutputFailed) {
     FailWrite(v);
     return false;
   }
@@ -144,15 +171,14 @@ bool Emit(Viewer& v, uint8_t ch) {
 }
 
 // Sends the body from BodyStart to TextEnd. Returns false when the run ended early
-// (cancelled, stopped at a pause, or a failed export write); the stream is then closed.
+// (cancelled, stopped at a pause, or a failed write); the stream is then closed.
 bool SendBody(Viewer& v, bool pause_each_page) {
   ViewerState& s = v.State;
   const uint16_t text_lines = static_cast<uint16_t>(s.PageLength - kHeaderLines);
   uint16_t p = s.BodyStart;
   while (p <= s.TextEnd) {
-    if (v.Con.ConsoleKeyReady() && v.Con.ConsoleReadKey() == kEscKey) {
-      v.Con.StreamClose(v.OutputStream);
-      ShowKeyHelp(v);
+    if (EscWaiting(v)) {
+      Cancel(v);
       return false;
     }
     if (s.PageLinesDone == text_lines && !s.MidLine && !BreakPage(v, pause_each_page)) {
@@ -221,18 +247,22 @@ void PrintDocument(Viewer& v) {
   if (!SendBody(v, pause_each_page)) return;
 
   if (!v.OutputToFile) {
-    for (uint16_t line = static_cast<uint16_t>(s.PageLinesDone + 1); line <= kLastPageFill;
-         ++line) {
+    // The last page is filled to its end: the text lines a page of PageLength holds after
+    // its header, and the 12 lines that hold none but the header's 6.
+    const uint16_t page_end = static_cast<uint16_t>(s.PageLength - kPageTopLines);
+    for (uint16_t line = static_cast<uint16_t>(s.PageLinesDone + 1); line <= page_end; ++line) {
       v.Con.StreamWriteLine(v.OutputStream);
     }
   }
   v.Con.StreamClose(v.OutputStream);
-  // The last buffered bytes of a file go out on closing: a failure there leaves the file
-  // incomplete and is reported like any other failed write. The printer's is not looked at.
-  const uint16_t close_result = v.Con.StreamResult();
-  if (v.OutputToFile && close_result != 0) {
-    Bell(v);
-    ShowError(v, "Out of disk space");
+  // The last buffered bytes of a file go out on closing, and a printer command tells on
+  // ending whether it took the run: a failure there is reported like a failed write.
+  if (v.Con.StreamResult() != 0) {
+    if (EscWaiting(v)) {
+      ShowKeyHelp(v);
+    } else {
+      ReportFailure(v);
+    }
   }
 }
 

@@ -43,9 +43,11 @@ void BuildLineIndex(Viewer& v) {
     if (DocByte(v, j) != kCarriageReturn) continue;
     ++k;
     s.LineStart[k] = static_cast<uint16_t>(j + 1);
-    // The table holds the start after line 6999 as its last entry; later lines are not
-    // indexed.
+    // The table holds the start after line 6999 as its last entry. The text ends there
+    // for the whole reader: what lies beyond could be searched and printed but never
+    // shown.
     if (k == kMaxLines) {
+      s.TextEnd = j;
       s.LineCount = static_cast<uint16_t>(k - 1);
       return;
     }

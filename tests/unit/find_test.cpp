@@ -46,8 +46,10 @@ TEST(FindScan, FindsEveryOccurrenceByTheMatchingRules) {
       {"a hidden sequence breaks a match", "A" + kMark + "12B", "AB", 1, 0},
       {"a restart does not pass a hidden sequence", "AA" + kMark + "5B", "AB", 1, 0},
       {"hidden digits are never found", "x" + kMark + "12y", "12", 1, 0},
-      {"codes after the mark belong to the hidden sequence", "x" + kMark + kEmphasisOn + "12y",
-       "12", 1, 0},
+      // Out of the format: the screen shows digits that follow codes after the mark.
+      {"digits after codes after the mark are shown, and found", "x" + kMark + kEmphasisOn + "12y",
+       "12", 1, 5},
+      {"a code after the mark does not break a match", "x" + kMark + kEmphasisOn + "y", "Y", 1, 4},
       {"digits after the hidden sequence are found", kMark + "12a12", "12", 1, 6},
       {"a line end breaks a match", "A\rB", "AB", 1, 0},
       {"a tab breaks a match", "A\tB", "AB", 1, 0},
@@ -77,7 +79,8 @@ TEST(FindScan, NeverLooksPastTextEnd) {
 }
 
 // The matching rules spelt out directly: the text as a row of tokens (characters
-// upper-cased, codes left out, a hidden sequence as one token that matches nothing), and
+// upper-cased, codes left out, a hidden sequence (the mark and the digits right after it)
+// as one token that matches nothing), and
 // the first run of tokens that spells the key.
 uint16_t Reference(const std::string& text, uint16_t first, const std::string& key) {
   struct Token {
@@ -91,7 +94,6 @@ uint16_t Reference(const std::string& text, uint16_t first, const std::string& k
   for (size_t i = first - 1; i < text.size(); ++i) {
     const unsigned char b = text[i];
     if (b == 15) {
-      while (i + 1 < text.size() && is_code(text[i + 1])) ++i;
       while (i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9') ++i;
       tokens.push_back({-1, 0});
     } else if (!is_code(b)) {
@@ -177,6 +179,11 @@ TEST(Find, HighlightsTheMatchWhereTheLineShowsIt) {
        "target", 5, 2, "target"},
       {"AB in AAB", "xAAB\r", "ab", 3, 2, "AB"},
       {"ABC in ABABC", "ABABC\r", "abc", 3, 2, "ABC"},
+      // Out of the format: a code between the mark and digits leaves the digits shown.
+      {"after digits shown behind a code after the mark", "A" + kMark + kEmphasisOff + "12 B\r",
+       "b", 5, 2, "B"},
+      {"digits shown behind a code after the mark", "A" + kMark + kEmphasisOff + "12 B\r", "12", 2,
+       2, "12"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

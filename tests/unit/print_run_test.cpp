@@ -132,7 +132,7 @@ TEST(PrintRun, SendsTheBodyAsAnExactPrinterCommandStream) {
                                "F.\x1B"
                                "4i\x1B"
                                "5\r\n" +
-                               "\f" + Header(2) + "C\r\n" + LineEnds(59);
+                               "\f" + Header(2) + "C\r\n" + LineEnds(7);
   EXPECT_EQ(run.printer.bytes, expected);
   EXPECT_EQ(run.printer.opens, 1);
   EXPECT_EQ(run.printer.closes, 1);
@@ -140,7 +140,7 @@ TEST(PrintRun, SendsTheBodyAsAnExactPrinterCommandStream) {
   EXPECT_TRUE(run.pc.Waits().empty());
 }
 
-TEST(PrintRun, BreaksPagesAfterPageLengthLessTwelveLinesAndFillsTheLastTo60) {
+TEST(PrintRun, BreaksPagesAfterPageLengthLessTwelveLinesAndFillsTheLastPageToItsEnd) {
   struct Case {
     const char* length;  // typed answer; empty keeps 66
     std::string body;
@@ -153,18 +153,20 @@ TEST(PrintRun, BreaksPagesAfterPageLengthLessTwelveLinesAndFillsTheLastTo60) {
       {"", NumberedLines(55),
        PageLengthCommand(66) + Header(1) + PrintedLines(1, 54) + "\f" + Header(2) +
            PrintedLines(55, 55) + LineEnds(59)},
-      // An exact multiple of the page: the fill follows the last line at once.
+      // An exact multiple of the page: the fill follows the last line at once. The fill
+      // ends the page of any length: PageLength - 6 lines after the header.
       {"14", NumberedLines(4),
        PageLengthCommand(14) + Header(1) + PrintedLines(1, 2) + "\f" + Header(2) +
-           PrintedLines(3, 4) + LineEnds(58)},
+           PrintedLines(3, 4) + LineEnds(6)},
       {"13", NumberedLines(3),
        PageLengthCommand(13) + Header(1) + PrintedLines(1, 1) + "\f" + Header(2) +
-           PrintedLines(2, 2) + "\f" + Header(3) + PrintedLines(3, 3) + LineEnds(59)},
+           PrintedLines(2, 2) + "\f" + Header(3) + PrintedLines(3, 3) + LineEnds(6)},
+      {"199", NumberedLines(3),
+       PageLengthCommand(199) + Header(1) + PrintedLines(1, 3) + LineEnds(190)},
       // The first line end of the fill ends a last line that has none.
       {"", "A\rB", PageLengthCommand(66) + Header(1) + "A\r\nB" + LineEnds(59)},
-      // 60 line ends on the page already: no fill, the last line stays open.
       {"80", NumberedLines(60) + "X",
-       PageLengthCommand(80) + Header(1) + PrintedLines(1, 60) + "X"},
+       PageLengthCommand(80) + Header(1) + PrintedLines(1, 60) + "X" + LineEnds(14)},
       // A title alone: a header and 60 line ends.
       {"", "", PageLengthCommand(66) + Header(1) + LineEnds(60)},
   };
@@ -219,24 +221,46 @@ TEST(PrintRun, NeverReadsOrSendsPastTheEndOfTheText) {
   }
 }
 
-TEST(PrintRun, GoesOnThroughPrinterWriteErrorsWithoutAWord) {
-  ReaderRun run(Exportable(NumberedLines(3)));
-  run.printer.fail_writes = true;
-  run.pc.Type("pp");
-  run.pc.PressChar(kEnter);
-  run.pc.Type("n");
-  // The export afterwards is not troubled by the printer's unread errors.
-  char dir[] = "/tmp/sdXXXXXX";
-  ASSERT_NE(::mkdtemp(dir), nullptr);
-  const std::string path = std::string(dir) + "/out";
-  ExportKeys(run.pc, path);
-  EXPECT_FALSE(run.Run());
-  EXPECT_EQ(run.pc.Bells(), 0);
-  EXPECT_TRUE(run.pc.Waits().empty());
-  EXPECT_EQ(run.printer.opens, 1);
-  EXPECT_EQ(run.printer.closes, 1);
-  EXPECT_EQ(ReadFile(path), PrintedLines(1, 3));
-  fs::remove_all(dir);
+TEST(PrintRun, RingsAndSaysPrinterErrorWhenThePrinterFails) {
+  struct Case {
+    const char* name;
+    uint16_t open_error, write_error, close_error;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"every write fails", 0, kErrorDeviceFault, 0, "A\rB\r"},
+      {"the opening fails", kErrorAccessDenied, 0, 0, "A\rB\r"},
+      {"the opening fails, and there is no body", kErrorAccessDenied, 0, 0, ""},
+      {"the closing fails (a command that ended with a failure)", 0, 0, kErrorDeviceFault,
+       "A\rB\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRun run(Exportable(c.body));
+    run.printer.open_error = c.open_error;
+    run.printer.write_error = c.write_error;
+    run.printer.close_error = c.close_error;
+    run.pc.Type("pp");
+    run.pc.PressChar(kEnter);
+    run.pc.Type("n");
+    // The export afterwards is not troubled by the printer's errors.
+    char dir[] = "/tmp/sdXXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/out";
+    ExportKeys(run.pc, path);
+    EXPECT_FALSE(run.Run());
+    ASSERT_EQ(run.pc.Waits().size(), 1u);
+    const auto& wait = run.pc.Waits()[0];
+    EXPECT_EQ(wait.bells, 1) << "the bell comes first";
+    EXPECT_EQ(Row25(wait).substr(0, 14), "Printer error ");
+    EXPECT_EQ(Attr25(wait.cells, 1), 0xF0);
+    EXPECT_EQ(Attr25(wait.cells, 13), 0xF0);
+    EXPECT_EQ(run.pc.Bells(), 1);
+    EXPECT_EQ(run.printer.opens, 1);
+    EXPECT_EQ(run.printer.closes, c.open_error == 0 ? 1 : 0);
+    EXPECT_EQ(ReadFile(path), c.body == std::string("") ? "" : "A\r\nB\r\n");
+    fs::remove_all(dir);
+  }
 }
 
 // ---- Questions and answers -------------------------------------------------------------
@@ -309,20 +333,23 @@ TEST(PrintRun, EscInThePageLengthFieldKeepsTheLengthARefusedNumberLeft) {
   }
 }
 
-TEST(PrintRun, ReadsTheDestinationByteByByte) {
-  enum Outcome { kPrinter, kFile, kCancelled };
+TEST(PrintRun, TakesTheDestinationFromTypedCharactersOnly) {
+  enum Outcome { kPrinter, kFile, kCancelled, kAsking };
   struct Case {
     std::vector<uint16_t> keys;  // key words: scan code high, character low
     Outcome outcome;
   };
   const Case cases[] = {
-      {{0x2D78, 0x1970}, kPrinter},    // "x" is dropped, "p"
-      {{0x2166}, kFile},               // "f"
-      {{0x2146}, kFile},               // "F"
-      {{0x5000}, kPrinter},            // Down arrow: 0, then its scan code 80, a "P"
-      {{0x4800, 0x4600}, kFile},       // Up arrow's 72 ("H") is dropped; scan code 70 is "F"
+      {{0x2D78, 0x1970}, kPrinter},  // "x" is dropped, "p"
+      {{0x2166}, kFile},             // "f"
+      {{0x2146}, kFile},             // "F"
+      // A key without a character is dropped, also when its code is that of P, F or Esc.
+      {{0x5000}, kAsking},             // Down arrow: scan code 80, "P"
+      {{0x4600}, kAsking},             // Scroll Lock: 70, "F"
+      {{0x2100}, kAsking},             // Alt-F: 21h
+      {{0x1B00}, kAsking},             // Alt-]: 1Bh
+      {{0x5000, 0x2166}, kFile},       // then "f"
       {{0x011B}, kCancelled},          // Esc
-      {{0x1B00}, kCancelled},          // a key whose scan code is 1Bh
       {{0x1C0D, 0x011B}, kCancelled},  // Enter is dropped
   };
   for (const auto& c : cases) {
@@ -340,6 +367,10 @@ TEST(PrintRun, ReadsTheDestinationByteByByte) {
         break;
       case kCancelled:
         EXPECT_EQ(row, RestRow(Exportable(NumberedLines(2)))) << std::hex << c.keys.back();
+        break;
+      case kAsking:
+        EXPECT_EQ(row.substr(0, 28), "Send to \"P\"rinter or \"F\"ile ")
+            << std::hex << c.keys.back();
         break;
     }
     EXPECT_EQ(run.printer.opens, 0);
@@ -461,7 +492,7 @@ TEST(PrintRun, PausesAfterEachPageWhenAsked) {
     run.pc.Type("yy");
     EXPECT_FALSE(run.Run());
     EXPECT_EQ(printer.bytes, first_page + Header(2) + PrintedLines(2, 2) + "\f" + Header(3) +
-                                 PrintedLines(3, 3) + LineEnds(59));
+                                 PrintedLines(3, 3) + LineEnds(6));
     EXPECT_EQ(TestPc::RowText(printer.screens.back(), 25).substr(0, 34),
               "  PRINTING (press Esc to cancel)  ");
     EXPECT_EQ(printer.closes, 1);
@@ -580,6 +611,14 @@ TEST_F(ExportTest, AsksBeforeOverwritingAnExistingFile) {
     ExportKeys(run.pc, Path("old"), "n");
     EXPECT_FALSE(run.Run());
     EXPECT_EQ(ReadFile(Path("old")), old_bytes);
+  }
+  {  // Alt-2 gives 0 and 79h, a "y": the question stays
+    ReaderRun run(Exportable(kBody));
+    ExportKeys(run.pc, Path("old"));
+    run.pc.PressChar(0, 0x79);
+    EXPECT_FALSE(run.Run());
+    EXPECT_EQ(ReadFile(Path("old")), old_bytes);
+    EXPECT_EQ(run.Row(25).substr(0, 40), "File already exists.  Overwrite ? (Y/N) ");
   }
   {
     ReaderRun run(Exportable(kBody));

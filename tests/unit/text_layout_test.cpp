@@ -98,6 +98,32 @@ TEST(BuildLineIndex, HoldsAt6999LinesAndNeverWritesPastTheTable) {
   over.Prepare();
   EXPECT_EQ(over.v().State.LineCount, 6999);
   EXPECT_EQ(over.v().State.LineStart[6999], 2 * 6998 + 1);
+  // The text ends with the line end of line 6999, for every part of the reader.
+  EXPECT_EQ(over.v().State.TextEnd, 2 * 6999);
+  EXPECT_EQ(over.v().State.LineStart[7000], over.v().State.TextEnd + 1);
+}
+
+TEST(BuildLineIndex, TextPastLine6999IsNeitherFoundNorPrinted) {
+  // A title and 6999 body lines, then a line that the table cannot hold.
+  const std::string text = "pLong\r" + Lines(std::vector<std::string>(6999, "x")) + "beyond\r";
+  {
+    ReaderRun run(text);
+    run.pc.Type("fbeyond");
+    run.pc.PressChar(13);
+    EXPECT_FALSE(run.Run());
+    ASSERT_EQ(run.pc.Waits().size(), 1u);
+    EXPECT_EQ(TestPc::RowText(run.pc.Waits()[0].cells, 25).substr(0, 15), "    NOT FOUND  ");
+  }
+  {
+    ReaderRun run(text);
+    run.pc.Type("p");
+    run.pc.PressChar(13);
+    run.pc.Type("n");
+    EXPECT_FALSE(run.Run());
+    EXPECT_EQ(run.printer.bytes.find("beyond"), std::string::npos);
+    EXPECT_NE(run.printer.bytes.find("x\r\n\r\n"), std::string::npos);  // the last x, the fill
+    EXPECT_EQ(run.printer.closes, 1);
+  }
 }
 
 }  // namespace

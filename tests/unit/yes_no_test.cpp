@@ -25,12 +25,12 @@ TEST(AskYesNo, WaitsForYOrNInEitherCase) {
        {Plain(13), Plain(27), Plain('x'), Plain(' '), Plain('1'), Ext(scan::kF1), Ext(scan::kUp),
         Plain('n')},
        false},
-      // A key without a character is read as 0 and then its code, each tested as a
-      // character would be.
-      {"the code 78 of a key without a character", {Ext(78)}, false},
-      {"the code 89 of a key without a character", {Ext(89)}, true},
-      {"the code 110 of a key without a character", {Ext(110)}, false},
-      {"the code 121 of a key without a character", {Ext(121)}, true},
+      // A key without a character never answers, whatever its code: Alt-2 (79h, "y"),
+      // Shift-F6 (59h, "Y"), Alt-N (31h), and the codes of N and n.
+      {"Alt-2 and then n", {Ext(0x79), Plain('n')}, false},
+      {"Shift-F6 and then n", {Ext(0x59), Plain('n')}, false},
+      {"the codes 78 and 110 and then y", {Ext(78), Ext(110), Plain('y')}, true},
+      {"Alt-N and then y", {Ext(0x31), Plain('y')}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

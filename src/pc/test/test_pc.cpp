@@ -3,7 +3,7 @@
 namespace selfdoc {
 
 uint16_t MemoryPrinter::Write(const uint8_t* data, size_t count) {
-  if (fail_writes) return kErrorDeviceFault;
+  if (write_error != 0) return write_error;
   bytes.append(reinterpret_cast<const char*>(data), count);
   return 0;
 }

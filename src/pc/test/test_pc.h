@@ -44,19 +44,20 @@ constexpr Key Plain(uint8_t ch) {
 class MemoryPrinter : public PrinterPort {
  public:
   bool ready = true;
-  bool fail_writes = false;
+  // The DOS error codes that opening, each write and closing give (0: success).
+  uint16_t open_error = 0, write_error = 0, close_error = 0;
   std::string bytes;
   int opens = 0, closes = 0;
 
   bool Ready() override { return ready; }
   uint16_t Open() override {
     ++opens;
-    return 0;
+    return open_error;
   }
   uint16_t Write(const uint8_t* data, size_t count) override;
   uint16_t Close() override {
     ++closes;
-    return 0;
+    return close_error;
   }
 };
 
