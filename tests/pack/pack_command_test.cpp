@@ -280,10 +280,11 @@ namespace {
 // The reader as built: one block, whose built-in manual reads back to the same bytes and
 // which takes a new document.
 TEST(BuiltReader, ManualReadsBackAndANewDocumentGoesIn) {
-  const std::vector<uint8_t> exe = ReadWholeFile(SELFDOC_READER_PATH, "the reader");
+  const std::vector<uint8_t> exe =
+      ReadWholeFile(SELFDOC_READER_PATH, "the reader", kProgramFileLimit);
   const DecodedBlock manual = DecodeBlock(exe, LocateBlock(exe, "selfdoc"), "selfdoc");
   const ExtractedDocument doc = ExtractDocument(manual.text);
-  const ConvertedText again = ConvertSource(doc.source, "manual", doc.title, doc.output);
+  const ConvertedText again = ConvertSource(doc.source, "manual", {doc.title, doc.output});
   EXPECT_TRUE(again.ok());
   EXPECT_EQ(again.text, manual.text);
 
