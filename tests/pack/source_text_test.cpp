@@ -170,7 +170,7 @@ TEST(SourceText, EveryFaultOfALineIsReportedInOrder) {
             "doc.txt:2:1: error: a menu target needs its key, a digit 1 to 9, right before it "
             "(only attribute codes may stand between)\n"
             "doc.txt:2:6: error: U+20AC '\xE2\x82\xAC' has no glyph in code page 437, the PC's "
-            "character set; write EUR instead, or give --translit to have it written as EUR\n"
+            "character set; write EUR instead, or give --translit to have it written as 'EUR'\n"
             "doc.txt:2:8: error: emphasis opened by '*' is not closed on this line: close it "
             "with a '*' at the end of a word, or write \\* for a literal *\n");
 }
@@ -351,7 +351,7 @@ TEST(SourceText, TranslitWritesTheNearestForm) {
   ASSERT_EQ(refused.diagnostics.size(), 2u);
   EXPECT_EQ(refused.diagnostics[0].message,
             "U+010C '\xC4\x8C' has no glyph in code page 437, the PC's character set; give "
-            "--translit to have it written as C");
+            "--translit to have it written as 'C'");
   // A character the library cannot replace either.
   const ConvertedText none = ConvertSource("\xF0\x9F\x98\x80", "doc.txt", translit);
   ASSERT_EQ(none.diagnostics.size(), 1u) << AllMessages(none);

@@ -62,8 +62,10 @@ void PrintPackHelp(std::ostream& out) {
          "\n"
          "Limits: 30000 bytes, 6999 lines, 80 columns a line (a tab takes 8), a title of\n"
          "79 columns.\n"
-         "Exit status: 0 done, 1 the document breaks a rule of the format, 2 bad usage,\n"
-         "a file that cannot be read or written, or an unusable reader.\n";
+         "Without --title, a first line that begins with #, f or p stays a body line.\n"
+         "Exit status: 0 done, 1 the document breaks a rule of the format (or INPUT is\n"
+         "far larger than any document), 2 bad usage, a file that cannot be read or\n"
+         "written, or an unusable reader; with --preview, the reader's exit status.\n";
 }
 
 void PrintBlockgenHelp(std::ostream& out) {

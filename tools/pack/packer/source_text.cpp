@@ -313,8 +313,8 @@ std::string NoGlyphMessage(char32_t ch, const std::optional<std::u32string>& rep
   const std::optional<std::string_view> plain = SuggestedReplacement(ch);
   if (plain) why += "; write " + std::string(*plain) + " instead";
   if (replacement) {
-    why += std::string(plain ? ", or" : ";") + " give --translit to have it written as " +
-           ReplacementText(*replacement);
+    why += std::string(plain ? ", or" : ";") + " give --translit to have it written as '" +
+           ReplacementText(*replacement) + "'";
   } else {
     why += " (--translit knows no replacement for it either)";
   }

@@ -179,7 +179,7 @@ const char* TextOptionsHelp() {
          "                       columns are shown); without it, no title line\n"
          "  --output WHAT        what the reader may do with a titled document besides\n"
          "                       showing it: none (the default), print (to the printer) or\n"
-         "                       file (export to a text file)\n"
+         "                       file (to the printer or to a text file)\n"
          "  --colours S,N,H      the default attributes as three hex bytes: status row,\n"
          "                       normal text, highlighted text (default 70,1E,1F)\n"
          "  --scheme N           the default attributes of colour scheme N, 0 to 18\n"
