@@ -388,11 +388,21 @@ class Emitter {
 
 using LabelMap = std::map<std::string, uint32_t>;
 
-std::string UnknownLabelMessage(const std::string& name, const LabelMap& labels) {
-  std::vector<std::string> names;
-  for (const auto& entry : labels) names.push_back(entry.first);
-  if (const std::optional<std::string> near = NearestName(name, names)) {
-    return "no line has the label '" + name + "'; there is '" + *near + "'";
+// The labels of a source text, and how many more unknown ones get a suggestion: as
+// many as are shown, so that a text full of them costs no more than that.
+struct Labels {
+  LabelMap lines;
+  size_t suggestions_left = 50;
+};
+
+std::string UnknownLabelMessage(const std::string& name, Labels& labels) {
+  if (labels.suggestions_left > 0) {
+    --labels.suggestions_left;
+    std::vector<std::string> names;
+    for (const auto& entry : labels.lines) names.push_back(entry.first);
+    if (const std::optional<std::string> near = NearestName(name, names)) {
+      return "no line has the label '" + name + "'; there is '" + *near + "'";
+    }
   }
   return "no line has the label '" + name + "' (a line gets it with {#" + name + "})";
 }
@@ -510,7 +520,7 @@ std::vector<std::vector<Token>> WrapLine(const std::vector<Token>& line) {
 }
 
 // The bytes of one parsed line, its CR not included.
-void EmitLine(uint32_t line_number, const std::vector<Token>& tokens, const LabelMap& labels,
+void EmitLine(uint32_t line_number, const std::vector<Token>& tokens, Labels& labels,
               CharConverter& chars, Emitter& emit, Messages& messages) {
   bool after_target = false;
   for (const Token& t : tokens) {
@@ -540,7 +550,7 @@ void EmitLine(uint32_t line_number, const std::vector<Token>& tokens, const Labe
         std::string digits;
         if (IsAllDigits(t.name)) {
           digits = t.name;
-        } else if (auto it = labels.find(t.name); it != labels.end()) {
+        } else if (auto it = labels.lines.find(t.name); it != labels.lines.end()) {
           digits = std::to_string(it->second);
         } else {
           messages.Error(line_number, t.column, UnknownLabelMessage(t.name, labels));
@@ -725,7 +735,8 @@ std::optional<std::vector<uint8_t>> BytesOfSourceLine(const std::string& source)
   std::vector<Origin> origins;
   Emitter emit(bytes, origins);
   CharConverter chars(false);
-  EmitLine(1, tokens, LabelMap{}, chars, emit, messages);
+  Labels no_labels;
+  EmitLine(1, tokens, no_labels, chars, emit, messages);
   if (!diagnostics.empty()) return std::nullopt;
   return bytes;
 }
@@ -786,7 +797,7 @@ ConvertedText ConvertSource(std::string_view source, const std::string& file_nam
   // Each source line as the document lines it gives, with its number.
   std::vector<std::pair<uint32_t, std::vector<Token>>> parsed;
   parsed.reserve(lines.size());
-  LabelMap labels;
+  Labels labels;
   for (const SourceLine& line : lines) {
     if (options.plain) {
       const std::vector<Token> tokens = ExpandChars(ParsePlainLine(line, messages), chars);
@@ -802,7 +813,7 @@ ConvertedText ConvertSource(std::string_view source, const std::string& file_nam
     parsed.emplace_back(line.number, ExpandChars(ParseLine(line, messages), chars));
     for (const Token& t : parsed.back().second) {
       if (t.kind != Token::Kind::kLabel) continue;
-      auto [it, added] = labels.emplace(t.name, line.number);
+      auto [it, added] = labels.lines.emplace(t.name, line.number);
       if (!added) {
         messages.Error(line.number, t.column,
                        "the label '" + t.name + "' is already given to line " +
