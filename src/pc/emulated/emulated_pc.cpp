@@ -279,6 +279,7 @@ void EmulatedPc::KeyboardBios(Registers& regs) {
   switch (regs.AH()) {
     case 0x00:
     case 0x10:
+      KeyRequested();
       while (keys_.empty()) WaitForKey();
       regs.AX = keys_.front();
       keys_.pop_front();

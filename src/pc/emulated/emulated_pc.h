@@ -108,6 +108,8 @@ class EmulatedPc : public Pc {
   virtual void Sleep(uint16_t ms) = 0;
   virtual void RingBell() = 0;
   virtual void Scrolled(const ScrollEvent& event) { (void)event; }
+  // The program asks for a key (int 16h function 0 or 10h), before it gets one.
+  virtual void KeyRequested() {}
   // Standard output of the program (handle 1).
   virtual uint16_t WriteStandardOutput(const uint8_t* bytes, size_t count);
 

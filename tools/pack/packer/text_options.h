@@ -1,6 +1,5 @@
 // The options that say how a document is made, shared by selfdoc-pack and
-// selfdoc-blockgen: --raw, --plain, --wrap, --translit, --title, --output, --colours,
-// --scheme.
+// selfdoc-blockgen: --raw, --title, --output, --colours, --scheme.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +14,6 @@ namespace selfdoc::pack {
 
 struct TextOptions {
   bool raw = false;
-  bool plain = false;
-  bool wrap = false;
-  bool translit = false;
   std::optional<std::string> title;
   std::optional<TitleOutput> output;
   std::optional<Attributes> colours;
@@ -35,13 +31,9 @@ void ValidateTextOptions(const TextOptions& options);
 // ones.
 Attributes AttributesOf(const TextOptions& options);
 
-// Converts and checks INPUT's bytes as the options say; `raw_rules` says how raw bytes
-// that break the format are reported. Reads and writes no file.
+// Converts and checks INPUT's bytes as the options say.
 ConvertedText ConvertInput(const std::vector<uint8_t>& input, const std::string& file_name,
-                           const TextOptions& options, RawRules raw_rules);
-
-// The names of the text options, for suggestions.
-const std::vector<std::string>& TextOptionNames();
+                           const TextOptions& options);
 
 // "70,1E,1F".
 std::string FormatColours(Attributes attributes);

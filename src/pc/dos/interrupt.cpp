@@ -1,0 +1,127 @@
+#include "pc/dos/interrupt.h"
+
+#include <cstddef>
+
+namespace selfdoc {
+
+static_assert(offsetof(Registers, AX) == 0 && offsetof(Registers, BX) == 2 &&
+                  offsetof(Registers, CX) == 4 && offsetof(Registers, DX) == 6 &&
+                  offsetof(Registers, BP) == 8 && offsetof(Registers, SI) == 10 &&
+                  offsetof(Registers, DI) == 12 && offsetof(Registers, DS) == 14 &&
+                  offsetof(Registers, ES) == 16 && offsetof(Registers, Flags) == 18,
+              "the interrupt stubs below address the record by these offsets");
+
+}  // namespace selfdoc
+
+// One stub per interrupt number, since `int` takes its number as an immediate. Called
+// with the 32-bit return address and argument of the compiler's real-mode code; the
+// record lies in the data segment, which is also the stack segment.
+asm(R"(
+.macro SELFDOC_INT_STUB num
+  .section .text.selfdoc_int_\num,"ax",@progbits
+  .globl selfdoc_int_\num
+selfdoc_int_\num:
+  pushl %ebp
+  pushl %ebx
+  pushl %esi
+  pushl %edi
+  pushw %ds
+  pushw %es
+  movl 24(%esp), %ebx
+  pushw %bx
+  pushfw
+  popw %ax
+  andw $0xF72A, %ax
+  movw 18(%bx), %cx
+  andw $0x08D5, %cx
+  orw %cx, %ax
+  pushw %ax
+  pushw 14(%bx)
+  pushw 2(%bx)
+  movw 0(%bx), %ax
+  movw 4(%bx), %cx
+  movw 6(%bx), %dx
+  movw 8(%bx), %bp
+  movw 10(%bx), %si
+  movw 12(%bx), %di
+  movw 16(%bx), %es
+  popw %bx
+  popw %ds
+  popfw
+  int $\num
+  pushfw
+  pushw %ds
+  pushw %bx
+  pushw %bp
+  movw %sp, %bp
+  movw 8(%bp), %bp
+  movw %ax, 0(%bp)
+  movw %cx, 4(%bp)
+  movw %dx, 6(%bp)
+  movw %si, 10(%bp)
+  movw %di, 12(%bp)
+  movw %es, 16(%bp)
+  popw %ax
+  movw %ax, 8(%bp)
+  popw %ax
+  movw %ax, 2(%bp)
+  popw %ax
+  movw %ax, 14(%bp)
+  popw %ax
+  movw %ax, 18(%bp)
+  popw %ax
+  popw %es
+  popw %ds
+  popl %edi
+  popl %esi
+  popl %ebx
+  popl %ebp
+  retl
+.endm
+SELFDOC_INT_STUB 0x10
+SELFDOC_INT_STUB 0x15
+SELFDOC_INT_STUB 0x16
+SELFDOC_INT_STUB 0x17
+SELFDOC_INT_STUB 0x21
+SELFDOC_INT_STUB 0x33
+  .text
+)");
+
+extern "C" {
+void selfdoc_int_0x10(selfdoc::Registers* regs);
+void selfdoc_int_0x15(selfdoc::Registers* regs);
+void selfdoc_int_0x16(selfdoc::Registers* regs);
+void selfdoc_int_0x17(selfdoc::Registers* regs);
+void selfdoc_int_0x21(selfdoc::Registers* regs);
+void selfdoc_int_0x33(selfdoc::Registers* regs);
+}
+
+namespace selfdoc {
+
+void DosInterrupt(uint8_t number, Registers& regs) {
+  switch (number) {
+    case 0x10:
+      selfdoc_int_0x10(&regs);
+      return;
+    case 0x15:
+      selfdoc_int_0x15(&regs);
+      return;
+    case 0x16:
+      selfdoc_int_0x16(&regs);
+      return;
+    case 0x17:
+      selfdoc_int_0x17(&regs);
+      return;
+      return;
+    case 0x21:
+      selfdoc_int_0x21(&regs);
+      return;
+    case 0x33:
+      selfdoc_int_0x33(&regs);
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace selfdoc

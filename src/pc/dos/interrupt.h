@@ -1,0 +1,19 @@
+// A software interrupt from real-mode C++: the register record loaded before the `int`
+// instruction and stored after it.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/pc.h"
+
+namespace selfdoc {
+
+// The status flags of `regs.Flags` (carry, parity, auxiliary, zero, sign, overflow) are
+// loaded too; the control flags (interrupt, direction, trap) stay the program's own, so
+// a record left at zero cannot switch interrupts off. Numbers other than 10h, 15h, 16h,
+// 17h, 21h and 33h do nothing.
+void DosInterrupt(uint8_t number, Registers& regs);
+
+inline constexpr uint16_t kCarryFlag = 0x0001;
+
+}  // namespace selfdoc

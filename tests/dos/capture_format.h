@@ -1,0 +1,43 @@
+// The files that the DOS test machine's key runner reads and writes, shared by RUNKEYS.EXE
+// and the host side of the tests.
+//
+// A key script is a sequence of 6-byte entries: the BIOS key word (scan code high,
+// character low, little-endian), the kind (a key or Ctrl-Break), a zero byte, and the
+// number of keyboard polls after which the key arrives without being waited for
+// (kOnlyWhenWaited: it arrives when the program waits for a key).
+//
+// A capture is a sequence of records, each starting with its tag byte:
+//   'K' frame              the program asks for a key (int 16h function 0 or 10h)
+//   'W' ms:2 frame         the program waits (int 15h function 86h), for ms milliseconds
+//   'Z' frame              the screen the program left when it ended
+//   'E'                    the program asked for a key after the script's last one
+//   'P' count:2 bytes      bytes the program sent to the first printer
+//   'O'                    more printer bytes came than the runner keeps
+//   'X' type:1 code:1      the program ended: DOS's termination type and the exit code
+// A frame is the video mode, the active page, the cursor column and row (0-based), the
+// cursor's start and end scan lines, and the 4000 bytes of the active page.
+#pragma once
+
+#include <cstdint>
+
+namespace selfdoc::dos_capture {
+
+inline constexpr uint16_t kOnlyWhenWaited = 0xFFFF;
+inline constexpr uint8_t kKindKey = 0;
+inline constexpr uint8_t kKindBreak = 1;
+inline constexpr uint16_t kScriptEntrySize = 6;
+inline constexpr uint16_t kMaxScriptEntries = 1024;
+
+inline constexpr uint8_t kTagKeyRead = 'K';
+inline constexpr uint8_t kTagWait = 'W';
+inline constexpr uint8_t kTagFinal = 'Z';
+inline constexpr uint8_t kTagScriptEnded = 'E';
+inline constexpr uint8_t kTagPrinter = 'P';
+inline constexpr uint8_t kTagPrinterOverflow = 'O';
+inline constexpr uint8_t kTagExit = 'X';
+
+inline constexpr uint16_t kScreenBytes = 4000;
+inline constexpr uint16_t kFrameHeader = 6;
+inline constexpr uint16_t kFrameBytes = kFrameHeader + kScreenBytes;
+
+}  // namespace selfdoc::dos_capture

@@ -1,0 +1,36 @@
+// The interrupt hooks of the key runner: entry stubs in the code segment that switch to
+// the runner's own data segment and stack and call OnHook with the caller's registers.
+// OnHook returns true when it handled the call (the record goes back to the caller,
+// flags included) and false to pass the call on, untouched, to the previous handler.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/pc.h"
+
+extern "C" bool OnHook(uint16_t number, selfdoc::Registers* regs);
+
+namespace selfdoc::runkeys {
+
+// The hooked numbers, and the code offset of the stub for each.
+inline constexpr uint8_t kHookedInts[] = {0x15, 0x16, 0x17, 0x21};
+inline constexpr uint8_t kHookCount = sizeof(kHookedInts);
+uint16_t HookEntry(uint8_t number);
+
+// Where the previous handler of `number` lies (segment:offset as a 32-bit value).
+void SetPreviousHandler(uint8_t number, uint32_t vector);
+// The data segment and the top of the stack the stubs switch to.
+void SetHookContext(uint16_t data_segment, uint16_t stack_top);
+
+uint16_t CodeSegment();
+
+// Runs a program with DOS's EXEC service: 0 or the DOS error code.
+struct ExecBlock {
+  uint16_t environment;  // 0: a copy of ours
+  uint16_t tail_offset, tail_segment;
+  uint16_t fcb1_offset, fcb1_segment;
+  uint16_t fcb2_offset, fcb2_segment;
+} __attribute__((packed));
+uint16_t Exec(const char* program, ExecBlock* block);
+
+}  // namespace selfdoc::runkeys

@@ -1,0 +1,399 @@
+// RUNKEYS.EXE, the DOS test machine's key runner:
+//   RUNKEYS SCRIPT CAPTURE PROGRAM [ARGUMENTS]
+// runs PROGRAM with ARGUMENTS and hands it the keys of SCRIPT through int 16h, as the BIOS
+// would (Ctrl-Break included). Before each key read, and at each timed wait (int 15h
+// function 86h, answered at once), it writes the screen, cursor and video mode to
+// CAPTURE, and once more when the program has ended; it keeps what the program prints (int 17h
+// answers ready, the bytes are taken from the writes to DOS's printer device) and its exit code,
+// and writes them at the end. The file formats are in capture_format.h.
+#include "../capture_format.h"
+#include "hooks.h"
+#include "pc/dos/dos_pc.h"
+#include "pc/dos/interrupt.h"
+#include "pc/dos/startup.h"
+
+namespace selfdoc::runkeys {
+
+namespace fmt = dos_capture;
+
+namespace {
+
+constexpr uint16_t kBiosDataSegment = 0x0040;
+constexpr uint16_t kBreakFlagOffset = 0x0071;
+constexpr uint16_t kEscKeyWord = 0x011B;
+constexpr uint16_t kPrinterBufferSize = 16384;
+constexpr uint16_t kHookStackSize = 2048;
+constexpr uint8_t kPrinterReady = 0x90;  // not busy, selected
+
+struct ScriptEntry {
+  uint16_t key_word;
+  uint8_t kind;
+  uint16_t after_polls;
+};
+
+class Runner {
+ public:
+  explicit Runner(uint16_t psp) : pc_(psp), psp_(psp) {}
+
+  [[noreturn]] void Main();
+  bool OnInterrupt(uint16_t number, Registers& regs);
+
+ private:
+  [[noreturn]] void Fail(const char* message);
+  bool LoadScript(const String& name);
+  void Hook();
+  void Unhook();
+  uint8_t RunProgram(const String& program, const String& arguments, uint8_t& type);
+
+  bool Keyboard(Registers& regs);
+  bool Printer(Registers& regs);
+  bool Dos(Registers& regs);
+  void Print(uint8_t byte);
+  bool Wait(Registers& regs);
+  void Release(const ScriptEntry& entry);
+  void WriteFrame(uint8_t tag, const uint8_t* extra, uint16_t extra_count);
+  void WriteCapture(const uint8_t* bytes, uint16_t count);
+  void WriteEnd(uint8_t type, uint8_t code);
+
+  DosPc pc_;
+  uint16_t psp_;
+  FileHandle capture_ = 0;
+  bool capture_failed_ = false;
+  ScriptEntry script_[fmt::kMaxScriptEntries] = {};
+  uint16_t script_count_ = 0, next_ = 0;
+  // A key that has arrived but not been read, as in the BIOS buffer.
+  bool buffered_ = false;
+  uint16_t buffered_key_ = 0;
+  uint32_t polls_since_release_ = 0;
+  uint8_t printer_[kPrinterBufferSize] = {};
+  uint16_t printed_ = 0;
+  bool printer_overflow_ = false;
+  uint32_t previous_[kHookCount] = {};
+  uint8_t frame_[fmt::kFrameBytes + 3] = {};
+};
+
+// The runner the stubs reach; set once in Main.
+Runner* g_runner = nullptr;
+uint8_t g_hook_stack[kHookStackSize];
+
+uint32_t GetVector(uint8_t number) {
+  Registers regs;
+  regs.AX = static_cast<uint16_t>(0x3500 | number);
+  DosInterrupt(kDosInt, regs);
+  return (static_cast<uint32_t>(regs.ES) << 16) | regs.BX;
+}
+
+void SetVector(uint8_t number, uint16_t segment, uint16_t offset) {
+  Registers regs;
+  regs.AX = static_cast<uint16_t>(0x2500 | number);
+  regs.DS = segment;
+  regs.DX = offset;
+  DosInterrupt(kDosInt, regs);
+}
+
+void WriteText(const char* text) {
+  uint16_t length = 0;
+  while (text[length] != '\0') ++length;
+  Registers regs;
+  regs.AX = 0x4000;
+  regs.BX = 2;  // standard error
+  regs.CX = length;
+  regs.DS = DataSegment();
+  regs.DX = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(text));
+  DosInterrupt(kDosInt, regs);
+}
+
+uint16_t CurrentPsp() {
+  Registers regs;
+  regs.AX = 0x6200;
+  DosInterrupt(kDosInt, regs);
+  return regs.BX;
+}
+
+void SetPsp(uint16_t psp) {
+  Registers regs;
+  regs.AX = 0x5000;
+  regs.BX = psp;
+  DosInterrupt(kDosInt, regs);
+}
+
+// The command tail's words: script, capture and program, and the rest as the program's
+// own tail (with its leading blank, as DOS keeps it).
+void SplitTail(const String& tail, String words[3], String& rest) {
+  uint8_t i = 0;
+  for (uint8_t w = 0; w < 3; ++w) {
+    while (i < tail.Length && tail.Chars[i] <= ' ') ++i;
+    while (i < tail.Length && tail.Chars[i] > ' ') words[w].Append(tail.Chars[i++]);
+  }
+  while (i < tail.Length) rest.Append(tail.Chars[i++]);
+}
+
+}  // namespace
+
+void Runner::Fail(const char* message) {
+  WriteText("RUNKEYS: ");
+  WriteText(message);
+  WriteText("\r\n");
+  pc_.Exit(1);
+}
+
+void Runner::Main() {
+  g_runner = this;
+  String words[3], arguments;
+  SplitTail(pc_.CommandTail(), words, arguments);
+  if (words[2].Empty()) Fail("usage: RUNKEYS SCRIPT CAPTURE PROGRAM [ARGUMENTS]");
+  if (!LoadScript(words[0])) Fail("cannot read the key script");
+  if (pc_.FileCreate(words[1], capture_) != 0) Fail("cannot create the capture file");
+  Hook();
+  uint8_t type = 0;
+  const uint8_t code = RunProgram(words[2], arguments, type);
+  Unhook();
+  WriteFrame(fmt::kTagFinal, nullptr, 0);
+  WriteEnd(type, code);
+  pc_.FileClose(capture_);
+  pc_.Exit(capture_failed_ ? 2 : 0);
+}
+
+bool Runner::LoadScript(const String& name) {
+  FileHandle file;
+  if (pc_.FileOpenRead(name, file) != 0) return false;
+  uint8_t entry[fmt::kScriptEntrySize];
+  for (;;) {
+    Registers regs;
+    regs.AX = 0x3F00;
+    regs.BX = file;
+    regs.CX = fmt::kScriptEntrySize;
+    regs.DS = DataSegment();
+    regs.DX = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(entry));
+    DosInterrupt(kDosInt, regs);
+    if ((regs.Flags & kCarryFlag) != 0) return false;
+    if (regs.AX == 0) break;
+    if (regs.AX != fmt::kScriptEntrySize || script_count_ == fmt::kMaxScriptEntries) return false;
+    script_[script_count_++] = {static_cast<uint16_t>(entry[0] | (entry[1] << 8)), entry[2],
+                                static_cast<uint16_t>(entry[4] | (entry[5] << 8))};
+  }
+  pc_.FileClose(file);
+  return true;
+}
+
+void Runner::Hook() {
+  SetHookContext(DataSegment(),
+                 static_cast<uint16_t>(reinterpret_cast<uintptr_t>(g_hook_stack + kHookStackSize)));
+  for (uint8_t i = 0; i < kHookCount; ++i) {
+    previous_[i] = GetVector(kHookedInts[i]);
+    SetPreviousHandler(kHookedInts[i], previous_[i]);
+    SetVector(kHookedInts[i], CodeSegment(), HookEntry(kHookedInts[i]));
+  }
+}
+
+void Runner::Unhook() {
+  for (uint8_t i = 0; i < kHookCount; ++i) {
+    SetVector(kHookedInts[i], static_cast<uint16_t>(previous_[i] >> 16),
+              static_cast<uint16_t>(previous_[i] & 0xFFFF));
+  }
+}
+
+uint8_t Runner::RunProgram(const String& program, const String& arguments, uint8_t& type) {
+  static_assert(sizeof(ExecBlock) == 14);
+  char name[80];
+  uint8_t n = program.Length < 79 ? program.Length : 79;
+  for (uint8_t i = 0; i < n; ++i) name[i] = static_cast<char>(program.Chars[i]);
+  name[n] = '\0';
+  uint8_t tail[128] = {};
+  const uint8_t length = arguments.Length < 126 ? arguments.Length : 126;
+  tail[0] = length;
+  for (uint8_t i = 0; i < length; ++i) tail[1 + i] = arguments.Chars[i];
+  tail[1 + length] = 13;
+  uint8_t blank_fcb[37] = {};
+  const uint16_t ds = DataSegment();
+  const auto offset = [](const void* p) {
+    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+  };
+  ExecBlock block{0, offset(tail), ds, offset(blank_fcb), ds, offset(blank_fcb), ds};
+  const uint16_t error = Exec(name, &block);
+  if (error != 0) {
+    Unhook();
+    Fail("cannot start the program");
+  }
+  Registers regs;
+  regs.AX = 0x4D00;
+  DosInterrupt(kDosInt, regs);
+  type = regs.AH();
+  return regs.AL();
+}
+
+// ---- The hooks --------------------------------------------------------------------------
+
+bool Runner::OnInterrupt(uint16_t number, Registers& regs) {
+  switch (number) {
+    case 0x15:
+      return Wait(regs);
+    case 0x16:
+      return Keyboard(regs);
+    case 0x17:
+      return Printer(regs);
+    case 0x21:
+      return Dos(regs);
+    default:
+      return false;
+  }
+}
+
+// A key reaches the buffer as the BIOS puts it there; Ctrl-Break sets the break flag,
+// calls int 1Bh and leaves the key word 0.
+void Runner::Release(const ScriptEntry& entry) {
+  polls_since_release_ = 0;
+  buffered_ = true;
+  buffered_key_ = entry.key_word;
+  if (entry.kind == fmt::kKindBreak) {
+    buffered_key_ = 0;
+    const uint8_t flag = pc_.ReadByte(kBiosDataSegment, kBreakFlagOffset);
+    pc_.WriteByte(kBiosDataSegment, kBreakFlagOffset, static_cast<uint8_t>(flag | 0x80));
+    asm volatile("int $0x1B" : : : "memory");
+  }
+}
+
+bool Runner::Keyboard(Registers& regs) {
+  const uint8_t function = regs.AH();
+  if (function == 0x00 || function == 0x10) {
+    WriteFrame(fmt::kTagKeyRead, nullptr, 0);
+    if (!buffered_) {
+      if (next_ < script_count_) {
+        Release(script_[next_++]);
+      } else {
+        const uint8_t tag = fmt::kTagScriptEnded;
+        WriteCapture(&tag, 1);
+        buffered_ = true;
+        buffered_key_ = kEscKeyWord;
+      }
+    }
+    buffered_ = false;
+    regs.AX = buffered_key_;
+    return true;
+  }
+  if (function == 0x01 || function == 0x11) {
+    ++polls_since_release_;
+    if (!buffered_ && next_ < script_count_) {
+      const ScriptEntry& entry = script_[next_];
+      if (entry.after_polls != fmt::kOnlyWhenWaited && polls_since_release_ > entry.after_polls) {
+        ++next_;
+        Release(entry);
+      }
+    }
+    if (buffered_) {
+      regs.Flags &= static_cast<uint16_t>(~Registers::kZeroFlag);
+      regs.AX = buffered_key_;
+    } else {
+      regs.Flags |= Registers::kZeroFlag;
+    }
+    return true;
+  }
+  return false;
+}
+
+void Runner::Print(uint8_t byte) {
+  if (printed_ < kPrinterBufferSize) {
+    printer_[printed_++] = byte;
+  } else {
+    printer_overflow_ = true;
+  }
+}
+
+// The printer port is always ready. Its bytes are taken where DOS's printer device gets
+// them (below), since the emulator's DOS keeps them from the BIOS.
+bool Runner::Printer(Registers& regs) {
+  if (regs.DX != 0 || regs.AH() > 0x02) return false;
+  regs.SetAH(kPrinterReady);
+  return true;
+}
+
+// A write to a character device that is neither the console, nothing nor the clock is
+// a write to a printer: its bytes are noted, and DOS carries out the write.
+bool Runner::Dos(Registers& regs) {
+  if (regs.AH() != 0x40 || regs.CX == 0) return false;
+  Registers info;
+  info.AX = 0x4400;
+  info.BX = regs.BX;
+  DosInterrupt(kDosInt, info);
+  constexpr uint16_t kDevice = 0x0080, kConsoleNullClock = 0x000F;
+  if ((info.Flags & kCarryFlag) != 0 || (info.DX & kDevice) == 0 ||
+      (info.DX & kConsoleNullClock) != 0) {
+    return false;
+  }
+  for (uint16_t i = 0; i < regs.CX; ++i) {
+    Print(pc_.ReadByte(regs.DS, static_cast<uint16_t>(regs.DX + i)));
+  }
+  return false;
+}
+
+bool Runner::Wait(Registers& regs) {
+  if (regs.AH() != 0x86) return false;
+  const uint32_t us = (static_cast<uint32_t>(regs.CX) << 16) | regs.DX;
+  const uint16_t ms = static_cast<uint16_t>(us / 1000u);
+  const uint8_t extra[2] = {static_cast<uint8_t>(ms & 0xFF), static_cast<uint8_t>(ms >> 8)};
+  WriteFrame(fmt::kTagWait, extra, 2);
+  regs.Flags &= static_cast<uint16_t>(~kCarryFlag);
+  return true;
+}
+
+// ---- The capture ------------------------------------------------------------------------
+
+void Runner::WriteFrame(uint8_t tag, const uint8_t* extra, uint16_t extra_count) {
+  Registers regs;
+  regs.SetAH(0x0F);
+  DosInterrupt(kVideoInt, regs);
+  const uint8_t mode = regs.AL(), page = regs.BH();
+  regs = Registers();
+  regs.SetAH(0x03);
+  regs.SetBH(page);
+  DosInterrupt(kVideoInt, regs);
+  uint16_t n = 0;
+  frame_[n++] = tag;
+  for (uint16_t i = 0; i < extra_count; ++i) frame_[n++] = extra[i];
+  const uint8_t header[fmt::kFrameHeader] = {mode,      page,      regs.DL(),
+                                             regs.DH(), regs.CH(), regs.CL()};
+  for (uint8_t b : header) frame_[n++] = b;
+  const uint16_t segment = mode == 7 ? 0xB000 : 0xB800;
+  const uint16_t base = static_cast<uint16_t>(page * 0x1000u);
+  for (uint16_t i = 0; i < fmt::kScreenBytes; ++i) {
+    frame_[n++] = pc_.ReadByte(segment, static_cast<uint16_t>(base + i));
+  }
+  WriteCapture(frame_, n);
+}
+
+// The capture's handle belongs to the runner's prefix: the write runs with it current.
+void Runner::WriteCapture(const uint8_t* bytes, uint16_t count) {
+  const uint16_t program_psp = CurrentPsp();
+  SetPsp(psp_);
+  uint16_t written = 0;
+  if (pc_.FileWrite(capture_, bytes, count, written) != 0 || written != count) {
+    capture_failed_ = true;
+  }
+  SetPsp(program_psp);
+}
+
+void Runner::WriteEnd(uint8_t type, uint8_t code) {
+  uint8_t header[3] = {fmt::kTagPrinter, static_cast<uint8_t>(printed_ & 0xFF),
+                       static_cast<uint8_t>(printed_ >> 8)};
+  WriteCapture(header, 3);
+  if (printed_ > 0) WriteCapture(printer_, printed_);
+  if (printer_overflow_) {
+    const uint8_t tag = fmt::kTagPrinterOverflow;
+    WriteCapture(&tag, 1);
+  }
+  const uint8_t end[3] = {fmt::kTagExit, type, code};
+  WriteCapture(end, 3);
+}
+
+}  // namespace selfdoc::runkeys
+
+extern "C" bool OnHook(uint16_t number, selfdoc::Registers* regs) {
+  return selfdoc::runkeys::g_runner->OnInterrupt(number, *regs);
+}
+
+extern "C" void DosMain(uint16_t psp_segment) {
+  // Lives on the stack: the runner's data are zeroed by the entry code, not constructed.
+  static_assert(sizeof(selfdoc::runkeys::Runner) < 32768);
+  selfdoc::runkeys::Runner runner(psp_segment);
+  runner.Main();
+}

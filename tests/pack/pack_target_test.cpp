@@ -1,0 +1,105 @@
+// selfdoc-pack --target: which reader beside selfdoc-pack a new reader is copied from.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "pack_test_support.h"
+
+namespace selfdoc::pack {
+namespace {
+
+using testing::BlockOf;
+using testing::FakeReader;
+using testing::RunPackTool;
+using testing::ScratchDir;
+using testing::Text;
+
+class PackTarget : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(dir.Path("dos"));
+    dir.Write("selfdoc", FakeReader("#Linux reader\r"), 0755);
+    dir.Write("dos/SELFDOC.EXE", "MZ" + FakeReader("#DOS reader\r"), 0644);
+    input = dir.Write("doc.txt", "Hello\n");
+    self = dir.Path("selfdoc-pack");
+  }
+
+  testing::ToolRun Pack(std::vector<std::string> args) { return RunPackTool(args, self); }
+
+  ScratchDir dir;
+  std::string input, self;
+};
+
+TEST_F(PackTarget, ChoosesTheReaderBesideThePacker) {
+  struct Case {
+    std::vector<std::string> target_args;
+    const char* reader;  // the file the new reader must be a copy of
+  };
+  const Case cases[] = {
+      {{}, "selfdoc"},
+      {{"--target", "linux"}, "selfdoc"},
+      {{"--target", "dos"}, "dos/SELFDOC.EXE"},
+      {{"--target=dos"}, "dos/SELFDOC.EXE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reader);
+    std::vector<std::string> args = {input, "-o", dir.Path("out")};
+    args.insert(args.end(), c.target_args.begin(), c.target_args.end());
+    const testing::ToolRun run = Pack(args);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string original = dir.Read(c.reader), copy = dir.Read("out");
+    ASSERT_EQ(copy.size(), original.size());
+    EXPECT_EQ(copy.substr(0, 2), original.substr(0, 2));
+    EXPECT_EQ(Text(BlockOf(copy).text), "Hello\r");
+    // The copy gets the file mode of the reader it copies.
+    struct stat st {};
+    struct stat from {};
+    ASSERT_EQ(stat(dir.Path("out").c_str(), &st), 0);
+    ASSERT_EQ(stat(dir.Path(c.reader).c_str(), &from), 0);
+    EXPECT_EQ(st.st_mode & 0777, from.st_mode & 0777);
+  }
+}
+
+TEST_F(PackTarget, ExtractAndCheckWorkOnADosReader) {
+  ASSERT_EQ(Pack({input, "-o", dir.Path("HELLO.EXE"), "--target", "dos"}).code, 0);
+  const testing::ToolRun extract = Pack({"--extract", dir.Path("HELLO.EXE")});
+  ASSERT_EQ(extract.code, 0) << extract.err;
+  EXPECT_EQ(extract.out, "Hello\n");
+  const testing::ToolRun check = Pack({"--check", "--target", "dos", input});
+  EXPECT_EQ(check.code, 0) << check.err;
+}
+
+TEST_F(PackTarget, BadTargetsAreRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--target", "web", "doc.txt", "-o", "out"},
+       "unknown --target web; choose one of linux, dos"},
+      {{"--target", "dos", "--reader", "selfdoc", "doc.txt", "-o", "out"},
+       "--reader and --target both choose the reader"},
+      {{"--extract", "selfdoc", "--target", "dos"}, "--reader and --target are not needed"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args;
+    for (const std::string& a : c.args)
+      args.push_back(a == "doc.txt" || a == "out" || a == "selfdoc" ? dir.Path(a) : a);
+    const testing::ToolRun run = Pack(args);
+    EXPECT_EQ(run.code, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("out")));
+}
+
+TEST_F(PackTarget, AMissingDosReaderIsNamed) {
+  std::filesystem::remove(dir.Path("dos/SELFDOC.EXE"));
+  const testing::ToolRun run = Pack({input, "-o", dir.Path("out"), "--target", "dos"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.err.find("dos/SELFDOC.EXE"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace selfdoc::pack
