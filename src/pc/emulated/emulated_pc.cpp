@@ -1,6 +1,7 @@
 #include "pc/emulated/emulated_pc.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,14 +40,22 @@ uint16_t DosError(int error, uint16_t not_found) {
 
 }  // namespace
 
-Adapter AdapterFromName(const char* name) {
-  if (name == nullptr) return Adapter::kVga;
-  const std::string n(name);
-  if (n == "mda") return Adapter::kMda;
-  if (n == "hercules") return Adapter::kHercules;
-  if (n == "cga") return Adapter::kCga;
-  if (n == "ega") return Adapter::kEga;
-  return Adapter::kVga;
+bool AdapterNamed(const char* name, Adapter& adapter) {
+  static constexpr struct {
+    const char* name;
+    Adapter adapter;
+  } kNames[] = {{"mda", Adapter::kMda},
+                {"hercules", Adapter::kHercules},
+                {"cga", Adapter::kCga},
+                {"ega", Adapter::kEga},
+                {"vga", Adapter::kVga}};
+  for (const auto& n : kNames) {
+    if (::strcasecmp(name, n.name) == 0) {
+      adapter = n.adapter;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool IsMonochrome(Adapter adapter) {

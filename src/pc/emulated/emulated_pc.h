@@ -18,8 +18,9 @@ namespace selfdoc {
 
 enum class Adapter { kMda, kHercules, kCga, kEga, kVga };
 
-// "mda", "hercules", "cga", "ega" or "vga"; anything else (or nothing) is a VGA.
-Adapter AdapterFromName(const char* name);
+// The adapter "mda", "hercules", "cga", "ega" or "vga" names, in any case; false for
+// any other name.
+bool AdapterNamed(const char* name, Adapter& adapter);
 bool IsMonochrome(Adapter adapter);
 
 // Where LPT1 goes on the host.

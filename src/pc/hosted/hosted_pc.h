@@ -10,6 +10,11 @@
 
 namespace selfdoc {
 
+// The adapter that the SELFDOC_ADAPTER setting asks for: a VGA when it is unset or
+// empty. A value that names no adapter is told on standard error (so before the
+// terminal is taken over) and gives a VGA too.
+Adapter AdapterFromSetting(const char* value);
+
 class HostedPc : public EmulatedPc {
  public:
   explicit HostedPc(Adapter adapter);

@@ -90,15 +90,22 @@ bool Terminal::Open(std::string& error) {
     ::close(fd);
     return false;
   }
-  int status = 0;
-  if (setupterm(nullptr, fd, &status) != OK) {
-    const char* type = std::getenv("TERM");
-    error = std::string("the terminal type \"") + (type == nullptr ? "" : type) +
-            "\" is not known (set TERM to the terminal's type)";
+  // A type the database lacks, or no database at all, gets the common convention; no
+  // type, or one that names a terminal without cursor addressing, is refused.
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') {
+    error = "the terminal type \"\" is not known (set TERM to the terminal's type)";
     ::close(fd);
     return false;
   }
-  TerminalCaps caps = TerminalCaps::FromTerminfo();
+  int status = 0;
+  described_ = std::strcmp(type, "dumb") != 0 && setupterm(nullptr, fd, &status) == OK;
+  TerminalCaps caps;
+  if (described_) {
+    caps = TerminalCaps::FromTerminfo();
+  } else if (std::strcmp(type, "dumb") != 0) {
+    caps = TerminalCaps::CommonConvention();
+  }
   if (caps.cup.empty()) {
     error = "the terminal cannot place the cursor";
     ::close(fd);
@@ -116,7 +123,7 @@ bool Terminal::Open(std::string& error) {
   alternate_screen_ = !caps.smcup.empty();
   writer_ = std::make_unique<TerminalWriter>(caps, TerminalTakesUtf8());
   UpdateSize();
-  LearnKeys();
+  if (described_) LearnKeys();
   raw_modes_ = RawModes(saved_modes_);
 
   TerminalGuard::Install();
@@ -156,8 +163,8 @@ void Terminal::UpdateSize() {
     columns = size.ws_col;
     rows = size.ws_row;
   }
-  if (columns <= 0) columns = tigetnum(const_cast<char*>("cols"));
-  if (rows <= 0) rows = tigetnum(const_cast<char*>("lines"));
+  if (columns <= 0 && described_) columns = tigetnum(const_cast<char*>("cols"));
+  if (rows <= 0 && described_) rows = tigetnum(const_cast<char*>("lines"));
   writer_->SetSize(columns > 0 ? columns : 80, rows > 0 ? rows : 24);
 }
 

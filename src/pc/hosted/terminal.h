@@ -1,6 +1,7 @@
 // The controlling terminal: the surface the presenter draws on, and the keys typed on
 // it. It runs on /dev/tty, so standard input and output stay free for the program; it
-// takes the terminal's description from terminfo, and gives the terminal back as it was
+// takes the terminal's description from terminfo (or, where terminfo does not know the
+// terminal, the common convention), and gives the terminal back as it was
 // on Close, at exit, and through the guard on a signal or a crash.
 #pragma once
 
@@ -65,6 +66,7 @@ class Terminal : public Surface {
   termios saved_modes_{};
   termios raw_modes_{};
   bool alternate_screen_ = false;
+  bool described_ = false;  // the terminfo database describes the terminal
   std::unique_ptr<TerminalWriter> writer_;
   KeyDecoder decoder_;
   std::deque<PcKey> keys_;

@@ -90,6 +90,48 @@ TerminalCaps TerminalCaps::FromTerminfo() {
   return c;
 }
 
+TerminalCaps TerminalCaps::CommonConvention() {
+  TerminalCaps c;
+  c.cup = "\033[%i%p1%d;%p2%dH";
+  c.csr = "\033[%i%p1%d;%p2%dr";
+  c.ind = "\n";
+  c.ri = "\033M";
+  c.il1 = "\033[L";
+  c.dl1 = "\033[M";
+  c.el = "\033[K";
+  c.ech = "\033[%p1%dX";
+  c.clear = "\033[H\033[2J";
+  c.ed = "\033[J";
+  c.sgr0 = "\033[m";
+  c.setaf = "\033[3%p1%dm";
+  c.setab = "\033[4%p1%dm";
+  c.bold = "\033[1m";
+  c.smul = "\033[4m";
+  c.blink = "\033[5m";
+  c.rev = "\033[7m";
+  c.civis = "\033[?25l";
+  c.cnorm = "\033[?25h";
+  c.smcup = "\033[?1049h";
+  c.rmcup = "\033[?1049l";
+  c.smkx = "\033[?1h\033=";
+  c.rmkx = "\033[?1l\033>";
+  c.bel = "\a";
+  c.op = "\033[39;49m";
+  c.home = "\033[H";
+  c.cud1 = "\n";
+  c.cuu1 = "\033[A";
+  c.cuf = "\033[%p1%dC";
+  c.cub1 = "\b";
+  c.hpa = "\033[%i%p1%dG";
+  c.vpa = "\033[%i%p1%dd";
+  // Eight colours with bold for the bright foregrounds; erasing is not assumed to take
+  // the current background.
+  c.am = true;
+  c.xenl = true;
+  c.colours = 8;
+  return c;
+}
+
 TerminalWriter::TerminalWriter(const TerminalCaps& caps, bool unicode)
     : caps_(caps), unicode_(unicode) {
   for (std::string* s :

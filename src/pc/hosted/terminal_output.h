@@ -26,6 +26,9 @@ struct TerminalCaps {
 
   // The description of the terminal that setupterm loaded.
   static TerminalCaps FromTerminfo();
+  // The sequences that xterm-compatible terminals, the Linux console and tmux all take:
+  // the description of a terminal that terminfo does not know.
+  static TerminalCaps CommonConvention();
 };
 
 class TerminalWriter {

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   using namespace selfdoc;
   // A printer command that goes away must not end the reader: its writes just fail.
   std::signal(SIGPIPE, SIG_IGN);
-  HostedPc pc(AdapterFromName(std::getenv("SELFDOC_ADAPTER")));
+  HostedPc pc(AdapterFromSetting(std::getenv("SELFDOC_ADAPTER")));
   HostPrinter printer(std::getenv("SELFDOC_PRINTER"));
   pc.SetPrinter(&printer);
   pc.SetArguments(std::vector<std::string>(argv + 1, argv + argc));
