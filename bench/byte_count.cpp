@@ -1,18 +1,25 @@
-// Byte-count benchmark: the bytes a reader writes to its terminal, for selfdoc and for
-// `less` on the same 700-line document in the same 80 x 25 pseudo-terminal: up to the
-// first full screen, and per line down, line up and page down.
+// The reader benchmark: selfdoc against `less` on the same 700-line document in the same
+// 80 x 25 pseudo-terminal, one program after the other in one run. It measures the bytes
+// each writes to the terminal (up to the first full screen, per line down, line up and
+// page down, and for a flood of 600 Down then 600 Up sent as fast as the program reads
+// them), the CPU each uses up to its first full screen and for the flood, and its peak
+// resident memory. CPU and memory come from /proc of the program's own process (its
+// scheduler statistics and VmHWM), read while it runs.
 //
 //   selfdoc-bench-bytes --selfdoc PATH --pack PATH [--less PATH] [--keep DIR]
 //
 // The document is packed with selfdoc-pack into a copy of the selfdoc given. --keep DIR
-// keeps the document, the reader and what each program wrote, in DIR.
+// keeps the document, the reader and what each program wrote, in DIR (made if missing).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -79,30 +86,41 @@ struct Session {
   int fd = -1;
 };
 
+// Starts the program on a new pseudo-terminal of its own, as the leader of a new session
+// whose controlling terminal it is. It is spawned without a copy of this process, so
+// that the CPU its process has used is the program's own start and nothing of ours.
 Session Start(const std::vector<std::string>& argv, const std::string& directory) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
   Session s;
-  s.pid = forkpty(&s.fd, nullptr, nullptr, &size);
-  if (s.pid < 0) {
-    std::perror("forkpty");
+  int terminal = -1;
+  char name[256];
+  if (openpty(&s.fd, &terminal, name, nullptr, &size) != 0) {
+    std::perror("openpty");
     std::exit(1);
   }
-  if (s.pid == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(127);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LANG", "C.UTF-8", 1);
-    unsetenv("LESS");
-    unsetenv("LESSOPEN");
-    unsetenv("LESSCLOSE");
-    setenv("LESSHISTFILE", "-", 1);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    std::perror("exec");
-    _exit(127);
+  close(terminal);
+  fcntl(s.fd, F_SETFD, FD_CLOEXEC);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  // Opened after the new session begins, the terminal becomes its controlling one.
+  posix_spawn_file_actions_addopen(&actions, 0, name, O_RDWR, 0);
+  posix_spawn_file_actions_adddup2(&actions, 0, 1);
+  posix_spawn_file_actions_adddup2(&actions, 0, 2);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const int error = posix_spawnp(&s.pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) {
+    std::fprintf(stderr, "cannot start %s: %s\n", args[0], std::strerror(error));
+    std::exit(1);
   }
   return s;
 }
@@ -146,8 +164,55 @@ void Stop(const Session& s, const std::string& quit_key) {
   close(s.fd);
 }
 
+// CPU time the process has used so far, from its scheduler statistics.
+double CpuMs(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  unsigned long long ns = 0;
+  in >> ns;
+  return static_cast<double>(ns) / 1e6;
+}
+
+// The process's peak resident memory so far, in kB.
+double PeakKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6);
+  }
+  return 0;
+}
+
+// Sends all of `keys` as fast as the program takes them, reading what it writes
+// meanwhile, then waits until it is quiet; returns the bytes it wrote.
+size_t Flood(const Session& s, const std::string& keys) {
+  if (trace != nullptr) std::fprintf(trace, "\n==== flood of %zu bytes\n", keys.size());
+  const int flags = fcntl(s.fd, F_GETFL);
+  fcntl(s.fd, F_SETFL, flags | O_NONBLOCK);
+  size_t sent = 0, total = 0;
+  char buffer[4096];
+  while (sent < keys.size()) {
+    pollfd p{s.fd, POLLIN | POLLOUT, 0};
+    if (poll(&p, 1, 5000) <= 0) break;
+    if (p.revents & POLLIN) {
+      const ssize_t n = read(s.fd, buffer, sizeof buffer);
+      if (n > 0) {
+        if (trace != nullptr) std::fwrite(buffer, 1, static_cast<size_t>(n), trace);
+        total += static_cast<size_t>(n);
+      }
+    }
+    if (p.revents & POLLOUT) {
+      const ssize_t n = write(s.fd, keys.data() + sent, keys.size() - sent);
+      if (n > 0) sent += static_cast<size_t>(n);
+    }
+  }
+  fcntl(s.fd, F_SETFL, flags);
+  return total + Drain(s, kQuietMs);
+}
+
 struct Counts {
-  double first_screen = 0, line_down = 0, line_up = 0, page_down = 0;
+  double first_screen = 0, line_down = 0, line_up = 0, page_down = 0, flood = 0;
+  double first_screen_cpu_ms = 0, flood_cpu_ms = 0;
+  double first_screen_peak_kb = 0, run_peak_kb = 0;
 };
 
 // The keys of one run: line down, line up, page down, quit.
@@ -160,6 +225,42 @@ const Keys kLessCursorKeys{"\033OB", "\033OA", "\033[6~", "q"};
 // less's own one-letter commands for the same moves.
 const Keys kLessLetterKeys{"j", "k", " ", "q"};
 constexpr int kRepeats = 10;
+constexpr int kFloodKeys = 600;
+constexpr int kStarts = 9;
+
+double MeanPress(const Session& s, const std::string& key) {
+  size_t sum = 0;
+  for (int i = 0; i < kRepeats; ++i) sum += Press(s, key);
+  return static_cast<double>(sum) / kRepeats;
+}
+
+std::string Repeated(const std::string& key, int count) {
+  std::string keys;
+  for (int i = 0; i < count; ++i) keys += key;
+  return keys;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// CPU and peak memory up to the first full screen: the median of several starts, for
+// the first is never alone on a busy machine.
+void MeasureStart(const std::vector<std::string>& argv, const std::string& directory, Counts& c) {
+  std::vector<double> cpu, peak;
+  for (int i = 0; i < kStarts; ++i) {
+    const Session s = Start(argv, directory);
+    Drain(s, kQuietMs);
+    cpu.push_back(CpuMs(s.pid));
+    peak.push_back(PeakKb(s.pid));
+    kill(s.pid, SIGKILL);
+    waitpid(s.pid, nullptr, 0);
+    close(s.fd);
+  }
+  c.first_screen_cpu_ms = Median(cpu);
+  c.first_screen_peak_kb = Median(peak);
+}
 
 Counts Measure(const std::vector<std::string>& argv, const std::string& directory, const Keys& keys,
                const std::string& trace_path) {
@@ -167,18 +268,20 @@ Counts Measure(const std::vector<std::string>& argv, const std::string& director
   if (!trace_path.empty()) trace = std::fopen(trace_path.c_str(), "wb");
   const Session s = Start(argv, directory);
   c.first_screen = static_cast<double>(Drain(s, kStartQuietMs));
-  size_t sum = 0;
-  for (int i = 0; i < kRepeats; ++i) sum += Press(s, keys.down);
-  c.line_down = static_cast<double>(sum) / kRepeats;
-  sum = 0;
-  for (int i = 0; i < kRepeats; ++i) sum += Press(s, keys.up);
-  c.line_up = static_cast<double>(sum) / kRepeats;
-  sum = 0;
-  for (int i = 0; i < kRepeats; ++i) sum += Press(s, keys.page_down);
-  c.page_down = static_cast<double>(sum) / kRepeats;
+  c.line_down = MeanPress(s, keys.down);
+  c.line_up = MeanPress(s, keys.up);
+  c.page_down = MeanPress(s, keys.page_down);
+  // The flood starts from the top of the document.
+  Press(s, keys.quit == "q" ? "g" : "\033[1~");
+  const double before = CpuMs(s.pid);
+  c.flood = static_cast<double>(
+      Flood(s, Repeated(keys.down, kFloodKeys) + Repeated(keys.up, kFloodKeys)));
+  c.flood_cpu_ms = CpuMs(s.pid) - before;
+  c.run_peak_kb = PeakKb(s.pid);
   Stop(s, keys.quit);
   if (trace != nullptr) std::fclose(trace);
   trace = nullptr;
+  MeasureStart(argv, directory, c);
   return c;
 }
 
@@ -206,7 +309,19 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
+  // The terminal both programs see; less without the user's options and history.
+  setenv("TERM", "xterm-256color", 1);
+  setenv("LANG", "C.UTF-8", 1);
+  unsetenv("LC_ALL");
+  unsetenv("LESS");
+  unsetenv("LESSOPEN");
+  unsetenv("LESSCLOSE");
+  setenv("LESSHISTFILE", "-", 1);
   char dir_template[] = "/tmp/selfdoc-bench-XXXXXX";
+  if (!keep.empty() && mkdir(keep.c_str(), 0777) != 0 && errno != EEXIST) {
+    std::fprintf(stderr, "cannot make %s: %s\n", keep.c_str(), std::strerror(errno));
+    return 1;
+  }
   const std::string dir = keep.empty() ? std::string(mkdtemp(dir_template)) : keep;
   const std::string doc = dir + "/document.txt";
   const std::string reader = dir + "/reader";
@@ -225,23 +340,32 @@ int main(int argc, char** argv) {
   const Counts ll =
       Measure({less, "document.txt"}, dir, kLessLetterKeys, trace("less-letters.out"));
 
-  std::printf("Bytes written to an 80 x 25 terminal (TERM=xterm-256color), %d-line document\n",
+  std::printf("selfdoc and less in an 80 x 25 terminal (TERM=xterm-256color), %d-line document\n",
               kLines);
   std::printf(
       "(per-key values are means over %d presses; both programs get the cursor keys\n"
       "as the terminal sends them; the last two columns give less its own one-letter\n"
-      "commands j, k and the space bar instead)\n\n",
-      kRepeats);
-  std::printf("%-18s %9s %9s %7s %13s %7s\n", "", "selfdoc", "less", "ratio", "less letters",
+      "commands j, k, space and g instead; the flood is %d Down then %d Up, sent as\n"
+      "fast as the program reads them; CPU and memory at the first screen are the\n"
+      "median of %d starts)\n\n",
+      kRepeats, kFloodKeys, kFloodKeys, kStarts);
+  std::printf("%-30s %9s %9s %7s %13s %7s\n", "", "selfdoc", "less", "ratio", "less letters",
               "ratio");
   auto row = [](const char* name, double a, double b, double c) {
-    std::printf("%-18s %9.1f %9.1f %7.2f %13.1f %7.2f\n", name, a, b, b > 0 ? a / b : 0.0, c,
+    std::printf("%-30s %9.1f %9.1f %7.2f %13.1f %7.2f\n", name, a, b, b > 0 ? a / b : 0.0, c,
                 c > 0 ? a / c : 0.0);
   };
-  row("first full screen", s.first_screen, l.first_screen, ll.first_screen);
-  row("line down", s.line_down, l.line_down, ll.line_down);
-  row("line up", s.line_up, l.line_up, ll.line_up);
-  row("page down", s.page_down, l.page_down, ll.page_down);
+  row("bytes: first full screen", s.first_screen, l.first_screen, ll.first_screen);
+  row("bytes: line down", s.line_down, l.line_down, ll.line_down);
+  row("bytes: line up", s.line_up, l.line_up, ll.line_up);
+  row("bytes: page down", s.page_down, l.page_down, ll.page_down);
+  row("bytes: flood", s.flood, l.flood, ll.flood);
+  row("CPU ms: to first full screen", s.first_screen_cpu_ms, l.first_screen_cpu_ms,
+      ll.first_screen_cpu_ms);
+  row("CPU ms: flood", s.flood_cpu_ms, l.flood_cpu_ms, ll.flood_cpu_ms);
+  row("peak kB: at first full screen", s.first_screen_peak_kb, l.first_screen_peak_kb,
+      ll.first_screen_peak_kb);
+  row("peak kB: whole run", s.run_peak_kb, l.run_peak_kb, ll.run_peak_kb);
   if (keep.empty()) {
     for (const char* name : {"/document.txt", "/reader", "/pack.log"}) unlink((dir + name).c_str());
     rmdir(dir.c_str());

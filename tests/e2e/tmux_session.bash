@@ -139,8 +139,15 @@ check_terminal_given_back() {
   rm -f "$WORK_DIR/modes.after"
 }
 
-# Starts the reader with the given arguments, its exit code echoed after it ends.
+# Starts the reader with the given arguments, its exit code echoed after it ends. The
+# exit code of a run before is cleared away first, so that a wait for it sees this run's.
 start_reader() {
+  run_line "clear"
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  while pane | grep -q '^rc='; do
+    ((SECONDS < deadline)) || fail "the screen is not cleared"
+    sleep 0.05
+  done
   run_line "clear; $(printf %q "${READER:-$SELFDOC}") $*; echo \"rc=\$?\""
 }
 

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace selfdoc {
@@ -62,7 +65,22 @@ bool IsMonochrome(Adapter adapter) {
   return adapter == Adapter::kMda || adapter == Adapter::kHercules;
 }
 
-EmulatedPc::EmulatedPc(Adapter adapter) : adapter_(adapter), memory_(new uint8_t[kMemorySize]()) {
+namespace {
+
+// The PC's megabyte as zero pages of the host, each made real when first touched.
+uint8_t* MapMemory() {
+  void* memory = ::mmap(nullptr, EmulatedPc::kMemorySize, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) {
+    std::fprintf(stderr, "selfdoc: no memory for the PC (%s)\n", std::strerror(errno));
+    std::exit(1);
+  }
+  return static_cast<uint8_t*>(memory);
+}
+
+}  // namespace
+
+EmulatedPc::EmulatedPc(Adapter adapter) : adapter_(adapter), memory_(MapMemory()) {
   for (uint16_t vector = 0; vector < 256; ++vector) {
     const uint32_t target = vector == kMouseInt ? 0 : kBiosIretVector;
     WriteWord(0, static_cast<uint16_t>(vector * 4), static_cast<uint16_t>(target & 0xFFFF));
@@ -76,6 +94,17 @@ EmulatedPc::~EmulatedPc() {
     if (file.kind == OpenFile::Kind::kFile) ::close(file.fd);
     if (file.kind == OpenFile::Kind::kPrinter && printer_ != nullptr) printer_->Close();
   }
+  ::munmap(memory_, kMemorySize);
+}
+
+size_t EmulatedPc::ResidentBytes() const {
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const size_t pages = (kMemorySize + page - 1) / page;
+  unsigned char resident[1024];
+  if (pages > sizeof resident || ::mincore(memory_, kMemorySize, resident) != 0) return kMemorySize;
+  size_t count = 0;
+  for (size_t i = 0; i < pages; ++i) count += resident[i] & 1;
+  return count * page;
 }
 
 // ---- Memory and ports -------------------------------------------------------------------

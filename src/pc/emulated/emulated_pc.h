@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +50,8 @@ class EmulatedPc : public Pc {
 
   explicit EmulatedPc(Adapter adapter);
   virtual ~EmulatedPc();
+  EmulatedPc(const EmulatedPc&) = delete;
+  EmulatedPc& operator=(const EmulatedPc&) = delete;
 
   // Pc.
   uint8_t ReadByte(uint16_t segment, uint16_t offset) override;
@@ -93,6 +94,8 @@ class EmulatedPc : public Pc {
   bool BlinkEnabled() const { return blink_enabled_; }
   bool InterruptsEnabled() const { return interrupts_enabled_; }
   int MouseResets() const { return mouse_resets_; }
+  // How many bytes of the memory the host holds so far: the pages touched.
+  size_t ResidentBytes() const;
   // Installs a mouse driver by setting vector 33h.
   void InstallMouseDriver();
 
@@ -133,7 +136,8 @@ class EmulatedPc : public Pc {
   static bool IsPrinterName(const String& name);
 
   Adapter adapter_;
-  std::unique_ptr<uint8_t[]> memory_;
+  // Mapped on demand: the pages the program never touches cost the host nothing.
+  uint8_t* memory_;
   uint8_t video_mode_ = 3;
   uint8_t cursor_column_ = 0, cursor_row_ = 0;
   uint8_t cursor_start_ = 6, cursor_end_ = 7;

@@ -1,15 +1,14 @@
 #include "pc/hosted/terminal.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -36,13 +35,25 @@ void CloseAtExit() {
   if (open_terminal != nullptr) open_terminal->Close();
 }
 
-// Whether the terminal takes UTF-8: what the locale says, and when it says nothing
-// (the plain C locale), yes, as nearly every terminal does today.
+// Whether the terminal takes UTF-8: what the locale's name says of its character set,
+// and when it says nothing (no setting, the plain C locale, or a name without one), yes,
+// as nearly every terminal does today. The name alone is read: loading the locale
+// would cost the start more than all the rest of it.
 bool TerminalTakesUtf8() {
-  const char* name = std::setlocale(LC_CTYPE, "");
-  if (name == nullptr) return true;
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return true;
-  return std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
+  const char* name = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    name = std::getenv(variable);
+    if (name != nullptr && *name != '\0') break;
+  }
+  if (name == nullptr || *name == '\0') return true;
+  const char* set = std::strchr(name, '.');
+  if (set == nullptr) return true;
+  std::string charset;
+  for (const char* c = set + 1; *c != '\0' && *c != '@'; ++c) {
+    if (*c != '-' && *c != '_')
+      charset += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  }
+  return charset == "utf8";
 }
 
 std::string StringCapability(const char* name) {
