@@ -2,6 +2,7 @@
 
 #include "app/run_viewer.h"
 #include "commands/find.h"
+#include "commands/help_box.h"
 #include "commands/menu_jump.h"
 #include "commands/movements.h"
 #include "display/status_row.h"
@@ -11,42 +12,63 @@ namespace selfdoc {
 
 namespace {
 
-// The commands of plain keys; letters arrive upper-cased.
-void RunCommand(Viewer& v, uint8_t key_code) {
+// The commands of plain keys; letters arrive upper-cased. Besides the keys of the
+// command table, Q leaves like Esc, / finds like F, N repeats like R, Backspace goes back
+// and ? shows the keys. Returns true for a command whose page change Backspace undoes.
+bool RunCommand(Viewer& v, uint8_t key_code) {
   if (key_code >= '1' && key_code <= '9') {
     JumpToMenuLine(v);
-    return;
+    return true;
   }
   switch (key_code) {
     case kEscKey:
+    case 'Q':
       ExitViewer(v);
     case 'F':
+    case '/':
       FindText(v, 'F');
-      break;
+      return true;
     case 'R':
+    case 'N':
       FindText(v, 'R');
-      break;
+      return true;
     case 'P':
       if (v.PrintAllowed || v.FileAllowed) {
         PrintDocument(v);
         ShowKeyHelp(v);
       }
-      break;
+      return false;
+    case kBackspaceKey:
+      GoBack(v);
+      return false;
+    case '?':
+      ShowHelpBox(v);
+      return false;
     default:
-      break;
+      return false;
   }
+}
+
+// The movements of extended keys and the space bar, and F1, which shows the keys.
+bool RunMovement(Viewer& v, uint8_t key_code) {
+  if (v.ExtendedKey && key_code == kF1Key) {
+    ShowHelpBox(v);
+    return false;
+  }
+  Move(v, key_code);
+  return IsJumpMovement(key_code);
 }
 
 }  // namespace
 
 void HandleNextKey(Viewer& v) {
+  ViewerState& s = v.State;
   ShowStatus(v);
-  v.State.KeyCode = Console::UpperChar(ReadKeyCode(v));
-  if (v.ExtendedKey || v.State.KeyCode == kSpaceKey) {
-    Move(v, v.State.KeyCode);
-  } else {
-    RunCommand(v, v.State.KeyCode);
-  }
+  s.KeyCode = Console::UpperChar(ReadKeyCode(v));
+  const uint16_t page_before = s.LastShownLine;
+  const bool jump = v.ExtendedKey || s.KeyCode == kSpaceKey ? RunMovement(v, s.KeyCode)
+                                                            : RunCommand(v, s.KeyCode);
+  if (jump && s.LastShownLine != page_before) v.History.Push(page_before);
 }
 
 void RunKeyLoop(Viewer& v) {

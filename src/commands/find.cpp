@@ -52,12 +52,12 @@ void FindText(Viewer& v, uint8_t key) {
   if (key == 'F') {
     FastWrite(v.Kit, 1, kStatusRow, kPromptAttr, "Find: ");
     v.SearchText = EditField(v, kSearchFieldColumn, kStatusRow, v.SearchText, kSearchTextLength,
-                             v.EditAccepted);
+                             v.EditAccepted, FieldChars::kText);
     ShowKeyHelp(v);
   }
   if (v.SearchText.Empty() || v.EditAccepted == 0) return;
 
-  v.SearchKey = UpperString(v.SearchText);
+  v.SearchKey = SearchKeyOf(v.SearchText);
   // Repeat goes on right after the last match; it never looks before the body, also when
   // no search has succeeded yet.
   uint16_t first = key == 'F' ? s.BodyStart : static_cast<uint16_t>(s.MatchEnd + 1);

@@ -81,4 +81,17 @@ void Move(Viewer& v, uint8_t key_code) {
   }
 }
 
+bool IsJumpMovement(uint8_t key_code) {
+  return key_code == kHomeKey || key_code == kCtrlPgUpKey || key_code == kEndKey ||
+         key_code == kCtrlPgDnUpperKey;
+}
+
+void GoBack(Viewer& v) {
+  uint16_t last = 0;
+  if (!v.History.Pop(last)) return;
+  // Every page shown starts at a body line, so its bottom line is at least 23.
+  const uint16_t first = last > 23 ? static_cast<uint16_t>(last - 22) : 1;
+  if (first <= v.State.LineCount) ShowPageFrom(v, first);
+}
+
 }  // namespace selfdoc

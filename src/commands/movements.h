@@ -20,4 +20,10 @@ void GoToBottom(Viewer& v);
 // Runs the movement of an extended key or the space bar; other codes do nothing.
 void Move(Viewer& v, uint8_t key_code);
 
+// Top and bottom: the movements that leave the page they move from in the history.
+bool IsJumpMovement(uint8_t key_code);
+
+// Shows the latest page of the history again and takes it out; with none, does nothing.
+void GoBack(Viewer& v);
+
 }  // namespace selfdoc

@@ -1,5 +1,7 @@
 #include "commands/search_scan.h"
 
+#include "common/cp437_case.h"
+
 namespace selfdoc {
 
 namespace {
@@ -23,6 +25,12 @@ void BuildBorders(const String& key, uint8_t (&border)[String::kMaxLength + 1]) 
 
 }  // namespace
 
+String SearchKeyOf(const String& text) {
+  String key = text;
+  for (uint8_t i = 0; i < key.Length; ++i) key.Chars[i] = Cp437Upper(key.Chars[i]);
+  return key;
+}
+
 uint16_t ScanForKey(const Viewer& v, uint16_t first, const String& key) {
   const uint16_t text_end = v.State.TextEnd;
   if (key.Length == 0 || first == 0 || first > text_end) return 0;
@@ -37,7 +45,7 @@ uint16_t ScanForKey(const Viewer& v, uint16_t first, const String& key) {
       // Stop on the last hidden digit, as the drawing hides them; none is compared.
       while (i < text_end && IsDigit(DocByte(v, static_cast<uint16_t>(i + 1)))) ++i;
     } else if (!IsControlCode(b)) {
-      const uint8_t c = Console::UpperChar(b);
+      const uint8_t c = Cp437Upper(b);
       while (matched > 0 && key.Chars[matched] != c) matched = border[matched];
       if (key.Chars[matched] == c && ++matched == key.Length) return i;
     }

@@ -11,6 +11,7 @@ struct Field {
   Viewer& v;
   uint8_t start;       // screen column of the first cell
   uint8_t max_length;  // width in cells, and the longest text
+  FieldChars chars;
   String text;
   uint8_t pos = 1;  // 1-based position in the text that the cursor stands on
 
@@ -61,7 +62,7 @@ struct Field {
   }
 
   void HandlePlainKey(uint8_t code, const String& initial) {
-    if (IsFieldChar(code)) {
+    if (IsFieldChar(code, chars)) {
       Type(code);
     } else if (code == kBackspaceKey) {
       if (pos > 1) {
@@ -116,7 +117,7 @@ struct Field {
 }  // namespace
 
 String EditField(Viewer& v, uint8_t column, uint8_t row, const String& initial, uint8_t max_length,
-                 int16_t& accepted) {
+                 int16_t& accepted, FieldChars chars) {
   // Within the contract the width is 1..80; anything else is kept to it so that no
   // character lands outside the text or the row.
   if (max_length == 0) max_length = 1;
@@ -127,7 +128,7 @@ String EditField(Viewer& v, uint8_t column, uint8_t row, const String& initial, 
   CursorOn(v.Kit);
   bool first_key = true;
   MoveCursor(v.Kit, column, row);
-  Field field{v, CursorColumn(v.Kit), max_length, initial_text};
+  Field field{v, CursorColumn(v.Kit), max_length, chars, initial_text};
   field.Redraw();
   field.pos =
       initial_text.Length < max_length ? static_cast<uint8_t>(initial_text.Length + 1) : max_length;
@@ -138,7 +139,7 @@ String EditField(Viewer& v, uint8_t column, uint8_t row, const String& initial, 
     code = ReadKeyCode(v);
     const bool extended = v.ExtendedKey;
     // A printable first key replaces the proposed text instead of editing it.
-    if (first_key && !extended && IsFieldChar(code)) {
+    if (first_key && !extended && IsFieldChar(code, chars)) {
       field.text = String();
       field.CursorToStart();
       field.pos = 1;

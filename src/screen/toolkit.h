@@ -41,6 +41,9 @@ constexpr uint8_t MakeAttr(uint8_t foreground, uint8_t background) {
 void FastWrite(Toolkit& kit, uint8_t column, uint8_t row, uint8_t attribute, const String& text);
 void FastWriteChars(Toolkit& kit, uint8_t column, uint8_t row, const String& text);
 void FastWriteAttrs(Toolkit& kit, uint8_t column, uint8_t row, uint8_t attribute, uint16_t count);
+// One cell as character (low byte) and attribute (high byte), read and written back.
+uint16_t ReadCell(Toolkit& kit, uint8_t column, uint8_t row);
+void WriteCell(Toolkit& kit, uint8_t column, uint8_t row, uint16_t cell);
 String FillString(uint8_t ch, uint8_t count);
 String UpperString(const String& text);
 void BlinkOff(Toolkit& kit, uint8_t video_class);

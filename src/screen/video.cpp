@@ -103,6 +103,15 @@ void FastWriteAttrs(Toolkit& kit, uint8_t column, uint8_t row, uint8_t attribute
   }
 }
 
+uint16_t ReadCell(Toolkit& kit, uint8_t column, uint8_t row) {
+  const uint16_t offset = CellOffset(column, row);
+  return offset < kScreenBytes ? kit.Machine.ReadWord(kit.VideoSegment, offset) : 0;
+}
+
+void WriteCell(Toolkit& kit, uint8_t column, uint8_t row, uint16_t cell) {
+  StoreCell(kit, CellOffset(column, row), cell);
+}
+
 String FillString(uint8_t ch, uint8_t count) {
   String text;
   for (uint8_t i = 0; i < count; ++i) text.Append(ch);

@@ -23,5 +23,6 @@ inline constexpr uint8_t kHomeKey = 71;
 inline constexpr uint8_t kCtrlPgUpKey = 132;
 inline constexpr uint8_t kEndKey = 79;
 inline constexpr uint8_t kCtrlPgDnUpperKey = 86;  // scan code 118, upper-cased
+inline constexpr uint8_t kF1Key = 59;
 
 }  // namespace selfdoc

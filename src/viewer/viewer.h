@@ -8,6 +8,7 @@
 #include "document/document_block.h"
 #include "screen/console/console.h"
 #include "screen/toolkit.h"
+#include "viewer/page_history.h"
 
 namespace selfdoc {
 
@@ -65,6 +66,7 @@ struct Viewer {
   bool OutputFailed = false;
 
   ViewerState State;
+  PageHistory History;
 };
 
 // The text byte at position p (1-based). Positions outside DocText read as a line end, so

@@ -235,6 +235,34 @@ TEST(EditField, EditsTheProposedText) {
   }
 }
 
+TEST(EditField, ATextFieldAlsoTakesTheTildeAndTheUpperHalf) {
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"the tilde and 128..254",
+       {Plain('~'), Plain(128), Plain(0x82), Plain(0xE0), Plain(254), kEnter},
+       "~\x80\x82\xE0\xFE"},
+      {"127, 255 and control codes are still ignored",
+       {Plain('a'), Plain(127), Plain(255), kTab, Plain(1), Plain(0x1F), kEnter},
+       "a"},
+      {"an accented first key replaces the proposal", {Plain(0x90), kEnter}, "\x90"},
+      {"edited like any character", {Plain(0x82), Plain(0x84), kLeft, kBackspace, kEnter}, "\x84"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewerRig rig("");
+    rig.pc.Script(c.keys);
+    int16_t accepted = -1;
+    const String result =
+        EditField(rig.v(), kColumn, kRow, "AB", kWidth, accepted, FieldChars::kText);
+    EXPECT_EQ(Text(result), c.result);
+    EXPECT_EQ(rig.pc.RowText(kRow).substr(kColumn - 1, kWidth), Padded(c.result, kWidth));
+  }
+}
+
 TEST(EditField, ShowsTheCursorWhileEditingAndHidesItAfter) {
   ViewerRig rig("");
   Viewer& v = rig.v();

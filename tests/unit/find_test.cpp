@@ -59,6 +59,17 @@ TEST(FindScan, FindsEveryOccurrenceByTheMatchingRules) {
       {"an empty text", "", "A", 1, 0},
       {"a match on the byte at TextEnd", "xA", "A", 1, 2},
       {"a hidden mark at TextEnd", "A" + kMark, "AB", 1, 0},
+      {"accented letters in either case", "\x82tienne \x90TIENNE", "\x90TIENNE", 1, 7},
+      {"an accented capital finds itself", "x\x90tienne", "\x90TIENNE", 1, 8},
+      {"\xA4 finds \xA5, \x94 finds \x99", "A\xA5O \x99", "A\xA5O \x99", 1, 5},
+      {"a letter without a partner finds only itself",
+       "\x85"
+       "A\x85",
+       "\x85", 2, 3},
+      {"an accented letter is not its plain one", "e", "\x90", 1, 0},
+      {"a tilde finds a tilde", "a~~b", "~B", 1, 4},
+      {"a code between accented letters", "\x82" + kEmphasisOn + "\x90", "\x90\x90", 1, 3},
+      {"greek letters with both cases", "\xE5\xED", "\xE4\xE8", 1, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,6 +140,21 @@ TEST(FindScan, AgreesWithTheRulesOnManyTexts) {
   }
 }
 
+TEST(FindScan, CaseFoldingKnowsTheLetterPairsOfCodePage437) {
+  // Lower case, upper case: every pair the code page holds.
+  const std::pair<uint8_t, uint8_t> pairs[] = {
+      {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F}, {0x87, 0x80},
+      {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}, {0xE5, 0xE4}, {0xED, 0xE8},
+  };
+  uint8_t expected[256];
+  for (int b = 0; b < 256; ++b)
+    expected[b] = static_cast<uint8_t>(b >= 'a' && b <= 'z' ? b - 32 : b);
+  for (const auto& [lower, upper] : pairs) expected[lower] = upper;
+  for (int b = 0; b < 256; ++b) {
+    EXPECT_EQ(SearchKeyOf(CharString(static_cast<uint8_t>(b))).Chars[0], expected[b]) << b;
+  }
+}
+
 // ---- Find and Repeat in the running reader ------------------------------------------
 
 void TypeSearch(TestPc& pc, const std::string& text) {
@@ -184,6 +210,11 @@ TEST(Find, HighlightsTheMatchWhereTheLineShowsIt) {
        "b", 5, 2, "B"},
       {"digits shown behind a code after the mark", "A" + kMark + kEmphasisOff + "12 B\r", "12", 2,
        2, "12"},
+      {"an accented word typed in lower case", "#T\rsee \x90tienne\r", "\x82tienne", 5, 2,
+       "\x90tienne"},
+      {"an accented word typed in upper case", "so \x82tienne\r", "\x90TIENNE", 4, 2, "\x82tienne"},
+      {"a tilde in the search text", "a ~/x\r", "~/", 3, 2, "~/"},
+      {"box drawing matches itself", "|\xC9\xCD\r", "\xC9\xCD", 2, 2, "\xC9\xCD"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -280,6 +280,7 @@ TEST(PrintRun, TakesPageLengthsFrom13To199AndAsksAgainOtherwise) {
       {typed("66 "), false, 0, "66   "}, {typed("13"), true, 13, ""},
       {typed("199"), true, 199, ""},     {typed(" 70"), true, 70, ""},
       {typed("$46"), true, 70, ""},      {{}, true, 66, ""},  // Enter keeps the proposed length
+      {{0x82, '~', 0xE0}, true, 66, ""},  // the field takes no accented letter, no tilde
   };
   for (const auto& c : cases) {
     const std::string name(c.keys.begin(), c.keys.end());
@@ -340,9 +341,10 @@ TEST(PrintRun, TakesTheDestinationFromTypedCharactersOnly) {
     Outcome outcome;
   };
   const Case cases[] = {
-      {{0x2D78, 0x1970}, kPrinter},  // "x" is dropped, "p"
-      {{0x2166}, kFile},             // "f"
-      {{0x2146}, kFile},             // "F"
+      {{0x2D78, 0x1970}, kPrinter},       // "x" is dropped, "p"
+      {{0x2166}, kFile},                  // "f"
+      {{0x2146}, kFile},                  // "F"
+      {{0x2166, 0x0082, 0x007E}, kFile},  // "f"; the file name takes no accented letter, no tilde
       // A key without a character is dropped, also when its code is that of P, F or Esc.
       {{0x5000}, kAsking},             // Down arrow: scan code 80, "P"
       {{0x4600}, kAsking},             // Scroll Lock: 70, "F"
