@@ -66,8 +66,10 @@ bool HostedPc::Take(const Terminal::Input& input) {
     PushBreak();
     return true;
   }
-  // While the screen cannot be shown the reader stands still; Ctrl-C still ends it.
+  // While the screen cannot be shown the reader stands still; Ctrl-C still ends it, and
+  // Esc and Q leave at once, whatever the reader was doing.
   if (!presenter_.Fits()) {
+    if (LeavesAtOnce(input.key.word)) Exit(0);
     held_keys_.push_back(input.key.word);
     return false;
   }
@@ -108,6 +110,11 @@ void HostedPc::RingBell() {
 
 void HostedPc::Scrolled(const ScrollEvent& event) {
   if (started_) presenter_.Scrolled(event);
+}
+
+bool HostedPc::LeavesAtOnce(uint16_t key_word) {
+  const uint8_t ch = static_cast<uint8_t>(key_word & 0xFF);
+  return ch == 27 || ch == 'q' || ch == 'Q';
 }
 
 // ---- Standard output ---------------------------------------------------------------------
@@ -202,10 +209,21 @@ void HostedPc::Exit(uint8_t code) {
   if (started_) {
     // Without a screen of its own the terminal keeps what it shows: the program's last
     // screen, not a stale one.
-    if (!terminal_.HasAlternateScreen()) Present();
+    if (!terminal_.HasAlternateScreen()) {
+      // The request to enlarge the terminal is not left behind.
+      if (presenter_.Fits()) {
+        Present();
+      } else {
+        terminal_.Clear();
+      }
+    }
     terminal_.Close();
   } else {
     EchoEarlyText();
+    if (!refusal_note_.empty()) {
+      std::fputs(refusal_note_.c_str(), stderr);
+      std::fflush(stderr);
+    }
   }
   std::exit(code);
 }

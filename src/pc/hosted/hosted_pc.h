@@ -3,6 +3,8 @@
 #pragma once
 
 #include <deque>
+#include <string>
+#include <utility>
 
 #include "pc/emulated/emulated_pc.h"
 #include "pc/hosted/presenter.h"
@@ -21,6 +23,10 @@ class HostedPc : public EmulatedPc {
   ~HostedPc() override;
 
   [[noreturn]] void Exit(uint8_t code) override;
+
+  // A line for standard error when the program ends before it took the terminal, which
+  // only the refusal of a bad colour number does.
+  void SetRefusalNote(std::string note) { refusal_note_ = std::move(note); }
 
  protected:
   // The terminal is brought up to date whenever the program waits: for a key, a key
@@ -41,6 +47,8 @@ class HostedPc : public EmulatedPc {
   // Handles one input; returns true when a key reached the keyboard buffer.
   bool Take(const Terminal::Input& input);
   void ReleaseHeldKeys();
+  // Esc and Q, the keys that leave while the terminal is too small to show the screen.
+  static bool LeavesAtOnce(uint16_t key_word);
   void ConsoleOutput(uint8_t ch);
   // The text the program wrote before the terminal was taken over (the refusal of a bad
   // colour number), written on the user's screen.
@@ -51,6 +59,7 @@ class HostedPc : public EmulatedPc {
   // Keys typed while the terminal is too small to show the screen.
   std::deque<uint16_t> held_keys_;
   bool started_ = false;
+  std::string refusal_note_;
 };
 
 }  // namespace selfdoc

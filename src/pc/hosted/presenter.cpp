@@ -1,6 +1,7 @@
 #include "pc/hosted/presenter.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace selfdoc {
 
@@ -123,8 +124,9 @@ void Presenter::ShowEnlargeRequest() {
       "terminal to 80 x 25 or more.",
       "It is " + std::to_string(columns) + " x " + std::to_string(rows) + " now.",
       "The reader goes on when it fits.",
+      "Esc, Q or Ctrl-C leaves it.",
   };
-  for (int i = 0; i < 4 && i < rows; ++i) {
+  for (int i = 0; i < static_cast<int>(std::size(lines)) && i < rows; ++i) {
     surface_.PutText(0, i, lines[i].substr(0, static_cast<size_t>(std::max(columns, 0))));
   }
   surface_.SetCursor(false, 0, 0);

@@ -1,4 +1,5 @@
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -7,14 +8,43 @@
 #include "pc/hosted/host_printer.h"
 #include "pc/hosted/hosted_pc.h"
 #include "programs/builtin_document.h"
+#include "programs/hosted/command_line.h"
+
+namespace {
+
+// Writes the text on standard output; exit status 0, or 1 when it could not be written.
+int Answer(const std::string& text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  return std::fflush(stdout) == 0 && written ? 0 : 1;
+}
+
+std::string ProgramName(const char* path) {
+  const std::string name = path != nullptr && path[0] != '\0' ? path : "selfdoc";
+  const size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace selfdoc;
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  switch (InfoRequestOf(args)) {
+    case InfoRequest::kHelp:
+      return Answer(UsageText(ProgramName(argv[0]), kBuiltInDocument));
+    case InfoRequest::kVersion:
+      return Answer(VersionText(ProgramName(argv[0])));
+    case InfoRequest::kNone:
+      break;
+  }
   // A printer command that goes away must not end the reader: its writes just fail.
   std::signal(SIGPIPE, SIG_IGN);
   HostedPc pc(AdapterFromSetting(std::getenv("SELFDOC_ADAPTER")));
   HostPrinter printer(std::getenv("SELFDOC_PRINTER"));
   pc.SetPrinter(&printer);
-  pc.SetArguments(std::vector<std::string>(argv + 1, argv + argc));
+  pc.SetArguments(args);
+  // Told only when the program ends before it shows the document: the refusal of the
+  // argument as a colour number.
+  if (args.size() == 1) pc.SetRefusalNote(ReadFileHint(args[0]));
   StartProgram(pc, kBuiltInDocument);
 }

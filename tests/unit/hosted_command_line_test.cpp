@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "programs/hosted/command_line.h"
+#include "programs/test/harness.h"
+
+namespace selfdoc {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(HostedCommandLine, HelpAndVersionOnlyAsTheOneArgument) {
+  struct Case {
+    std::vector<std::string> args;
+    InfoRequest request;
+  };
+  const Case cases[] = {
+      {{"--help"}, InfoRequest::kHelp},
+      {{"--version"}, InfoRequest::kVersion},
+      {{}, InfoRequest::kNone},
+      {{"3"}, InfoRequest::kNone},
+      {{"-h"}, InfoRequest::kNone},
+      {{"--HELP"}, InfoRequest::kNone},
+      {{"--help", "3"}, InfoRequest::kNone},  // two parameters: both ignored by the reader
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(InfoRequestOf(c.args), c.request) << testing::PrintToString(c.args);
+  }
+}
+
+TEST(HostedCommandLine, TheUsageNamesTheProgramTheDocumentKeysAndSettings) {
+  const std::string usage = UsageText("guide", *MakeBlock("#Caf\x82 guide\rbody\r"));
+  for (const char* part : {"Usage: guide [COLOUR]", "It carries \"Caf\xC3\xA9 guide\".", "Esc or Q",
+                           "F or /", "R or N", "Backspace", "? or F1", "0 to 18", "SELFDOC_ADAPTER",
+                           "SELFDOC_PRINTER", "run selfdoc without"}) {
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
+  }
+  for (size_t start = 0, end; (end = usage.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    EXPECT_LT(end - start, 80u) << usage.substr(start, end - start);
+  }
+  EXPECT_EQ(UsageText("selfdoc", *MakeBlock("no title\r")).find("It carries"), std::string::npos);
+  EXPECT_EQ(VersionText("selfdoc").rfind("selfdoc ", 0), 0u);
+  EXPECT_NE(VersionText("guide").find("guide (selfdoc "), std::string::npos);
+}
+
+TEST(HostedCommandLine, AFileGivenAsTheColourGetsAHowToReadIt) {
+  const fs::path dir = fs::temp_directory_path() / ("selfdoc-hint-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "folder");
+  for (const char* name : {"notes.txt", "LICENSE", "it's mine.md", "-1"}) {
+    std::ofstream(dir / name) << "text\n";
+  }
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  struct Case {
+    const char* argument;
+    const char* hint;  // empty: none
+  };
+  const Case cases[] = {
+      {"notes.txt",
+       "To read the file notes.txt, make a reader of it: selfdoc-pack notes.txt -o notes\n"},
+      {"LICENSE",
+       "To read the file LICENSE, make a reader of it: selfdoc-pack LICENSE -o LICENSE-reader\n"},
+      {"it's mine.md",
+       "To read the file 'it'\\''s mine.md', make a reader of it: selfdoc-pack 'it'\\''s mine.md' "
+       "-o 'it'\\''s mine'\n"},
+      {"-1", "To read the file ./-1, make a reader of it: selfdoc-pack ./-1 -o ./-1-reader\n"},
+      {"missing.txt", ""},
+      {"folder", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadFileHint(c.argument), c.hint) << c.argument;
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace selfdoc
