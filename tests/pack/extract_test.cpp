@@ -53,14 +53,14 @@ TEST(Extract, AnyLineOfBytesComesBackUnchanged) {
       "_ ~ * {} }{",
       "1\x0F"
       "007 2\x11\x0F"
-      "53",  // hidden numbers with leading zeros, codes before the mark
-      std::string("\x00\x07\x0A\x7F\xFF\xB0", 6),
+      "53",                        // hidden numbers with leading zeros, codes before the mark
+      "\x07\x0A\x1B\x7F\xFF\xB0",  // the glyphs of control codes
       "x~y~z _a_b *c*",
   };
   for (const std::string& line : lines) {
     const std::string source = Render(line);
     SCOPED_TRACE(source);
-    const ConvertedText back = ConvertSource(source + "\n", "x", {}, TitleOutput::kNone);
+    const ConvertedText back = ConvertSource(source + "\n", "x", {});
     EXPECT_EQ(Text(back.text), line + "\r");
   }
 }
@@ -73,7 +73,7 @@ TEST(Extract, WholeDocumentWithTitleComesBackUnchanged) {
       "\tsnake_case and \\*\n"
       "{#b}~Second~ \xE2\x95\x90\xE2\x95\x90\n";
   const ConvertedText packed =
-      ConvertSource(source, "doc.txt", "My \xE2\x99\xA5 title", TitleOutput::kFile);
+      ConvertSource(source, "doc.txt", {"My \xE2\x99\xA5 title", TitleOutput::kFile});
   ASSERT_TRUE(packed.ok());
 
   const ExtractedDocument doc = ExtractDocument(packed.text);
@@ -82,7 +82,7 @@ TEST(Extract, WholeDocumentWithTitleComesBackUnchanged) {
   EXPECT_EQ(doc.title, "My \xE2\x99\xA5 title");
   EXPECT_NE(doc.source.find("*1{>3}.* First  *2{>5}.* Second\n"), std::string::npos);
 
-  const ConvertedText again = ConvertSource(doc.source, "x.txt", doc.title, doc.output);
+  const ConvertedText again = ConvertSource(doc.source, "x.txt", {doc.title, doc.output});
   EXPECT_TRUE(again.ok());
   EXPECT_EQ(again.text, packed.text);
 }

@@ -2,6 +2,7 @@
 // stand-in reader: program bytes around one document block.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <string>
 
@@ -163,6 +164,102 @@ TEST_F(PackCommand, OutputThatCannotBeWrittenLeavesNothingBehind) {
   EXPECT_EQ(dir.Read("doc.txt"), kDoc);
 }
 
+TEST_F(PackCommand, MissingDefaultReaderSaysHowToNameOne) {
+  ScratchDir elsewhere;
+  const testing::ToolRun run =
+      RunPackTool({input, "-o", dir.Path("out")}, elsewhere.Path("selfdoc-pack"));
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.err, "selfdoc-pack: cannot read the reader " + elsewhere.Path("selfdoc") +
+                         ", the default one beside selfdoc-pack: No such file or directory; "
+                         "name the reader to copy with --reader PATH, or choose one with --target "
+                         "(linux, dos)\n");
+}
+
+TEST_F(PackCommand, InputLargerThanAnyDocumentIsRefusedUnread) {
+  const std::string big = dir.Write("big.txt", std::string(960001, 'x'));
+  const testing::ToolRun run = Pack({big, "-o", dir.Path("out")});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "selfdoc-pack: " + big +
+                         ": more than 960000 bytes, far more than a source text of a document of "
+                         "30000 bytes takes; nothing read past that\n");
+  // A device that never ends: the same, in bounded memory.
+  const std::string zero = dir.Path("zero");
+  if (mknod(zero.c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+    GTEST_SKIP() << "cannot make a device node here";
+  }
+  const testing::ToolRun endless = Pack({"--check", "--raw", zero});
+  EXPECT_EQ(endless.code, 1);
+  EXPECT_NE(endless.err.find(": more than 960000 bytes"), std::string::npos) << endless.err;
+}
+
+TEST_F(PackCommand, OutputThatIsNoRegularFileIsRefusedUntouched) {
+  const std::string fifo = dir.Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.Path("folder"));
+  struct Case {
+    std::string path;
+    const char* kind;
+  };
+  std::vector<Case> cases = {{fifo, "a FIFO"}, {dir.Path("folder"), "a directory"}};
+  const std::string device = dir.Path("device");
+  if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+    cases.push_back({device, "a device"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{input, "-o", c.path},
+          std::vector<std::string>{"--extract", reader, "-o", c.path}}) {
+      const testing::ToolRun run = Pack(args);
+      EXPECT_EQ(run.code, 2);
+      EXPECT_EQ(run.err, "selfdoc-pack: cannot write " + c.path + ": it is " + c.kind +
+                             ", not a regular file; nothing written\n");
+    }
+    struct stat st {};
+    ASSERT_EQ(lstat(c.path.c_str(), &st), 0);
+    EXPECT_FALSE(S_ISREG(st.st_mode));
+  }
+}
+
+TEST_F(PackCommand, OutputThroughASymbolicLinkReplacesItsTarget) {
+  std::filesystem::create_directory(dir.Path("real"));
+  const std::string target = dir.Write("real/guide", "old reader");
+  const std::string link = dir.Path("guide");
+  std::filesystem::create_symlink("real/guide", link);  // relative to the link's folder
+  ASSERT_EQ(Pack({input, "-o", link}).code, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link), "real/guide");
+  EXPECT_EQ(Text(BlockOf(dir.Read("real/guide")).text).substr(0, 9), "Contents\r");
+  EXPECT_EQ(std::filesystem::directory_iterator(dir.Path("real"))->path().filename(), "guide");
+
+  // A link to a file not there yet: the file is made where the link points.
+  std::filesystem::create_symlink("real/new", dir.Path("dangling"));
+  ASSERT_EQ(Pack({input, "-o", dir.Path("dangling")}).code, 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir.Path("real/new")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("dangling")));
+}
+
+TEST_F(PackCommand, DashAsOutputWritesTheReaderToStandardOutput) {
+  const testing::ToolRun run = Pack({input, "-o", "-"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Text(BlockOf(run.out).text).substr(0, 9), "Contents\r");
+  EXPECT_EQ(run.out.size(), FakeReader().size());
+  EXPECT_NE(run.err.find("standard output: a reader carrying"), std::string::npos) << run.err;
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"doc.txt", "selfdoc"}));
+}
+
+TEST_F(PackCommand, SummaryCountsTransliteratedCharacters) {
+  dir.Write("names.txt",
+            "\xC4\x8C\xC3\xA1slav \xC5\x81\xC3\xB3"
+            "d\xC5\xBA\n");
+  const testing::ToolRun run = Pack({"--translit", dir.Path("names.txt"), "-o", dir.Path("out")});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("(12 of 30000 bytes, 1 of 6999 lines, 3 characters transliterated)"),
+            std::string::npos)
+      << run.out;
+  const testing::ToolRun check = Pack({"--check", "--translit", dir.Path("names.txt")});
+  EXPECT_NE(check.out.find("3 characters transliterated"), std::string::npos) << check.out;
+}
+
 TEST_F(PackCommand, CheckWritesNothing) {
   const testing::ToolRun good = Pack({"--check", input});
   EXPECT_EQ(good.code, 0) << good.err;
@@ -192,7 +289,7 @@ TEST_F(PackCommand, BadUsage) {
       {{}, "no INPUT given"},
       {{in}, "no OUTPUT given"},
       {{in, "x", "-o", "y"}, "one INPUT at a time"},
-      {{"--frobnicate", in}, "unknown option --frobnicate"},
+      {{"--frobnicate", in}, "unknown option --frobnicate\n"},
       {{in, "-o"}, "-o needs a file name"},
       {{"--title"}, "--title needs a value"},
       {{"--output", "print", in, "-o", "y"}, "--output needs a title line"},
@@ -206,6 +303,21 @@ TEST_F(PackCommand, BadUsage) {
       {{"--extract", "r", in}, "--extract READER takes no INPUT"},
       {{"--extract", "r", "--title", "T"}, "--extract takes only --raw and -o"},
       {{"--extract", "r", "--check"}, "cannot be given together"},
+      {{"--extract", "r", "--plain"}, "--extract takes only --raw and -o"},
+      {{"--wrap", in, "-o", "y"}, "--wrap wraps only text without markup: give --plain too"},
+      {{"--raw", "--plain", in, "-o", "y"}, "--plain cannot be given with it"},
+      {{"--raw", "--translit", in, "-o", "y"}, "--translit cannot be given with it"},
+      {{"--preview", in, "-o", "y"}, "--preview leaves no file; -o cannot be given"},
+      {{"--preview", "--check", in}, "--preview and --check cannot be given together"},
+      {{"--preview"}, "no INPUT given"},
+      {{"--preview", "--target", "dos", in}, "a reader for --target dos does not run here"},
+      {{"--targte", "dos", in, "-o", "y"}, "unknown option --targte; did you mean --target?"},
+      // The option probably meant, for a slip of the hand.
+      {{"--colour", "70,1E,1F", in, "-o", "y"}, "unknown option --colour; did you mean --colours?"},
+      {{"--tilte=Guide", in, "-o", "y"}, "unknown option --tilte=Guide; did you mean --title?"},
+      {{"--preveiw", in}, "unknown option --preveiw; did you mean --preview?"},
+      {{"-raw", in, "-o", "y"}, "unknown option -raw; did you mean --raw?"},
+      {{"--Plain", in, "-o", "y"}, "unknown option --Plain; did you mean --plain?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -256,6 +368,20 @@ TEST_F(PackCommand, ExtractThenPackGivesTheSameReader) {
   EXPECT_EQ(dir.Read("r3"), dir.Read("r1"));
 }
 
+TEST_F(PackCommand, ExtractWarnsOfBytesASourceTextCannotHold) {
+  const std::string odd = dir.Write("odd", FakeReader(std::string("a\0b\r", 4)), 0755);
+  const testing::ToolRun run = Pack({"--extract", odd});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.err.find(odd + ": warning: the document holds bytes that a source text cannot "
+                               "hold (such as byte 0)"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(Pack({"--extract", reader}).err,
+            "selfdoc-pack: the title line is not part of the "
+            "extract; to pack it as it was, add: --title "
+            "'Built-in'\n");
+}
+
 TEST_F(PackCommand, ExtractToStandardOutputWarnsOfBrokenRules) {
   const std::string broken = dir.Write("broken",
                                        FakeReader("#T\r1\x0F"
@@ -280,10 +406,11 @@ namespace {
 // The reader as built: one block, whose built-in manual reads back to the same bytes and
 // which takes a new document.
 TEST(BuiltReader, ManualReadsBackAndANewDocumentGoesIn) {
-  const std::vector<uint8_t> exe = ReadWholeFile(SELFDOC_READER_PATH, "the reader");
+  const std::vector<uint8_t> exe =
+      ReadWholeFile(SELFDOC_READER_PATH, "the reader", kProgramFileLimit);
   const DecodedBlock manual = DecodeBlock(exe, LocateBlock(exe, "selfdoc"), "selfdoc");
   const ExtractedDocument doc = ExtractDocument(manual.text);
-  const ConvertedText again = ConvertSource(doc.source, "manual", doc.title, doc.output);
+  const ConvertedText again = ConvertSource(doc.source, "manual", {doc.title, doc.output});
   EXPECT_TRUE(again.ok());
   EXPECT_EQ(again.text, manual.text);
 

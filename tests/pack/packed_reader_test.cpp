@@ -88,5 +88,102 @@ TEST_F(PackedReader, CarriesTheChosenColours) {
   EXPECT_EQ(run.Attr(1, 25), 0x4F);
 }
 
+// Raw bytes that break one rule of the format each: packed with a warning, refused by
+// --check, and shown by the reader in its own way.
+TEST_F(PackedReader, RawBytesBreakingTheFormatArePackedWithAWarning) {
+  std::string many_lines;
+  for (int k = 1; k <= 7000; ++k) many_lines += "x\r";
+  struct Case {
+    const char* rule;
+    std::string bytes;
+    const char* message;
+    std::string row1, row2, row3;  // the title row and the first two body rows, trimmed
+  };
+  const Case cases[] = {
+      {"wider than 80 columns", "#T\r" + std::string(79, 'x') + "yz\r", "81 columns wide", "T",
+       std::string(79, 'x') + "y", ""},
+      {"a hidden mark before a letter", "a" MARK "bc\r", "needs its key", "", "abc", ""},
+      {"a hidden mark without digits", "1" MARK "\rnext\r", "has no line number", "", "1", "next"},
+      {"0 as a menu key", "0" MARK "1 zero\r", "0 is not a menu key", "", "0 zero", ""},
+      {"a target out of range", "1" MARK "9 nine\r", "menu target 9 is not a line", "", "1 nine",
+       ""},
+      {"a target of five digits", "1" MARK "12345 five\r", "has 5 digits", "", "1 five", ""},
+      {"no CR at the end", "ab\rcd", "does not end with a line end", "", "ab", "c"},
+      {"a title without a CR", "#title", "the title line has no line end", "title", "", ""},
+      {"an empty text", "", "the document is empty", "", "", ""},
+      {"more than 6999 lines", many_lines, "the document has 7000 lines", "", "x", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    const std::string input = dir.Write("doc.raw", c.bytes);
+    const testing::ToolRun packed =
+        RunPackTool({"--raw", input, "-o", dir.Path("reader")}, dir.Path("selfdoc-pack"));
+    EXPECT_EQ(packed.code, 0) << packed.err;
+    EXPECT_NE(packed.err.find(": warning: "), std::string::npos) << packed.err;
+    EXPECT_NE(packed.err.find(c.message), std::string::npos) << packed.err;
+    EXPECT_EQ(packed.err.find(": error: "), std::string::npos) << packed.err;
+
+    const testing::ToolRun checked =
+        RunPackTool({"--check", "--raw", input}, dir.Path("selfdoc-pack"));
+    EXPECT_EQ(checked.code, 1);
+    EXPECT_NE(checked.err.find(": error: "), std::string::npos) << checked.err;
+    EXPECT_NE(checked.err.find(c.message), std::string::npos) << checked.err;
+
+    ReaderRun run(LoadBlock(dir.Read("reader")));
+    run.pc.Type("\x1B");
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ(run.ExitCode(), 0);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    dir.Write("doc.raw", c.bytes);
+    ASSERT_EQ(RunPackTool({"--raw", dir.Path("doc.raw"), "-o", dir.Path("reader")},
+                          dir.Path("selfdoc-pack"))
+                  .code,
+              0);
+    ReaderRun run(LoadBlock(dir.Read("reader")));
+    ASSERT_FALSE(run.Run());
+    EXPECT_EQ(run.Trimmed(1), c.row1);
+    EXPECT_EQ(run.Trimmed(2), c.row2);
+    EXPECT_EQ(run.Trimmed(3), c.row3);
+  }
+}
+
+// What no block can carry is refused, also without --check.
+TEST_F(PackedReader, RawBytesThatNoBlockCarriesAreRefused) {
+  const std::string cases[] = {std::string(30001, '\r'), "a" EM_OFF "ZZZZZ\r"};
+  for (const std::string& bytes : cases) {
+    const std::string input = dir.Write("doc.raw", bytes);
+    const testing::ToolRun run =
+        RunPackTool({"--raw", input, "-o", dir.Path("reader")}, dir.Path("selfdoc-pack"));
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find(": error: "), std::string::npos) << run.err;
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"doc.raw", "selfdoc"}));
+  }
+}
+
+TEST_F(PackedReader, PlainWrappedTextShowsAsItStands) {
+  const std::string notes =
+      "Release notes\n"
+      " * The {braces}, *stars*, snake_case and C:\\DOS stay as they are, and this line is "
+      "longer than the screen.\n";
+  ReaderRun run(PackSource(notes, {"--plain", "--wrap"}));
+  ASSERT_FALSE(run.Run());
+  EXPECT_EQ(run.Trimmed(2), "Release notes");
+  EXPECT_EQ(run.Trimmed(3),
+            " * The {braces}, *stars*, snake_case and C:\\DOS stay as they are, and this line");
+  EXPECT_EQ(run.Trimmed(4), "   is longer than the screen.");
+  EXPECT_EQ(run.Attr(10, 3), kDeliveredNormalAttr);
+}
+
+TEST_F(PackedReader, FirstLineBeginningWithAFlagIsBodyText) {
+  ReaderRun run(PackSource("fine print\nsecond\n", {}));
+  ASSERT_FALSE(run.Run());
+  EXPECT_EQ(run.Trimmed(1), "");
+  EXPECT_EQ(run.Trimmed(2), "fine print");
+  EXPECT_EQ(run.Trimmed(3), "second");
+  EXPECT_EQ(run.Attr(1, 2), kDeliveredNormalAttr);
+}
+
 }  // namespace
 }  // namespace selfdoc::pack

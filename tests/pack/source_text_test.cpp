@@ -23,7 +23,7 @@ std::string AllMessages(const ConvertedText& c) {
 
 ConvertedText Convert(const std::string& source, const std::optional<std::string>& title = {},
                       TitleOutput output = TitleOutput::kNone) {
-  return ConvertSource(source, "doc.txt", title, output);
+  return ConvertSource(source, "doc.txt", {title, output});
 }
 
 TEST(SourceText, ConvertsMarkupToTheFormatsBytes) {
@@ -53,7 +53,8 @@ TEST(SourceText, ConvertsMarkupToTheFormatsBytes) {
        "bom",
        "bom\r"},
       {"Caf\xC3\xA9 \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97", "Caf\x82 \xC9\xCD\xBB\r"},
-      {"\xE2\x98\xBA\xE2\x80\xA2\xE2\x97\x99\xC2\xA7", "\x01\x07\x0A\x15\r"},  // ☺•◙§
+      {"\xE2\x98\xBA\xE2\x80\xA2\xE2\x97\x99\xC2\xA7\xE2\x86\x90",
+       "\x01\x07\x0A\x15\x1B\r"},  // ☺•◙§←
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -136,8 +137,19 @@ TEST(SourceText, FaultsAreReportedWhereTheyAre) {
       {std::string(76, 'x') + "\t", 1, 77, "84 columns wide"},
       {"", 1, 1, "the document is empty"},
       {"{em}a{/em}ZZZZZ", 1, 6, "block marker"},
-      {"#1 heading", 1, 1, "the first line cannot begin with '#'"},
-      {"press a key", 1, 1, "the first line cannot begin with 'p'"},
+      {std::string("a\0b", 3), 1, 2, "U+0000 is a control character"},
+      {"a\x1B[1m", 1, 2,
+       "U+001B is a control character, which a source text cannot hold (for "
+       "the PC's symbol of byte 27, write U+2190 '\xE2\x86\x90')"},
+      {"\x7F", 1, 1, "(for the PC's symbol of byte 127, write U+2302 '\xE2\x8C\x82')"},
+      {"a\x06", 1, 2, "U+0006 is a control character, which a source text cannot hold"},
+      {"x\xC2\x85", 1, 2, "U+0085 is a control character"},
+      {"\f", 1, 1, "U+000C is a control character"},
+      {"a\xE2\x97\x8B"
+       "b",
+       1, 2,
+       "U+25CB '\xE2\x97\x8B' is byte 9 in code page 437, which the document format keeps "
+       "for the tab"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -159,7 +171,7 @@ TEST(SourceText, EveryFaultOfALineIsReportedInOrder) {
             "doc.txt:2:1: error: a menu target needs its key, a digit 1 to 9, right before it "
             "(only attribute codes may stand between)\n"
             "doc.txt:2:6: error: U+20AC '\xE2\x82\xAC' has no glyph in code page 437, the PC's "
-            "character set; write EUR instead\n"
+            "character set; write EUR instead, or give --translit to have it written as 'EUR'\n"
             "doc.txt:2:8: error: emphasis opened by '*' is not closed on this line: close it "
             "with a '*' at the end of a word, or write \\* for a literal *\n");
 }
@@ -214,6 +226,183 @@ TEST(SourceText, TitleFaults) {
   EXPECT_NE(bad.diagnostics[1].message.find("the line end"), std::string::npos);
 }
 
+TEST(SourceText, TitleRefusesControlCharactersAndTheTabsGlyph) {
+  const ConvertedText c = Convert("b",
+                                  "a\x1B"
+                                  "b\xE2\x97\x8B"
+                                  "c");
+  ASSERT_EQ(c.diagnostics.size(), 2u) << AllMessages(c);
+  EXPECT_EQ(FormatDiagnostic(c.diagnostics[0]),
+            "--title:1:2: error: U+001B is a control character, which a source text cannot hold "
+            "(for the PC's symbol of byte 27, write U+2190 '\xE2\x86\x90')");
+  EXPECT_EQ(c.diagnostics[1].column, 4u);
+  EXPECT_NE(c.diagnostics[1].message.find("keeps for the tab"), std::string::npos);
+}
+
+// A first line beginning with a title flag, and no --title: a guard in front keeps it
+// a body line.
+TEST(SourceText, FirstLineBeginningWithATitleFlagStaysABodyLine) {
+  for (const char* first : {"fine print", "press a key", "#1 heading"}) {
+    SCOPED_TRACE(first);
+    for (bool plain : {false, true}) {
+      SourceOptions options;
+      options.plain = plain;
+      const ConvertedText c = ConvertSource(std::string(first) + "\nnext\n", "doc.txt", options);
+      EXPECT_EQ(AllMessages(c), "");
+      EXPECT_EQ(TextOf(c), MARK + std::string(first) + "\rnext\r");
+      EXPECT_EQ(c.body_lines, 2u);
+      EXPECT_EQ(ExtractDocument(c.text).source, std::string(first) + "\nnext\n");
+    }
+  }
+  // Behind a title, or after a code, nothing is needed.
+  EXPECT_EQ(TextOf(Convert("fine", "T")), "#T\rfine\r");
+  EXPECT_EQ(TextOf(Convert("{/em}fine")), EM_OFF "fine\r");
+}
+
+TEST(SourceText, PlainTextHasNoMarkup) {
+  SourceOptions plain;
+  plain.plain = true;
+  const std::string line = "*a* _b_ ~c~ {em} {#x} 1{>2} \\* C:\\DOS\\ {unclosed \t}";
+  const ConvertedText c = ConvertSource(line + "\n", "notes.txt", plain);
+  EXPECT_EQ(AllMessages(c), "");
+  EXPECT_EQ(TextOf(c), line + "\r");
+  // The rules of characters and widths hold all the same.
+  const ConvertedText bad =
+      ConvertSource("\xE2\x99\xA5 x\n" + std::string(81, 'y') + "\n", "notes.txt", plain);
+  EXPECT_EQ(AllMessages(bad),
+            "notes.txt:1:1: error: U+2665 '\xE2\x99\xA5' is byte 3 in code page 437, which the "
+            "document format keeps for the underline-on code; it cannot stand as a character\n"
+            "notes.txt:2:81: error: the line is 81 columns wide; a line shows at most 80 (a tab "
+            "takes 8, codes and hidden line numbers none)\n");
+}
+
+TEST(SourceText, WrapBreaksPlainLinesAtBlanks) {
+  SourceOptions wrap;
+  wrap.plain = true;
+  wrap.wrap = true;
+  const std::string word9 = "abcdefgh ";  // 9 columns with its blank
+  struct Case {
+    const char* name;
+    std::string line;
+    std::vector<std::string> lines;
+  };
+  const std::string long_word(100, 'w');
+  const Case cases[] = {
+      {"fits", std::string(80, 'x'), {std::string(80, 'x')}},
+      {"at the last blank that fits",
+       [&] {
+         std::string s;
+         for (int k = 0; k < 10; ++k) s += word9;
+         return s + "end";
+       }(),
+       {[&] {
+          std::string s;
+          for (int k = 0; k < 8; ++k) s += word9;
+          return s + "abcdefgh";
+        }(),
+        "abcdefgh end"}},
+      {"a word longer than a line is cut",
+       "see " + long_word + " then",
+       {"see", long_word.substr(0, 80), long_word.substr(80) + " then"}},
+      {"the indent and a list marker carry over",
+       "  * " + std::string(40, 'a') + " " + std::string(40, 'b'),
+       {"  * " + std::string(40, 'a'), "    " + std::string(40, 'b')}},
+      {"a tab takes 8 columns",
+       "\t" + std::string(70, 'a') + " bb c",
+       {"\t" + std::string(70, 'a'), "\tbb c"}},
+      {"blanks at the end go", "x" + std::string(100, ' '), {"x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ConvertedText converted = ConvertSource(c.line + "\nnext\n", "notes.txt", wrap);
+    EXPECT_EQ(AllMessages(converted), "");
+    std::string expected;
+    for (const std::string& l : c.lines) expected += l + "\r";
+    EXPECT_EQ(TextOf(converted), expected + "next\r");
+    EXPECT_EQ(converted.body_lines, c.lines.size() + 1);
+  }
+  // Messages name the source line and column, also on a wrapped piece.
+  const ConvertedText bad = ConvertSource(std::string(85, 'x') + " \xE2\x82\xAC\n", "n", wrap);
+  ASSERT_EQ(bad.diagnostics.size(), 1u);
+  EXPECT_EQ(bad.diagnostics[0].line, 1u);
+  EXPECT_EQ(bad.diagnostics[0].column, 87u);
+}
+
+TEST(SourceText, TranslitWritesTheNearestForm) {
+  const std::string line =
+      "\xC4\x8C\xC5\x82\xC3\x98\xC5\x93 \xE2\x80\x93 \xE2\x80\x9Cq\xE2\x80\x9D "
+      "\xE2\x80\x98s\xE2\x80\x99 caf\xC3\xA9";  // ČłØœ – “q” ‘s’ café
+  SourceOptions translit;
+  translit.translit = true;
+  const ConvertedText c = ConvertSource(line, "doc.txt", translit);
+  EXPECT_EQ(AllMessages(c), "");
+  EXPECT_EQ(TextOf(c), "ClOoe - \"q\" 's' caf\x82\r");  // é has a glyph and stays
+  EXPECT_EQ(c.transliterated, 9u);
+  translit.title =
+      "\xC5\x81\xC3\xB3"
+      "d\xC5\xBA";  // Łódź: the title too
+  const ConvertedText titled = ConvertSource("x", "doc.txt", translit);
+  EXPECT_EQ(TextOf(titled),
+            "#L\xA2"
+            "dz\rx\r");
+  EXPECT_EQ(titled.transliterated, 2u);
+
+  // Without the option, each character is refused with what the option would write.
+  const ConvertedText refused = Convert("\xC4\x8C\xC3\x98");
+  ASSERT_EQ(refused.diagnostics.size(), 2u);
+  EXPECT_EQ(refused.diagnostics[0].message,
+            "U+010C '\xC4\x8C' has no glyph in code page 437, the PC's character set; give "
+            "--translit to have it written as 'C'");
+  // A character the library cannot replace either.
+  const ConvertedText none = ConvertSource("\xF0\x9F\x98\x80", "doc.txt", translit);
+  ASSERT_EQ(none.diagnostics.size(), 1u) << AllMessages(none);
+  EXPECT_NE(none.diagnostics[0].message.find("knows no transliteration for it"), std::string::npos);
+}
+
+TEST(SourceText, UnknownLabelNamesTheNearestOne) {
+  struct Case {
+    const char* target;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"top", "no line has the label 'top'; there is 'Top'"},
+      {"walk", "no line has the label 'walk'; there is 'walks'"},
+      {"beahces", "no line has the label 'beahces'; there is 'beaches'"},
+      {"food", "no line has the label 'food' (a line gets it with {#food})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const ConvertedText converted =
+        Convert(std::string("1{>") + c.target + "}\n{#Top}a\n{#walks}b\n{#beaches}c\n");
+    ASSERT_EQ(converted.diagnostics.size(), 1u) << AllMessages(converted);
+    EXPECT_EQ(converted.diagnostics[0].message, c.message);
+  }
+}
+
+// In a document that can be printed, glyphs whose bytes drive the printer.
+TEST(SourceText, PrintableDocumentWarnsOfPrinterCommandGlyphs) {
+  const std::string source = "a\xE2\x86\x90[1m \xE2\x80\xA2 \xE2\x99\x80 \xE2\x97\x98 \xE2\x97\x99";
+  for (TitleOutput output : {TitleOutput::kPrint, TitleOutput::kFile}) {
+    const ConvertedText c = Convert(source, "T", output);
+    EXPECT_TRUE(c.ok());
+    ASSERT_EQ(c.diagnostics.size(), 5u) << AllMessages(c);
+    EXPECT_EQ(FormatDiagnostic(c.diagnostics[0]),
+              "doc.txt:1:2: warning: U+2190 '\xE2\x86\x90' is byte 27: the screen shows it as a "
+              "glyph, but the document can be printed, and a printer takes the byte for escape, "
+              "the start of a printer command that takes the characters after it");
+    const uint32_t columns[] = {2, 7, 9, 11, 13};
+    for (size_t k = 0; k < 5; ++k) EXPECT_EQ(c.diagnostics[k].column, columns[k]);
+  }
+  EXPECT_TRUE(Convert(source, "T", TitleOutput::kNone).diagnostics.empty());
+  EXPECT_TRUE(Convert(source).diagnostics.empty());
+  // In the raw bytes too.
+  const ConvertedText raw = CheckRawText("pT\ra\x1B\r", "doc.raw", RawRules::kRefuse);
+  ASSERT_EQ(raw.diagnostics.size(), 1u);
+  EXPECT_EQ(raw.diagnostics[0].severity, Severity::kWarning);
+  EXPECT_EQ(raw.diagnostics[0].line, 2u);
+  EXPECT_EQ(raw.diagnostics[0].column, 2u);
+}
+
 TEST(RawText, FaultsAreReportedByLineAndColumn) {
   struct Case {
     std::string bytes;
@@ -234,7 +423,7 @@ TEST(RawText, FaultsAreReportedByLineAndColumn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
-    const ConvertedText checked = CheckRawText(c.bytes, "doc.raw");
+    const ConvertedText checked = CheckRawText(c.bytes, "doc.raw", RawRules::kRefuse);
     ASSERT_FALSE(checked.diagnostics.empty());
     const Diagnostic& d = checked.diagnostics.front();
     EXPECT_EQ(d.line, c.line);
@@ -246,7 +435,7 @@ TEST(RawText, FaultsAreReportedByLineAndColumn) {
 
 TEST(RawText, TakesTheBytesAsTheyStand) {
   const std::string bytes = "fTitle\r" EM_ON "1" IT_OFF MARK "2" EM_OFF "\rtwo\r";
-  const ConvertedText checked = CheckRawText(bytes, "doc.raw");
+  const ConvertedText checked = CheckRawText(bytes, "doc.raw", RawRules::kRefuse);
   EXPECT_TRUE(checked.diagnostics.empty()) << AllMessages(checked);
   EXPECT_EQ(TextOf(checked), bytes);
   EXPECT_EQ(checked.body_lines, 2u);

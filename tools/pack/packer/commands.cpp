@@ -2,14 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "document/document_block.h"
 #include "packer/diagnostics.h"
+#include "packer/preview.h"
 #include "packer/reader_file.h"
 #include "packer/source_text.h"
+#include "packer/suggestions.h"
 #include "packer/text_options.h"
 #include "packer/text_rules.h"
 
@@ -47,19 +51,25 @@ const Target* FindTarget(const std::string& name) {
 void PrintPackHelp(std::ostream& out) {
   out << "Usage: selfdoc-pack [OPTIONS] INPUT -o OUTPUT\n"
          "       selfdoc-pack --check [OPTIONS] INPUT\n"
+         "       selfdoc-pack --preview [OPTIONS] INPUT\n"
          "       selfdoc-pack --extract READER [--raw] [-o FILE]\n"
          "\n"
          "Makes a reader that carries the document INPUT: a copy of the selfdoc reader\n"
          "whose built-in document is replaced. INPUT is a UTF-8 source text, one line per\n"
-         "document line (see the markup below), or with --raw the document's bytes.\n"
+         "document line (see the markup below), with --plain a text without markup, or\n"
+         "with --raw the document's bytes. INPUT - is standard input.\n"
          "\n"
-         "  -o FILE              the reader to write (packing), or the file to write the\n"
-         "                       document to (--extract; standard output without -o)\n"
+         "  -o FILE              the reader to write (packing; - writes it to standard\n"
+         "                       output, which must not be a terminal), or the file to\n"
+         "                       write the document to (--extract; standard output\n"
+         "                       without -o)\n"
          "  --reader PATH        the reader to copy (default: chosen by --target)\n"
          "  --target linux|dos   copy the reader for Linux (selfdoc, the default) or for\n"
          "                       DOS (dos/SELFDOC.EXE), found beside selfdoc-pack\n"
       << TextOptionsHelp()
       << "  --check              check INPUT against the format's rules, write nothing\n"
+         "  --preview            pack INPUT and open the reader on it at once in this\n"
+         "                       terminal, leaving no file; the exit status is the reader's\n"
          "  --extract READER     write the document that READER carries, as source text\n"
          "                       with menu targets by number, or with --raw as its bytes\n"
          "  --help               show this help\n"
@@ -75,8 +85,10 @@ void PrintPackHelp(std::ostream& out) {
          "\n"
          "Limits: 30000 bytes, 6999 lines, 80 columns a line (a tab takes 8), a title of\n"
          "79 columns.\n"
-         "Exit status: 0 done, 1 the document breaks a rule of the format, 2 bad usage,\n"
-         "a file that cannot be read or written, or an unusable reader.\n";
+         "Without --title, a first line that begins with #, f or p stays a body line.\n"
+         "Exit status: 0 done, 1 the document breaks a rule of the format (or INPUT is\n"
+         "far larger than any document), 2 bad usage, a file that cannot be read or\n"
+         "written, or an unusable reader; with --preview, the reader's exit status.\n";
 }
 
 void PrintBlockgenHelp(std::ostream& out) {
@@ -101,9 +113,33 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 std::string SizeSummary(const ConvertedText& converted) {
-  return std::to_string(converted.text.size()) + " of " + std::to_string(kDocCapacity) +
-         " bytes, " + std::to_string(converted.body_lines) + " of " +
-         std::to_string(kMaxBodyLines) + " lines";
+  std::string summary =
+      std::to_string(converted.text.size()) + " of " + std::to_string(kDocCapacity) + " bytes, " +
+      std::to_string(converted.body_lines) + " of " + std::to_string(kMaxBodyLines) + " lines";
+  if (converted.transliterated > 0) {
+    summary += ", " + std::to_string(converted.transliterated) +
+               (converted.transliterated == 1 ? " character" : " characters") + " transliterated";
+  }
+  return summary;
+}
+
+// An option nobody knows, with the one probably meant.
+ToolError UnknownOption(const std::string& arg, const std::vector<std::string>& known) {
+  const std::string name = arg.substr(0, arg.find('='));
+  std::string message = "unknown option " + arg;
+  if (const std::optional<std::string> near = NearestName(name, known)) {
+    message += "; did you mean " + *near + "?";
+  }
+  return UsageError(message);
+}
+
+// The options of selfdoc-pack besides the text options.
+std::vector<std::string> PackOptionNames() {
+  std::vector<std::string> names = {"-o",        "--reader",  "--target", "--check",
+                                    "--preview", "--extract", "--help",   "--version"};
+  const std::vector<std::string>& text = TextOptionNames();
+  names.insert(names.end(), text.begin(), text.end());
+  return names;
 }
 
 // Prints the messages and, when there are errors, the closing line.
@@ -118,7 +154,7 @@ bool ReportConversion(const ConvertedText& converted, const std::string& tool,
 }
 
 struct PackArgs {
-  enum class Mode { kPack, kCheck, kExtract, kHelp, kVersion } mode = Mode::kPack;
+  enum class Mode { kPack, kCheck, kPreview, kExtract, kHelp, kVersion } mode = Mode::kPack;
   TextOptions text;
   std::vector<std::string> inputs;
   std::optional<std::string> output;
@@ -130,6 +166,7 @@ struct PackArgs {
 PackArgs ParsePackArgs(const std::vector<std::string>& args) {
   PackArgs p;
   bool check = false;
+  bool preview = false;
   bool options_done = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -147,6 +184,8 @@ PackArgs ParsePackArgs(const std::vector<std::string>& args) {
       return p;
     } else if (arg == "--check") {
       check = true;
+    } else if (arg == "--preview") {
+      preview = true;
     } else if (arg == "-o") {
       if (i + 1 >= args.size()) throw UsageError("-o needs a file name");
       p.output = args[++i];
@@ -162,11 +201,15 @@ PackArgs ParsePackArgs(const std::vector<std::string>& args) {
     } else if (auto v = OptionValue(args, i, "--extract")) {
       p.extract = *v;
     } else if (!TakeTextOption(args, i, p.text)) {
-      throw UsageError("unknown option " + arg);
+      throw UnknownOption(arg, PackOptionNames());
     }
   }
 
   if (check && p.extract) throw UsageError("--check and --extract cannot be given together");
+  if (preview && (check || p.extract)) {
+    throw UsageError(std::string("--preview and ") + (check ? "--check" : "--extract") +
+                     " cannot be given together");
+  }
   if (p.extract) {
     p.mode = PackArgs::Mode::kExtract;
     if (!p.inputs.empty()) {
@@ -175,7 +218,8 @@ PackArgs ParsePackArgs(const std::vector<std::string>& args) {
     if (p.reader || p.target) {
       throw UsageError("--extract names the reader itself; --reader and --target are not needed");
     }
-    if (p.text.title || p.text.output || p.text.colours || p.text.scheme) {
+    if (p.text.title || p.text.output || p.text.colours || p.text.scheme || p.text.plain ||
+        p.text.wrap || p.text.translit) {
       throw UsageError(
           "--extract takes only --raw and -o; the document's title and colours "
           "come from the reader");
@@ -194,16 +238,31 @@ PackArgs ParsePackArgs(const std::vector<std::string>& args) {
     if (p.reader) throw UsageError("--check reads no reader; --reader cannot be given");
     return p;
   }
-  if (!p.output) throw UsageError("no OUTPUT given: name the reader to write with -o OUTPUT");
   if (p.reader && p.target) {
     throw UsageError("--reader and --target both choose the reader; give one of them");
   }
+  if (preview) {
+    p.mode = PackArgs::Mode::kPreview;
+    if (p.output) throw UsageError("--preview leaves no file; -o cannot be given");
+    if (p.target != nullptr && p.target != &kTargets[0]) {
+      throw UsageError("--preview runs the reader in this terminal; a reader for --target " +
+                       std::string(p.target->name) + " does not run here");
+    }
+    return p;
+  }
+  if (!p.output) throw UsageError("no OUTPUT given: name the reader to write with -o OUTPUT");
   return p;
+}
+
+ConvertedText ReadAndConvert(const PackArgs& p, RawRules raw_rules) {
+  const std::string& input = p.inputs[0];
+  return ConvertInput(ReadWholeFile(input, "the document", kDocumentInputLimit), input, p.text,
+                      raw_rules);
 }
 
 int Check(const PackArgs& p, std::ostream& out, std::ostream& err) {
   const std::string& input = p.inputs[0];
-  const ConvertedText converted = ConvertInput(ReadWholeFile(input, "the document"), input, p.text);
+  const ConvertedText converted = ReadAndConvert(p, RawRules::kRefuse);
   if (!ReportConversion(converted, kPackName, input, "it does not fit a reader", err)) {
     return kExitRuleBroken;
   }
@@ -211,37 +270,90 @@ int Check(const PackArgs& p, std::ostream& out, std::ostream& err) {
   return kExitDone;
 }
 
-int Pack(const PackArgs& p, const std::string& self_path, std::ostream& out, std::ostream& err) {
-  const std::string& input = p.inputs[0];
-  const std::string& output = *p.output;
-  if (input != "-" && SameFile(input, output)) {
-    throw UsageError("OUTPUT " + output + " is the INPUT file; choose another name");
-  }
-  const ConvertedText converted = ConvertInput(ReadWholeFile(input, "the document"), input, p.text);
-  if (!ReportConversion(converted, kPackName, input, "nothing written", err)) {
-    return kExitRuleBroken;
-  }
+// A reader's executable and its file mode.
+struct ReaderCopy {
+  std::string path;
+  std::vector<uint8_t> exe;
+  mode_t mode;
+};
 
+ReaderCopy ReadReader(const PackArgs& p, const std::string& self_path) {
   const Target& target = p.target != nullptr ? *p.target : kTargets[0];
   const std::string reader = p.reader.value_or(DirectoryOf(self_path) + "/" + target.reader);
   if (reader == "-") throw UsageError("the reader must be a file, not standard input");
-  std::vector<uint8_t> exe = ReadWholeFile(reader, "the reader");
-  const size_t offset = LocateBlock(exe, reader);
-  DecodeBlock(exe, offset, reader);  // refuses a block that is not one
+  struct stat st {};
+  if (!p.reader && stat(reader.c_str(), &st) != 0) {
+    const std::string error = std::strerror(errno);
+    throw ToolError(kExitUsage, "cannot read the reader " + reader +
+                                    ", the default one beside selfdoc-pack: " + error +
+                                    "; name the reader to copy with --reader PATH, or choose "
+                                    "one with --target (" +
+                                    TargetNames() + ")");
+  }
+  ReaderCopy copy{reader, ReadWholeFile(reader, "the reader", kProgramFileLimit), 0};
+  if (stat(reader.c_str(), &st) != 0) {
+    throw ToolError(kExitUsage, "cannot read the reader " + reader);
+  }
+  copy.mode = st.st_mode & 0777;
+  return copy;
+}
+
+// The reader carrying the converted document in place of its own.
+ReaderCopy ReaderWith(const ConvertedText& converted, const PackArgs& p,
+                      const std::string& self_path) {
+  ReaderCopy copy = ReadReader(p, self_path);
+  const std::string& reader = copy.path;
+  const size_t offset = LocateBlock(copy.exe, reader);
+  DecodeBlock(copy.exe, offset, reader);  // refuses a block that is not one
   const std::vector<uint8_t> block = EncodeBlock(converted.text, AttributesOf(p.text));
-  std::copy(block.begin(), block.end(), exe.begin() + static_cast<std::ptrdiff_t>(offset));
-  if (FindMarkers(exe).size() != 1) {
+  std::copy(block.begin(), block.end(), copy.exe.begin() + static_cast<std::ptrdiff_t>(offset));
+  if (FindMarkers(copy.exe).size() != 1) {
     throw ToolError(kExitUsage, reader +
                                     ": the new block would make a second block marker with "
                                     "the bytes around it; nothing written");
   }
+  return copy;
+}
 
-  struct stat st {};
-  if (stat(reader.c_str(), &st) != 0)
-    throw ToolError(kExitUsage, "cannot read the reader " + reader);
-  WriteFileAtomically(output, exe, st.st_mode & 0777);
-  out << output << ": a reader carrying " << input << " (" << SizeSummary(converted) << ")\n";
+int Pack(const PackArgs& p, const std::string& self_path, std::ostream& out, std::ostream& err) {
+  const std::string& input = p.inputs[0];
+  const std::string& output = *p.output;
+  const bool to_stdout = output == "-";
+  if (!to_stdout && input != "-" && SameFile(input, output)) {
+    throw UsageError("OUTPUT " + output + " is the INPUT file; choose another name");
+  }
+  const ConvertedText converted = ReadAndConvert(p, RawRules::kWarn);
+  if (!ReportConversion(converted, kPackName, input, "nothing written", err)) {
+    return kExitRuleBroken;
+  }
+  const ReaderCopy packed = ReaderWith(converted, p, self_path);
+  if (to_stdout) {
+    WriteToStandardOutput(packed.exe, "a reader", out);
+  } else {
+    WriteFileAtomically(output, packed.exe, packed.mode);
+  }
+  (to_stdout ? err : out) << (to_stdout ? "standard output" : output) << ": a reader carrying "
+                          << input << " (" << SizeSummary(converted) << ")\n";
   return kExitDone;
+}
+
+int Preview(const PackArgs& p, const std::string& self_path, std::ostream& err) {
+  const std::string& input = p.inputs[0];
+  const ConvertedText converted = ReadAndConvert(p, RawRules::kWarn);
+  if (!ReportConversion(converted, kPackName, input, "nothing to preview", err)) {
+    return kExitRuleBroken;
+  }
+  const ReaderCopy packed = ReaderWith(converted, p, self_path);
+  err.flush();
+  RunReaderInPlace(packed.exe, input);
+}
+
+// Whether packing the extract as it says gives the document's bytes again.
+bool SourceGivesBack(const ExtractedDocument& doc, const std::vector<uint8_t>& text) {
+  SourceOptions options;
+  if (doc.has_title) options.title = doc.title;
+  options.output = doc.output;
+  return ConvertSource(doc.source, "extract", options).text == text;
 }
 
 int Extract(const PackArgs& p, std::ostream& out, std::ostream& err) {
@@ -249,14 +361,14 @@ int Extract(const PackArgs& p, std::ostream& out, std::ostream& err) {
   if (p.output && *p.output != "-" && SameFile(*p.output, reader)) {
     throw UsageError("-o " + *p.output + " is the reader itself; choose another name");
   }
-  const std::vector<uint8_t> exe = ReadWholeFile(reader, "the reader");
+  const std::vector<uint8_t> exe = ReadWholeFile(reader, "the reader", kProgramFileLimit);
   const DecodedBlock block = DecodeBlock(exe, LocateBlock(exe, reader), reader);
 
   // What the document breaks, as warnings: the extract is written all the same.
   std::vector<Diagnostic> findings =
       CheckRawText(
           std::string_view(reinterpret_cast<const char*>(block.text.data()), block.text.size()),
-          reader)
+          reader, RawRules::kRefuse)
           .diagnostics;
   for (Diagnostic& d : findings) d.severity = Severity::kWarning;
   PrintDiagnostics(findings, err);
@@ -267,6 +379,12 @@ int Extract(const PackArgs& p, std::ostream& out, std::ostream& err) {
     bytes = block.text;
   } else {
     const ExtractedDocument doc = ExtractDocument(block.text);
+    if (!SourceGivesBack(doc, block.text)) {
+      err << kPackName << ": " << reader
+          << ": warning: the document holds bytes that a source text cannot hold (such as "
+             "byte 0), so the extract does not pack to the same document; --raw keeps every "
+             "byte\n";
+    }
     bytes.assign(doc.source.begin(), doc.source.end());
     if (doc.has_title) {
       repack += " --title " + ShellQuote(doc.title);
@@ -332,6 +450,8 @@ int RunPack(const std::vector<std::string>& args, const std::string& self_path, 
         return kExitDone;
       case PackArgs::Mode::kCheck:
         return Check(p, out, err);
+      case PackArgs::Mode::kPreview:
+        return Preview(p, self_path, err);
       case PackArgs::Mode::kExtract:
         return Extract(p, out, err);
       case PackArgs::Mode::kPack:
@@ -389,7 +509,9 @@ int RunBlockgen(const std::vector<std::string>& args, std::ostream& out, std::os
         out << kBlockgenName << " " << SELFDOC_VERSION << "\n";
         return kExitDone;
       } else if (!TakeTextOption(args, i, text)) {
-        throw UsageError("unknown option " + arg);
+        std::vector<std::string> known = {"--help", "--version"};
+        known.insert(known.end(), TextOptionNames().begin(), TextOptionNames().end());
+        throw UnknownOption(arg, known);
       }
     }
     ValidateTextOptions(text);
@@ -402,7 +524,8 @@ int RunBlockgen(const std::vector<std::string>& args, std::ostream& out, std::os
   const std::string& input = files[0];
   const std::string& output = files[1];
   try {
-    const ConvertedText converted = ConvertInput(ReadWholeFile(input, "the document"), input, text);
+    const ConvertedText converted = ConvertInput(
+        ReadWholeFile(input, "the document", kDocumentInputLimit), input, text, RawRules::kWarn);
     if (!ReportConversion(converted, kBlockgenName, input,
                           "the built-in document was not generated", err)) {
       return kExitRuleBroken;
@@ -414,7 +537,7 @@ int RunBlockgen(const std::vector<std::string>& args, std::ostream& out, std::os
     const std::vector<uint8_t> bytes(source.begin(), source.end());
     bool unchanged = false;
     try {
-      unchanged = ReadWholeFile(output, "the old output") == bytes;
+      unchanged = ReadWholeFile(output, "the old output", kProgramFileLimit) == bytes;
     } catch (const ToolError&) {
       unchanged = false;  // not there yet
     }

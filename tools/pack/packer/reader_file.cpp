@@ -155,38 +155,110 @@ size_t LocateBlock(const std::vector<uint8_t>& file, const std::string& file_nam
   return marker - kBlockMarkerOffset;
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path, const std::string& what) {
+namespace {
+
+// Reads `fd` to its end, refusing more than the limit; `name` names it in messages.
+std::vector<uint8_t> ReadBounded(int fd, const std::string& name, const std::string& what,
+                                 const FileLimit& limit) {
   std::vector<uint8_t> bytes;
-  if (path == "-") {
-    bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    if (std::cin.bad()) throw ToolError(kExitUsage, "cannot read " + what + " from standard input");
-    return bytes;
-  }
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0)
-    throw ToolError(kExitUsage, "cannot read " + what + " " + path + ": " + SystemError());
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    throw ToolError(kExitUsage, "cannot read " + what + " " + path + ": it is a directory");
-  }
   uint8_t buffer[65536];
   for (;;) {
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      const std::string error = SystemError();
-      close(fd);
-      throw ToolError(kExitUsage, "cannot read " + what + " " + path + ": " + error);
+      throw ToolError(kExitUsage, "cannot read " + what + " " + name + ": " + SystemError());
+    }
+    if (bytes.size() + static_cast<size_t>(n) > limit.bytes) {
+      throw ToolError(limit.exit_code, name + ": more than " + std::to_string(limit.bytes) +
+                                           " bytes, " + limit.why + "; nothing read past that");
     }
     bytes.insert(bytes.end(), buffer, buffer + n);
   }
-  close(fd);
   return bytes;
 }
 
-void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, mode_t mode) {
+// Closes the descriptor when it goes.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// What kind of thing a file is, for messages.
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// The file a path finally names: through every symbolic link (a relative link is read
+// from the link's own directory).
+std::string FollowLinks(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = readlink(current.c_str(), target.data(), target.size());
+    if (n < 0) return current;
+    target.resize(static_cast<size_t>(n));
+    if (target.empty() || target[0] != '/') {
+      const size_t slash = current.rfind('/');
+      if (slash != std::string::npos) target = current.substr(0, slash + 1) + target;
+    }
+    current = target;
+  }
+  throw ToolError(kExitUsage, "cannot write " + path + ": too many levels of symbolic links");
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, const std::string& what,
+                                   const FileLimit& limit) {
+  if (path == "-") return ReadBounded(STDIN_FILENO, "standard input", what, limit);
+  const FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    throw ToolError(kExitUsage, "cannot read " + what + " " + path + ": " + SystemError());
+  }
+  struct stat st {};
+  if (fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    throw ToolError(kExitUsage, "cannot read " + what + " " + path + ": it is a directory");
+  }
+  return ReadBounded(fd.get(), path, what, limit);
+}
+
+void WriteToStandardOutput(const std::vector<uint8_t>& bytes, const std::string& what,
+                           std::ostream& out) {
+  if (&out == &std::cout && isatty(STDOUT_FILENO)) {
+    throw ToolError(kExitUsage, "standard output is a terminal, which cannot take " + what +
+                                    "; redirect it to a file or a pipe, or name a file with -o");
+  }
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  if (!out) throw ToolError(kExitUsage, "cannot write to standard output: " + SystemError());
+}
+
+void WriteFileAtomically(const std::string& given_path, const std::vector<uint8_t>& bytes,
+                         mode_t mode) {
+  const std::string path = FollowLinks(given_path);
+  struct stat existing {};
+  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    throw ToolError(kExitUsage, "cannot write " + given_path + ": it is " +
+                                    KindOf(existing.st_mode) +
+                                    ", not a regular file; nothing written");
+  }
   std::string temp = path + ".XXXXXX";
   // Blocks the signals while the name is taken, so that none can leave it behind.
   sigset_t all, old;

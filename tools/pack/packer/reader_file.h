@@ -6,8 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "document/document_block.h"
 
 namespace selfdoc::pack {
 
@@ -42,14 +45,36 @@ std::vector<size_t> FindMarkers(const std::vector<uint8_t>& bytes);
 // when there is no marker, more than one, or too little room for a block.
 size_t LocateBlock(const std::vector<uint8_t>& file, const std::string& file_name);
 
+// How much of a file is read at most, and how a larger one is refused.
+struct FileLimit {
+  size_t bytes;
+  int exit_code;
+  const char* why;  // ends the refusal "x: more than N bytes, ..."
+};
+
+// A document's input: no source text of a document that fits a reader comes near this.
+inline constexpr FileLimit kDocumentInputLimit = {
+    32 * size_t{kDocCapacity}, 1, "far more than a source text of a document of 30000 bytes takes"};
+// A reader's executable, and any other file the tools read.
+inline constexpr FileLimit kProgramFileLimit = {256u << 20, 2, "far more than a reader takes"};
+
 // The whole file; "-" is standard input. Throws ToolError (exit 2) when it cannot be
-// read; `what` says what the file is for, as in "cannot read the reader x: ...".
-std::vector<uint8_t> ReadWholeFile(const std::string& path, const std::string& what);
+// read; `what` says what the file is for, as in "cannot read the reader x: ...". Reads
+// no more than the limit (and one byte) and refuses a larger file.
+std::vector<uint8_t> ReadWholeFile(const std::string& path, const std::string& what,
+                                   const FileLimit& limit);
 
 // Writes `bytes` to a temporary file beside `path`, gives it `mode` and renames it over
-// `path`. On any failure, an interrupting signal included, the temporary file is removed
-// and `path` is left as it was. Throws ToolError (exit 2).
+// `path`. A `path` that is a symbolic link is followed: its final target is replaced and
+// the link kept. A `path` that exists but is no regular file (a directory, device or
+// FIFO) is refused. On any failure, an interrupting signal included, the temporary file
+// is removed and `path` is left as it was. Throws ToolError (exit 2).
 void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, mode_t mode);
+
+// Writes `bytes` to `out`, the program's standard output, which must not be a terminal;
+// `what` names them in the refusal. Throws ToolError (exit 2).
+void WriteToStandardOutput(const std::vector<uint8_t>& bytes, const std::string& what,
+                           std::ostream& out);
 
 // The mode a newly created file gets (0666 less the umask).
 mode_t NewFileMode();

@@ -5,7 +5,9 @@
 
 #include "document/document_block.h"
 #include "packer/cp437.h"
+#include "packer/suggestions.h"
 #include "packer/text_rules.h"
+#include "packer/transliteration.h"
 
 namespace selfdoc::pack {
 namespace {
@@ -200,6 +202,25 @@ void ParseBrace(const SourceLine& line, size_t& i, std::vector<Token>& tokens, M
                      "{/ul} {it} {/it} (write \\{ for a literal brace)");
 }
 
+void ReportBadUtf8(const SourceLine& line, const SourceChar& c, Messages& messages) {
+  messages.Error(
+      line.number, c.column,
+      "not valid UTF-8 (byte " + ByteName(c.bad_byte) + "): the source text must be UTF-8");
+}
+
+// A line without markup: every character as it stands.
+std::vector<Token> ParsePlainLine(const SourceLine& line, Messages& messages) {
+  std::vector<Token> tokens;
+  for (const SourceChar& c : line.chars) {
+    if (c.bad) {
+      ReportBadUtf8(line, c, messages);
+    } else {
+      tokens.push_back({Token::Kind::kChar, c.column, c.ch, 0, {}});
+    }
+  }
+  return tokens;
+}
+
 std::vector<Token> ParseLine(const SourceLine& line, Messages& messages) {
   std::vector<Token> tokens;
   uint32_t open_at[3] = {0, 0, 0};  // column of the open marker, 0 when closed
@@ -207,9 +228,7 @@ std::vector<Token> ParseLine(const SourceLine& line, Messages& messages) {
   for (size_t i = 0; i < chars.size(); ++i) {
     const SourceChar& c = chars[i];
     if (c.bad) {
-      messages.Error(
-          line.number, c.column,
-          "not valid UTF-8 (byte " + ByteName(c.bad_byte) + "): the source text must be UTF-8");
+      ReportBadUtf8(line, c, messages);
       continue;
     }
     if (c.ch == U'\\' && i + 1 < chars.size() && !chars[i + 1].bad &&
@@ -262,28 +281,96 @@ std::vector<Token> ParseLine(const SourceLine& line, Messages& messages) {
   return tokens;
 }
 
-std::string NoGlyphMessage(char32_t ch) {
-  std::string why = DescribeChar(ch) + " has no glyph in code page 437, the PC's character set";
-  if (auto plain = SuggestedReplacement(ch)) why += "; write " + std::string(*plain) + " instead";
+// Control characters: C0 but the tab, DEL and C1.
+bool IsControlChar(char32_t ch) {
+  return (ch < 0x20 && ch != U'\t') || (ch >= 0x7F && ch < 0xA0);
+}
+
+std::string ControlCharMessage(char32_t ch) {
+  std::string why = DescribeChar(ch) + " is a control character, which a source text cannot hold";
+  if ((ch < 0x20 || ch == 0x7F) && NameOfFormatCode(static_cast<uint8_t>(ch)).empty()) {
+    // The symbol of a byte the format keeps for itself is refused as well.
+    const char32_t glyph = GlyphOfByte(static_cast<uint8_t>(ch));
+    if (glyph != ch && glyph != U' ' && glyph != 0) {
+      why += " (for the PC's symbol of byte " + std::to_string(ch) + ", write " +
+             DescribeChar(glyph) + ")";
+    }
+  }
   return why;
 }
 
-// The byte of a character of the body, or a message saying why there is none.
-std::optional<uint8_t> BodyByte(char32_t ch, std::string& why) {
-  const std::optional<uint8_t> byte = ByteOfChar(ch);
-  if (!byte) {
-    why = NoGlyphMessage(ch);
-    return std::nullopt;
-  }
-  const std::string code = NameOfFormatCode(*byte);
-  if (!code.empty()) {
-    why = DescribeChar(ch) + " is byte " + std::to_string(*byte) +
-          " in code page 437, which the document format keeps for " + code +
-          "; it cannot stand as a character";
-    return std::nullopt;
-  }
-  return byte;
+std::string ReplacementText(const std::u32string& chars) {
+  std::string text;
+  for (char32_t c : chars) AppendUtf8(text, c);
+  return text;
 }
+
+// What the author can do about a character without a glyph. `replacement` is what
+// --translit gives for it; `translit` whether it was given.
+std::string NoGlyphMessage(char32_t ch, const std::optional<std::u32string>& replacement,
+                           bool translit) {
+  std::string why = DescribeChar(ch) + " has no glyph in code page 437, the PC's character set";
+  if (translit) return why + ", and the C library knows no transliteration for it";
+  const std::optional<std::string_view> plain = SuggestedReplacement(ch);
+  if (plain) why += "; write " + std::string(*plain) + " instead";
+  if (replacement) {
+    why += std::string(plain ? ", or" : ";") + " give --translit to have it written as '" +
+           ReplacementText(*replacement) + "'";
+  } else {
+    why += " (--translit knows no replacement for it either)";
+  }
+  return why;
+}
+
+// Turns the characters of a source text into bytes, replacing those without a glyph by
+// their nearest form where asked to.
+class CharConverter {
+ public:
+  explicit CharConverter(bool translit) : translit_(translit) {}
+
+  // The characters to write for `ch`: `ch` itself, or, with --translit, the replacement
+  // of a character without a glyph.
+  std::u32string Expand(char32_t ch) {
+    if (translit_ && !IsControlChar(ch) && !ByteOfChar(ch)) {
+      if (std::optional<std::u32string> r = transliterator_.Replace(ch)) {
+        ++replaced_;
+        return *r;
+      }
+    }
+    return std::u32string(1, ch);
+  }
+
+  // The byte of a character of the body or the title, or a message saying why there is
+  // none. The title keeps only the line end and the tab from being characters; the body
+  // keeps every code of the format.
+  std::optional<uint8_t> Byte(char32_t ch, bool in_title, std::string& why) {
+    if (IsControlChar(ch)) {
+      why = ControlCharMessage(ch);
+      return std::nullopt;
+    }
+    const std::optional<uint8_t> byte = ByteOfChar(ch);
+    if (!byte) {
+      why = NoGlyphMessage(ch, translit_ ? std::nullopt : transliterator_.Replace(ch), translit_);
+      return std::nullopt;
+    }
+    const bool kept = !in_title || *byte == kCarriageReturn || *byte == kTab;
+    const std::string code = kept ? NameOfFormatCode(*byte) : "";
+    if (!code.empty()) {
+      why = DescribeChar(ch) + " is byte " + std::to_string(*byte) +
+            " in code page 437, which the document format keeps for " + code +
+            "; it cannot stand as a character";
+      return std::nullopt;
+    }
+    return byte;
+  }
+
+  size_t replaced() const { return replaced_; }
+
+ private:
+  bool translit_;
+  Transliterator transliterator_;
+  size_t replaced_ = 0;
+};
 
 class Emitter {
  public:
@@ -302,9 +389,140 @@ class Emitter {
 
 using LabelMap = std::map<std::string, uint32_t>;
 
+// The labels of a source text, and how many more unknown ones get a suggestion: as
+// many as are shown, so that a text full of them costs no more than that.
+struct Labels {
+  LabelMap lines;
+  size_t suggestions_left = 50;
+};
+
+std::string UnknownLabelMessage(const std::string& name, Labels& labels) {
+  if (labels.suggestions_left > 0) {
+    --labels.suggestions_left;
+    std::vector<std::string> names;
+    for (const auto& entry : labels.lines) names.push_back(entry.first);
+    if (const std::optional<std::string> near = NearestName(name, names)) {
+      return "no line has the label '" + name + "'; there is '" + *near + "'";
+    }
+  }
+  return "no line has the label '" + name + "' (a line gets it with {#" + name + "})";
+}
+
+// The line with every character that has no glyph replaced where the converter does so.
+std::vector<Token> ExpandChars(const std::vector<Token>& tokens, CharConverter& chars) {
+  std::vector<Token> out;
+  out.reserve(tokens.size());
+  for (const Token& t : tokens) {
+    if (t.kind != Token::Kind::kChar) {
+      out.push_back(t);
+      continue;
+    }
+    for (char32_t c : chars.Expand(t.ch)) out.push_back({Token::Kind::kChar, t.column, c, 0, {}});
+  }
+  return out;
+}
+
+size_t WidthOf(const Token& t) {
+  return t.ch == U'\t' ? kTabColumns : 1;
+}
+
+bool IsBreakBlank(const Token& t) {
+  return t.ch == U' ' || t.ch == U'\t';
+}
+
+// The blanks that continue a wrapped line: the line's own indent, and under a list
+// item's marker ("* ", "- ", "1. ") as many blanks as the marker takes.
+std::vector<Token> ContinuationIndent(const std::vector<Token>& line) {
+  size_t i = 0;
+  size_t width = 0;
+  while (i < line.size() && IsBreakBlank(line[i])) width += WidthOf(line[i++]);
+  std::vector<Token> indent(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(i));
+  size_t marker = i;
+  if (marker < line.size() && (line[marker].ch == U'*' || line[marker].ch == U'-' ||
+                               line[marker].ch == U'+' || line[marker].ch == U'\u2022')) {
+    ++marker;
+  } else {
+    while (marker < line.size() && line[marker].ch >= U'0' && line[marker].ch <= U'9') ++marker;
+    if (marker > i && marker < line.size() &&
+        (line[marker].ch == U'.' || line[marker].ch == U')')) {
+      ++marker;
+    } else {
+      marker = i;
+    }
+  }
+  if (marker > i && marker < line.size() && line[marker].ch == U' ') {
+    while (marker < line.size() && line[marker].ch == U' ') ++marker;
+    const uint32_t column = line[i].column;
+    for (size_t k = i; k < marker; ++k) indent.push_back({Token::Kind::kChar, column, U' ', 0, {}});
+    width += marker - i;
+  }
+  // Past the middle of the screen an indent leaves too little room.
+  if (width > kScreenColumns / 2) indent.clear();
+  return indent;
+}
+
+// A plain line cut into lines of at most 80 columns, at blanks where it can be: the
+// blanks at a break go, a word longer than a line is cut.
+std::vector<std::vector<Token>> WrapLine(const std::vector<Token>& line) {
+  size_t total = 0;
+  for (const Token& t : line) total += WidthOf(t);
+  if (total <= kScreenColumns) return {line};
+
+  const std::vector<Token> indent = ContinuationIndent(line);
+  size_t indent_width = 0;
+  for (const Token& t : indent) indent_width += WidthOf(t);
+
+  std::vector<std::vector<Token>> out;
+  std::vector<Token> current;
+  size_t width = 0;
+  bool has_word = false;  // the current line holds more than its indent
+  auto next_line = [&] {
+    out.push_back(std::move(current));
+    current = indent;
+    width = indent_width;
+    has_word = false;
+  };
+  size_t pending_begin = 0, pending_end = 0, pending_width = 0;  // blanks before a word
+  size_t i = 0;
+  while (i < line.size()) {
+    const bool blanks = IsBreakBlank(line[i]);
+    size_t end = i;
+    size_t run_width = 0;
+    while (end < line.size() && IsBreakBlank(line[end]) == blanks)
+      run_width += WidthOf(line[end++]);
+    if (blanks && out.empty() && !has_word) {
+      // The first line's own indent.
+      for (size_t k = i; k < end && width + WidthOf(line[k]) <= kScreenColumns; ++k) {
+        current.push_back(line[k]);
+        width += WidthOf(line[k]);
+      }
+    } else if (blanks) {
+      pending_begin = i, pending_end = end, pending_width = run_width;
+    } else {
+      if (has_word && width + pending_width + run_width > kScreenColumns) {
+        next_line();
+      } else if (has_word) {
+        current.insert(current.end(), line.begin() + static_cast<std::ptrdiff_t>(pending_begin),
+                       line.begin() + static_cast<std::ptrdiff_t>(pending_end));
+        width += pending_width;
+      }
+      pending_begin = pending_end = pending_width = 0;
+      for (size_t k = i; k < end; ++k) {
+        if (width + WidthOf(line[k]) > kScreenColumns) next_line();
+        current.push_back(line[k]);
+        width += WidthOf(line[k]);
+        has_word = true;
+      }
+    }
+    i = end;
+  }
+  out.push_back(std::move(current));
+  return out;
+}
+
 // The bytes of one parsed line, its CR not included.
-void EmitLine(uint32_t line_number, const std::vector<Token>& tokens, const LabelMap& labels,
-              Emitter& emit, Messages& messages) {
+void EmitLine(uint32_t line_number, const std::vector<Token>& tokens, Labels& labels,
+              CharConverter& chars, Emitter& emit, Messages& messages) {
   bool after_target = false;
   for (const Token& t : tokens) {
     const Origin origin{false, line_number, t.column};
@@ -312,7 +530,7 @@ void EmitLine(uint32_t line_number, const std::vector<Token>& tokens, const Labe
       case Token::Kind::kChar: {
         std::string why;
         const std::optional<uint8_t> byte =
-            t.ch == U'\t' ? std::optional<uint8_t>(kTab) : BodyByte(t.ch, why);
+            t.ch == U'\t' ? std::optional<uint8_t>(kTab) : chars.Byte(t.ch, false, why);
         if (!byte) {
           messages.Error(line_number, t.column, why);
           break;
@@ -333,12 +551,10 @@ void EmitLine(uint32_t line_number, const std::vector<Token>& tokens, const Labe
         std::string digits;
         if (IsAllDigits(t.name)) {
           digits = t.name;
-        } else if (auto it = labels.find(t.name); it != labels.end()) {
+        } else if (auto it = labels.lines.find(t.name); it != labels.lines.end()) {
           digits = std::to_string(it->second);
         } else {
-          messages.Error(
-              line_number, t.column,
-              "no line has the label '" + t.name + "' (a line gets it with {#" + t.name + "})");
+          messages.Error(line_number, t.column, UnknownLabelMessage(t.name, labels));
           digits = "1";  // a stand-in, so that the rules of targets report nothing more
         }
         for (char d : digits) emit.Put(static_cast<uint8_t>(d), origin);
@@ -351,11 +567,12 @@ void EmitLine(uint32_t line_number, const std::vector<Token>& tokens, const Labe
   }
 }
 
-void EmitTitle(const std::string& title, TitleOutput output, Emitter& emit, Messages& messages) {
+void EmitTitle(const std::string& title, TitleOutput output, CharConverter& chars, Emitter& emit,
+               Messages& messages) {
   emit.Put(TitleFlagByte(output), {true, 1, 1});
-  const std::vector<DecodedChar> chars = DecodeUtf8(title);
+  const std::vector<DecodedChar> decoded = DecodeUtf8(title);
   uint32_t column = 0;
-  for (const DecodedChar& c : chars) {
+  for (const DecodedChar& c : decoded) {
     ++column;
     const Origin origin{true, 1, column};
     if (c.bad) {
@@ -368,17 +585,16 @@ void EmitTitle(const std::string& title, TitleOutput output, Emitter& emit, Mess
       continue;
     }
     // In the title the codes are not interpreted: the reader shows their glyphs.
-    const std::optional<uint8_t> byte = ByteOfChar(c.ch);
-    if (!byte) {
-      messages.Title(column, Severity::kError, NoGlyphMessage(c.ch));
-      continue;
+    for (char32_t ch : chars.Expand(c.ch)) {
+      std::string why;
+      const std::optional<uint8_t> byte =
+          ch == U'\t' ? std::optional<uint8_t>(kTab) : chars.Byte(ch, true, why);
+      if (!byte) {
+        messages.Title(column, Severity::kError, why);
+        continue;
+      }
+      emit.Put(*byte, origin);
     }
-    if (*byte == kCarriageReturn) {
-      messages.Title(column, Severity::kError,
-                     DescribeChar(c.ch) + " is byte 13 in code page 437, the line end");
-      continue;
-    }
-    emit.Put(*byte, origin);
   }
   emit.Put(kCarriageReturn, {true, 1, column + 1});
 }
@@ -391,12 +607,27 @@ bool Before(const Diagnostic& a, const Diagnostic& b) {
   return a.column < b.column;
 }
 
-void AddFindings(const std::vector<Finding>& findings, const std::string& file,
+// How a broken rule is reported: what cannot be carried is always an error; with
+// `format_errors` false, a text that breaks the format is only warned of.
+Severity SeverityOf(Breach breach, bool format_errors) {
+  switch (breach) {
+    case Breach::kUncarriable:
+      return Severity::kError;
+    case Breach::kFormat:
+      return format_errors ? Severity::kError : Severity::kWarning;
+    case Breach::kAdvice:
+      break;
+  }
+  return Severity::kWarning;
+}
+
+void AddFindings(const std::vector<Finding>& findings, bool format_errors, const std::string& file,
                  const std::vector<Origin>& origins, std::vector<Diagnostic>& out) {
   for (const Finding& f : findings) {
     const Origin o =
         origins.empty() ? Origin{false, 1, 1} : origins[std::min(f.offset, origins.size() - 1)];
-    out.push_back({o.in_title ? kTitleFileName : file, o.line, o.column, f.severity, f.message});
+    out.push_back({o.in_title ? kTitleFileName : file, o.line, o.column,
+                   SeverityOf(f.breach, format_errors), f.message});
   }
 }
 
@@ -504,7 +735,9 @@ std::optional<std::vector<uint8_t>> BytesOfSourceLine(const std::string& source)
   std::vector<uint8_t> bytes;
   std::vector<Origin> origins;
   Emitter emit(bytes, origins);
-  EmitLine(1, tokens, LabelMap{}, emit, messages);
+  CharConverter chars(false);
+  Labels no_labels;
+  EmitLine(1, tokens, no_labels, chars, emit, messages);
   if (!diagnostics.empty()) return std::nullopt;
   return bytes;
 }
@@ -556,19 +789,32 @@ const char* TitleOutputName(TitleOutput output) {
 }
 
 ConvertedText ConvertSource(std::string_view source, const std::string& file_name,
-                            const std::optional<std::string>& title, TitleOutput output) {
+                            const SourceOptions& options) {
   ConvertedText result;
   Messages messages(file_name, result.diagnostics);
   const std::vector<SourceLine> lines = SplitLines(source, messages);
+  CharConverter chars(options.translit);
 
-  std::vector<std::vector<Token>> parsed;
+  // Each source line as the document lines it gives, with its number.
+  std::vector<std::pair<uint32_t, std::vector<Token>>> parsed;
   parsed.reserve(lines.size());
-  LabelMap labels;
+  Labels labels;
   for (const SourceLine& line : lines) {
-    parsed.push_back(ParseLine(line, messages));
-    for (const Token& t : parsed.back()) {
+    if (options.plain) {
+      const std::vector<Token> tokens = ExpandChars(ParsePlainLine(line, messages), chars);
+      if (!options.wrap) {
+        parsed.emplace_back(line.number, tokens);
+        continue;
+      }
+      for (std::vector<Token>& piece : WrapLine(tokens)) {
+        parsed.emplace_back(line.number, std::move(piece));
+      }
+      continue;
+    }
+    parsed.emplace_back(line.number, ExpandChars(ParseLine(line, messages), chars));
+    for (const Token& t : parsed.back().second) {
       if (t.kind != Token::Kind::kLabel) continue;
-      auto [it, added] = labels.emplace(t.name, line.number);
+      auto [it, added] = labels.lines.emplace(t.name, line.number);
       if (!added) {
         messages.Error(line.number, t.column,
                        "the label '" + t.name + "' is already given to line " +
@@ -579,28 +825,27 @@ ConvertedText ConvertSource(std::string_view source, const std::string& file_nam
 
   std::vector<Origin> origins;
   Emitter emit(result.text, origins);
-  if (title) EmitTitle(*title, output, emit, messages);
-  for (size_t k = 0; k < lines.size(); ++k) {
-    EmitLine(lines[k].number, parsed[k], labels, emit, messages);
-    const uint32_t end_column = lines[k].chars.empty() ? 1 : lines[k].chars.back().column + 1;
-    emit.Put(kCarriageReturn, {false, lines[k].number, end_column});
+  if (options.title) EmitTitle(*options.title, options.output, chars, emit, messages);
+  for (const auto& [number, tokens] : parsed) {
+    EmitLine(number, tokens, labels, chars, emit, messages);
+    const uint32_t end_column = tokens.empty() ? 1 : tokens.back().column + 1;
+    emit.Put(kCarriageReturn, {false, number, end_column});
   }
-  result.body_lines = lines.size();
-  if (!title && !result.text.empty() && IsTitleFlag(result.text[0])) {
-    messages.Error(origins[0].line, origins[0].column,
-                   std::string("without a title line, the first line cannot begin with '") +
-                       static_cast<char>(result.text[0]) +
-                       "': the reader takes a first line beginning with #, f or p for the "
-                       "title line; give --title, or begin the line otherwise (with a blank, "
-                       "or {/em}, which shows nothing)");
+  result.body_lines = parsed.size();
+  result.transliterated = chars.replaced();
+  if (!options.title && !result.text.empty() && IsTitleFlag(result.text[0])) {
+    // Keeps the first line a body line: the guard takes no column and is never output.
+    const Origin first = origins[0];
+    result.text.insert(result.text.begin(), kHiddenMark);
+    origins.insert(origins.begin(), first);
   }
 
-  AddFindings(CheckText(result.text), file_name, origins, result.diagnostics);
+  AddFindings(CheckText(result.text), true, file_name, origins, result.diagnostics);
   std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(), Before);
   return result;
 }
 
-ConvertedText CheckRawText(std::string_view bytes, const std::string& file_name) {
+ConvertedText CheckRawText(std::string_view bytes, const std::string& file_name, RawRules rules) {
   ConvertedText result;
   result.text.assign(bytes.begin(), bytes.end());
   result.body_lines = ShapeOf(result.text).body_lines();
@@ -622,11 +867,11 @@ ConvertedText CheckRawText(std::string_view bytes, const std::string& file_name)
   std::vector<Finding> findings = CheckText(result.text);
   auto lf = std::find(result.text.begin(), result.text.end(), uint8_t{10});
   if (lf != result.text.end()) {
-    findings.push_back({static_cast<size_t>(lf - result.text.begin()), Severity::kWarning,
+    findings.push_back({static_cast<size_t>(lf - result.text.begin()), Breach::kAdvice,
                         "byte 10 (line feed) is an ordinary character in a document and shows "
                         "as a glyph; the lines of a raw text end with CR alone"});
   }
-  AddFindings(findings, file_name, origins, result.diagnostics);
+  AddFindings(findings, rules == RawRules::kRefuse, file_name, origins, result.diagnostics);
   std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(), Before);
   return result;
 }
@@ -656,7 +901,8 @@ ExtractedDocument ExtractDocument(const std::vector<uint8_t>& text) {
     doc.title = TitleText(text, shape.title_end);
   }
   for (size_t k = 0; k < shape.body_lines(); ++k) {
-    size_t start = shape.line_starts[k];
+    // The guard before a first line that begins with a title flag is the packer's own.
+    size_t start = shape.line_starts[k] + (k == 0 && HasTitleGuard(text) ? 1 : 0);
     size_t end = shape.line_starts[k + 1];
     if (end > start && text[end - 1] == kCarriageReturn) --end;
     const std::vector<uint8_t> line(text.begin() + static_cast<std::ptrdiff_t>(start),

@@ -10,6 +10,10 @@
 //   3{>name}  3{>120}                       a menu entry with key 3, leading to the line
 //                                           labelled `name` or to line 120
 //   \*  \_  \~  \{  \}  \\                  the character itself
+// A plain source text has no markup: every character stands for itself.
+//
+// These functions take the input's bytes and give the document's bytes with every
+// message: they read and write no file and never end the program.
 #pragma once
 
 #include <cstdint>
@@ -36,17 +40,33 @@ struct ConvertedText {
   std::vector<uint8_t> text;            // the bytes of DocText
   std::vector<Diagnostic> diagnostics;  // in order of position
   size_t body_lines = 0;
+  size_t transliterated = 0;  // characters replaced by their nearest form
 
   bool ok() const { return !HasErrors(diagnostics); }
+};
+
+struct SourceOptions {
+  std::optional<std::string> title;  // the title line's text; none: no title line
+  TitleOutput output = TitleOutput::kNone;
+  bool plain = false;     // no markup
+  bool wrap = false;      // plain only: lines wider than the screen wrap at blanks
+  bool translit = false;  // characters without a glyph become their nearest form
 };
 
 // Converts a source text, with the optional title line in front, and checks the result
 // against every rule of the format.
 ConvertedText ConvertSource(std::string_view source, const std::string& file_name,
-                            const std::optional<std::string>& title, TitleOutput output);
+                            const SourceOptions& options);
+
+// How raw bytes that break a rule of the format are reported. Bytes that a block cannot
+// carry at all are errors either way.
+enum class RawRules {
+  kWarn,    // as warnings: the reader shows such a document in its own way
+  kRefuse,  // as errors
+};
 
 // Takes `bytes` as DocText exactly as they stand and checks them.
-ConvertedText CheckRawText(std::string_view bytes, const std::string& file_name);
+ConvertedText CheckRawText(std::string_view bytes, const std::string& file_name, RawRules rules);
 
 // A document read back out of a block: the body as source text (menu targets by number)
 // and the title line, which the source text does not hold.

@@ -75,9 +75,13 @@ std::optional<std::string> OptionValue(const std::vector<std::string>& args, siz
 }
 
 bool TakeTextOption(const std::vector<std::string>& args, size_t& i, TextOptions& options) {
-  if (args[i] == "--raw") {
-    options.raw = true;
-    return true;
+  for (auto [name, flag] :
+       {std::pair{"--raw", &options.raw}, std::pair{"--plain", &options.plain},
+        std::pair{"--wrap", &options.wrap}, std::pair{"--translit", &options.translit}}) {
+    if (args[i] == name) {
+      *flag = true;
+      return true;
+    }
   }
   if (auto v = OptionValue(args, i, "--title")) {
     options.title = *v;
@@ -119,6 +123,15 @@ void ValidateTextOptions(const TextOptions& options) {
         "with --raw the title line is part of the input's bytes; --title and "
         "--output cannot be given");
   }
+  if (options.raw && (options.plain || options.translit)) {
+    throw UsageError(std::string("--raw takes the bytes as they stand; ") +
+                     (options.plain ? "--plain" : "--translit") + " cannot be given with it");
+  }
+  if (options.wrap && !options.plain) {
+    throw UsageError(
+        "--wrap wraps only text without markup: give --plain too (a source text with "
+        "markup is wrapped by its author)");
+  }
   if (options.output && !options.title) {
     throw UsageError(
         "--output needs a title line, which holds the flag: give --title too "
@@ -136,11 +149,23 @@ Attributes AttributesOf(const TextOptions& options) {
 }
 
 ConvertedText ConvertInput(const std::vector<uint8_t>& input, const std::string& file_name,
-                           const TextOptions& options) {
+                           const TextOptions& options, RawRules raw_rules) {
   const std::string_view bytes(reinterpret_cast<const char*>(input.data()), input.size());
-  if (options.raw) return CheckRawText(bytes, file_name);
-  return ConvertSource(bytes, file_name, options.title,
-                       options.output.value_or(TitleOutput::kNone));
+  if (options.raw) return CheckRawText(bytes, file_name, raw_rules);
+  SourceOptions source;
+  source.title = options.title;
+  source.output = options.output.value_or(TitleOutput::kNone);
+  source.plain = options.plain;
+  source.wrap = options.wrap;
+  source.translit = options.translit;
+  return ConvertSource(bytes, file_name, source);
+}
+
+const std::vector<std::string>& TextOptionNames() {
+  static const std::vector<std::string> names = {"--raw",      "--plain",  "--wrap",
+                                                 "--translit", "--title",  "--output",
+                                                 "--colours",  "--colors", "--scheme"};
+  return names;
 }
 
 std::string FormatColours(Attributes a) {
@@ -154,12 +179,21 @@ const char* TextOptionsHelp() {
          "                       columns are shown); without it, no title line\n"
          "  --output WHAT        what the reader may do with a titled document besides\n"
          "                       showing it: none (the default), print (to the printer) or\n"
-         "                       file (export to a text file)\n"
+         "                       file (to the printer or to a text file)\n"
          "  --colours S,N,H      the default attributes as three hex bytes: status row,\n"
          "                       normal text, highlighted text (default 70,1E,1F)\n"
          "  --scheme N           the default attributes of colour scheme N, 0 to 18\n"
+         "  --plain              INPUT is plain text without markup: every character,\n"
+         "                       * _ ~ { } and \\ included, stands for itself\n"
+         "  --wrap               with --plain, wrap lines wider than 80 columns at blanks\n"
+         "                       (a word longer than a line is cut)\n"
+         "  --translit           write characters that the PC cannot show as their nearest\n"
+         "                       form (C for \xC4\x8C, oe for \xC5\x93, \" for \xE2\x80\x9C), as "
+         "the C library\n"
+         "                       transliterates them\n"
          "  --raw                take INPUT's bytes as the document exactly as they stand\n"
-         "                       (CR line ends, codes and title flag as bytes)\n";
+         "                       (CR line ends, codes and title flag as bytes); what breaks\n"
+         "                       the format is a warning, or with --check an error\n";
 }
 
 }  // namespace selfdoc::pack

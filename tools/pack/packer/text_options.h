@@ -1,5 +1,6 @@
 // The options that say how a document is made, shared by selfdoc-pack and
-// selfdoc-blockgen: --raw, --title, --output, --colours, --scheme.
+// selfdoc-blockgen: --raw, --plain, --wrap, --translit, --title, --output, --colours,
+// --scheme.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,9 @@ namespace selfdoc::pack {
 
 struct TextOptions {
   bool raw = false;
+  bool plain = false;
+  bool wrap = false;
+  bool translit = false;
   std::optional<std::string> title;
   std::optional<TitleOutput> output;
   std::optional<Attributes> colours;
@@ -31,9 +35,13 @@ void ValidateTextOptions(const TextOptions& options);
 // ones.
 Attributes AttributesOf(const TextOptions& options);
 
-// Converts and checks INPUT's bytes as the options say.
+// Converts and checks INPUT's bytes as the options say; `raw_rules` says how raw bytes
+// that break the format are reported. Reads and writes no file.
 ConvertedText ConvertInput(const std::vector<uint8_t>& input, const std::string& file_name,
-                           const TextOptions& options);
+                           const TextOptions& options, RawRules raw_rules);
+
+// The names of the text options, for suggestions.
+const std::vector<std::string>& TextOptionNames();
 
 // "70,1E,1F".
 std::string FormatColours(Attributes attributes);

@@ -1,6 +1,7 @@
 #include "packer/text_rules.h"
 
 #include "document/document_block.h"
+#include "packer/cp437.h"
 
 namespace selfdoc::pack {
 namespace {
@@ -33,11 +34,11 @@ void CheckMenuEntry(const std::vector<uint8_t>& text, size_t line_start, size_t 
   size_t key = mark;
   while (key > line_start && IsControlCode(text[key - 1])) --key;
   if (key == line_start || !IsDigit(text[key - 1])) {
-    out.push_back({mark, Severity::kError,
+    out.push_back({mark, Breach::kFormat,
                    "a menu target needs its key, a digit 1 to 9, right before it (only "
                    "attribute codes may stand between)"});
   } else if (text[key - 1] == '0') {
-    out.push_back({mark, Severity::kError,
+    out.push_back({mark, Breach::kFormat,
                    "0 is not a menu key: the key before a menu target is a digit 1 to 9"});
   }
 
@@ -48,15 +49,15 @@ void CheckMenuEntry(const std::vector<uint8_t>& text, size_t line_start, size_t 
     if (digits <= kMaxTargetDigits) value = value * 10 + (text[i] - '0');
   }
   if (digits == 0) {
-    out.push_back({mark, Severity::kError,
+    out.push_back({mark, Breach::kFormat,
                    "a menu target has no line number: the hidden mark must be followed by "
                    "the number of the line it leads to"});
   } else if (digits > kMaxTargetDigits) {
-    out.push_back({mark, Severity::kError,
+    out.push_back({mark, Breach::kFormat,
                    "the menu target's line number has " + std::to_string(digits) +
                        " digits; the reader reads at most " + std::to_string(kMaxTargetDigits)});
   } else if (value < 1 || value > body_lines) {
-    out.push_back({mark, Severity::kError,
+    out.push_back({mark, Breach::kFormat,
                    "menu target " + std::to_string(value) + " is not a line of the document: " +
                        (body_lines == 0 ? std::string("the document has no lines")
                                         : "targets run from 1 to " + std::to_string(body_lines) +
@@ -64,7 +65,63 @@ void CheckMenuEntry(const std::vector<uint8_t>& text, size_t line_start, size_t 
   }
 }
 
+// What a printer does on a byte that the print run sends to it as it stands, for the
+// bytes that the format shows as glyphs; nothing for a byte the printer prints.
+const char* PrinterActionOf(uint8_t byte) {
+  switch (byte) {
+    case 7:
+      return "the bell";
+    case 8:
+      return "backspace, which prints the next character over the last";
+    case 10:
+      return "line feed";
+    case 11:
+      return "vertical tab";
+    case 12:
+      return "form feed, which ends the page";
+    case 14:
+      return "double width on";
+    case 18:
+      return "condensed print off";
+    case 19:
+      return "deselect: the printer takes nothing more until it is selected again";
+    case 20:
+      return "double width off";
+    case 24:
+      return "cancel, which drops the rest of the line so far";
+    case 27:
+      return "escape, the start of a printer command that takes the characters after it";
+    case 127:
+      return "delete, which drops the character before it";
+    default:
+      return nullptr;
+  }
+}
+
+// In a document that can be printed, glyphs whose bytes the printer acts on.
+void CheckPrinterCommands(const std::vector<uint8_t>& text, const TextShape& shape,
+                          std::vector<Finding>& out) {
+  if (!shape.has_title || (shape.title_flag != 'p' && shape.title_flag != 'f')) return;
+  for (size_t i = shape.body_start; i < text.size(); ++i) {
+    if (text[i] == kHiddenMark) {
+      while (i + 1 < text.size() && IsDigit(text[i + 1])) ++i;
+      continue;
+    }
+    const char* action = PrinterActionOf(text[i]);
+    if (action == nullptr) continue;
+    out.push_back({i, Breach::kAdvice,
+                   DescribeChar(GlyphOfByte(text[i])) + " is byte " + std::to_string(text[i]) +
+                       ": the screen shows it as a glyph, but the document can be printed, "
+                       "and a printer takes the byte for " +
+                       action});
+  }
+}
+
 }  // namespace
+
+bool HasTitleGuard(const std::vector<uint8_t>& text) {
+  return text.size() >= 2 && text[0] == kHiddenMark && IsTitleFlag(text[1]);
+}
 
 std::string NameOfFormatCode(uint8_t byte) {
   switch (byte) {
@@ -84,6 +141,8 @@ std::string NameOfFormatCode(uint8_t byte) {
       return "the hidden mark of menu targets";
     case kCarriageReturn:
       return "the line end";
+    case kTab:
+      return "the tab";
     default:
       return "";
   }
@@ -112,11 +171,11 @@ TextShape ShapeOf(const std::vector<uint8_t>& text) {
 std::vector<Finding> CheckText(const std::vector<uint8_t>& text) {
   std::vector<Finding> out;
   if (text.empty()) {
-    out.push_back({0, Severity::kError, "the document is empty: a reader needs at least one line"});
+    out.push_back({0, Breach::kFormat, "the document is empty: a reader needs at least one line"});
     return out;
   }
   if (text.size() > kDocCapacity) {
-    out.push_back({kDocCapacity, Severity::kError,
+    out.push_back({kDocCapacity, Breach::kUncarriable,
                    "the document needs " + std::to_string(text.size()) +
                        " bytes and a reader holds at most " + std::to_string(kDocCapacity) +
                        " (every character, line end, attribute code and hidden digit counts); "
@@ -126,7 +185,7 @@ std::vector<Finding> CheckText(const std::vector<uint8_t>& text) {
   const TextShape shape = ShapeOf(text);
   if (shape.has_title) {
     if (shape.title_end == text.size()) {
-      out.push_back({0, Severity::kError, "the title line has no line end (CR)"});
+      out.push_back({0, Breach::kFormat, "the title line has no line end (CR)"});
     } else {
       size_t width = 0;
       size_t overflow = shape.title_end;
@@ -135,7 +194,7 @@ std::vector<Finding> CheckText(const std::vector<uint8_t>& text) {
         if (width > kTitleColumns && overflow == shape.title_end) overflow = i;
       }
       if (width > kTitleColumns) {
-        out.push_back({overflow, Severity::kWarning,
+        out.push_back({overflow, Breach::kAdvice,
                        "the title is " + Plural(width, "column") +
                            " wide; the title row shows only the first " +
                            std::to_string(kTitleColumns)});
@@ -145,7 +204,7 @@ std::vector<Finding> CheckText(const std::vector<uint8_t>& text) {
 
   const size_t lines = shape.body_lines();
   if (lines > kMaxBodyLines) {
-    out.push_back({shape.line_starts[kMaxBodyLines], Severity::kError,
+    out.push_back({shape.line_starts[kMaxBodyLines], Breach::kFormat,
                    "the document has " + std::to_string(lines) +
                        " lines and a reader holds at most " + std::to_string(kMaxBodyLines) +
                        " (the title line not counted); this is line " +
@@ -159,28 +218,32 @@ std::vector<Finding> CheckText(const std::vector<uint8_t>& text) {
     size_t overflow;
     const size_t width = BodyLineWidth(text, start, end, overflow);
     if (width > kScreenColumns) {
-      out.push_back({overflow, Severity::kError,
+      out.push_back({overflow, Breach::kFormat,
                      "the line is " + Plural(width, "column") + " wide; a line shows at most " +
                          std::to_string(kScreenColumns) +
                          " (a tab takes 8, codes and hidden line numbers none)"});
     }
     for (size_t i = start; i < end; ++i) {
-      if (text[i] == kHiddenMark) CheckMenuEntry(text, start, end, i, lines, out);
+      if (text[i] == kHiddenMark && !(i == 0 && HasTitleGuard(text))) {
+        CheckMenuEntry(text, start, end, i, lines, out);
+      }
     }
   }
 
   if (text.back() != kCarriageReturn) {
-    out.push_back({text.size() - 1, Severity::kError,
+    out.push_back({text.size() - 1, Breach::kFormat,
                    "the text does not end with a line end (CR); the reader never shows its "
                    "last byte"});
   }
+
+  CheckPrinterCommands(text, shape, out);
 
   for (size_t i = 0; i + 6 <= text.size(); ++i) {
     if (text[i] != kEmphasisOff) continue;
     size_t z = 1;
     while (z < 6 && text[i + z] == 'Z') ++z;
     if (z == 6) {
-      out.push_back({i, Severity::kError,
+      out.push_back({i, Breach::kUncarriable,
                      "the emphasis-off code followed by \"ZZZZZ\" is the reader's block marker "
                      "and must not appear in the text; put something between them"});
     }

@@ -32,20 +32,33 @@ struct TextShape {
 
 TextShape ShapeOf(const std::vector<uint8_t>& text);
 
+// How much a broken rule matters.
+enum class Breach {
+  kUncarriable,  // the block cannot hold the text at all
+  kFormat,       // the text breaks the format: the reader would not show it as written
+  kAdvice,       // shown as written, but probably not what the author meant
+};
+
 // A broken rule: `offset` is the index of the byte at fault (text.size() for the end of
 // the text); the caller turns it into a line and column of its own input.
 struct Finding {
   size_t offset;
-  Severity severity;
+  Breach breach;
   std::string message;
 };
 
 // Every rule: capacity, line count, line widths, the title's width, menu entries and
-// their targets, the line end at the end of the text, and no second block marker.
+// their targets, the line end at the end of the text, no second block marker, and the
+// glyphs that a printer would take for commands in a document that can be printed.
 std::vector<Finding> CheckText(const std::vector<uint8_t>& text);
 
-// The name of one of the format's own codes, e.g. "the emphasis-on code"; empty for a
-// byte that is not one.
+// Whether the text opens with the guard that keeps a first body line beginning with a
+// title flag from being read as the title line: a hidden mark without digits, which
+// takes no column and is never printed or exported.
+bool HasTitleGuard(const std::vector<uint8_t>& text);
+
+// The name of one of the format's own codes, e.g. "the emphasis-on code" or "the tab";
+// empty for a byte that is not one.
 std::string NameOfFormatCode(uint8_t byte);
 
 }  // namespace selfdoc::pack
