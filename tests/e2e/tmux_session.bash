@@ -95,8 +95,11 @@ settled_pane() {
 keys() { tm send-keys -t main "$@"; }
 type_text() { tm send-keys -t main -l -- "$1"; }
 
-# Types a command line into the shell and runs it.
+# Types a command line into the shell and runs it. For a line that starts by clearing
+# the screen, tmux clears the pane at once, so that a wait for the line's output never
+# sees the output of an earlier line before the shell has cleared it.
 run_line() {
+  if [[ "$1" == clear\;* ]]; then tm send-keys -t main -R; fi
   type_text "$1"
   keys Enter
 }
