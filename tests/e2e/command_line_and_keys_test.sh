@@ -28,6 +28,7 @@ wait_for '^rc=0$'
 pane | grep -q '^Valid colours 0\.\.18$' || fail "a file name is not refused as a colour"
 grep -q '^To read the file notes.txt, make a reader of it: selfdoc-pack notes.txt -o notes' \
   "$WORK_DIR/hint.txt" || fail "no hint on standard error: $(cat "$WORK_DIR/hint.txt")"
+grep -qF 'selfdoc-pack --preview notes.txt' "$WORK_DIR/hint.txt" || fail "the hint does not name the preview"
 check_terminal_given_back
 
 # q leaves like Esc.

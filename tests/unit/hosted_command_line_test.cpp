@@ -62,13 +62,17 @@ TEST(HostedCommandLine, AFileGivenAsTheColourGetsAHowToReadIt) {
   };
   const Case cases[] = {
       {"notes.txt",
-       "To read the file notes.txt, make a reader of it: selfdoc-pack notes.txt -o notes\n"},
+       "To read the file notes.txt, make a reader of it: selfdoc-pack notes.txt -o notes (or see "
+       "it at once: selfdoc-pack --preview notes.txt)\n"},
       {"LICENSE",
-       "To read the file LICENSE, make a reader of it: selfdoc-pack LICENSE -o LICENSE-reader\n"},
+       "To read the file LICENSE, make a reader of it: selfdoc-pack LICENSE -o LICENSE-reader (or "
+       "see it at once: selfdoc-pack --preview LICENSE)\n"},
       {"it's mine.md",
        "To read the file 'it'\\''s mine.md', make a reader of it: selfdoc-pack 'it'\\''s mine.md' "
-       "-o 'it'\\''s mine'\n"},
-      {"-1", "To read the file ./-1, make a reader of it: selfdoc-pack ./-1 -o ./-1-reader\n"},
+       "-o 'it'\\''s mine' (or see it at once: selfdoc-pack --preview 'it'\\''s mine.md')\n"},
+      {"-1",
+       "To read the file ./-1, make a reader of it: selfdoc-pack ./-1 -o ./-1-reader (or see it "
+       "at once: selfdoc-pack --preview ./-1)\n"},
       {"missing.txt", ""},
       {"folder", ""},
       {"", ""},

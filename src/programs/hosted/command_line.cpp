@@ -86,7 +86,8 @@ std::string UsageText(const std::string& program, const DocumentBlock& block) {
       "Ctrl-C, 1 without a terminal to show the document on.\n"
       "\n"
       "The manual is the document that selfdoc itself carries: run selfdoc without an\n"
-      "argument. A reader of your own text: selfdoc-pack FILE -o READER.\n";
+      "argument. A reader of your own text: selfdoc-pack FILE -o READER, or to see the\n"
+      "text at once, selfdoc-pack --preview FILE.\n";
   return text;
 }
 
@@ -117,7 +118,8 @@ std::string ReadFileHint(const std::string& argument) {
   };
   const std::string file = word(argument);
   return "To read the file " + file + ", make a reader of it: selfdoc-pack " + file + " -o " +
-         word(ReaderNameFor(argument)) + "\n";
+         word(ReaderNameFor(argument)) + " (or see it at once: selfdoc-pack --preview " + file +
+         ")\n";
 }
 
 }  // namespace selfdoc
