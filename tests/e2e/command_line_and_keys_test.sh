@@ -12,7 +12,7 @@ wait_for '^rc=' "the reader to end after --help"
 [[ "$(pane | sed -n '1,2p')" == $'before\nrc=0' ]] || fail "--help touched the screen or failed"
 [[ "$(flag alternate_on)" == 0 ]] || fail "--help took over the screen"
 grep -q '^Usage: numbered \[COLOUR\]$' "$WORK_DIR/help.txt" || fail "--help shows no usage"
-for part in 'Esc or Q' 'Backspace' '? or F1' '0 to 18' SELFDOC_ADAPTER SELFDOC_PRINTER 'run selfdoc'; do
+for part in 'Esc or Q' 'Backspace' '? or F1' '0 to 18' SELFDOC_ADAPTER SELFDOC_PRINTER 'man selfdoc'; do
   grep -qF -- "$part" "$WORK_DIR/help.txt" || fail "--help does not mention $part"
 done
 [[ "$("$SELFDOC" --version)" =~ ^selfdoc\ [0-9]+\.[0-9]+\.[0-9]+$ ]] ||

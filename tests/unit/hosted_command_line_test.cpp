@@ -36,7 +36,7 @@ TEST(HostedCommandLine, TheUsageNamesTheProgramTheDocumentKeysAndSettings) {
   const std::string usage = UsageText("guide", *MakeBlock("#Caf\x82 guide\rbody\r"));
   for (const char* part : {"Usage: guide [COLOUR]", "It carries \"Caf\xC3\xA9 guide\".", "Esc or Q",
                            "F or /", "R or N", "Backspace", "? or F1", "0 to 18", "SELFDOC_ADAPTER",
-                           "SELFDOC_PRINTER", "run selfdoc without"}) {
+                           "SELFDOC_PRINTER", "man selfdoc", "(run\nselfdoc without"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
   for (size_t start = 0, end; (end = usage.find('\n', start)) != std::string::npos;

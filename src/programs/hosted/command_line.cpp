@@ -85,9 +85,9 @@ std::string UsageText(const std::string& program, const DocumentBlock& block) {
       "Exit status: 0 after Esc or Q and after a refused colour number, 255 after\n"
       "Ctrl-C, 1 without a terminal to show the document on.\n"
       "\n"
-      "The manual is the document that selfdoc itself carries: run selfdoc without an\n"
-      "argument. A reader of your own text: selfdoc-pack FILE -o READER, or to see the\n"
-      "text at once, selfdoc-pack --preview FILE.\n";
+      "The manual: man selfdoc, and the document that selfdoc itself carries (run\n"
+      "selfdoc without an argument). A reader of your own text: selfdoc-pack FILE -o\n"
+      "READER, or to see the text at once, selfdoc-pack --preview FILE.\n";
   return text;
 }
 
