@@ -87,7 +87,7 @@ std::string UsageText(const std::string& program, const DocumentBlock& block) {
       "\n"
       "The manual: man selfdoc, and the document that selfdoc itself carries (run\n"
       "selfdoc without an argument). A reader of your own text: selfdoc-pack FILE -o\n"
-      "READER, or to see the text at once, selfdoc-pack --preview FILE.\n";
+      "READER (see man selfdoc-pack).\n";
   return text;
 }
 
