@@ -329,14 +329,15 @@ TEST(Presenter, ATooSmallTerminalAsksToBeEnlargedAndTheScreenComesWhenItFits) {
     Presenter presenter(surface);
     Screen screen;
     presenter.Present(screen.state);
-    bool asked = false;
+    bool asked = false, told_how_to_leave = false;
     for (const auto& op : surface.Take()) {
       EXPECT_NE(op.kind, RecordingSurface::Op::kRow);
-      if (op.kind == RecordingSurface::Op::kText && op.text.find("enlarge") != std::string::npos) {
-        asked = true;
-      }
+      if (op.kind != RecordingSurface::Op::kText) continue;
+      asked = asked || op.text.find("enlarge") != std::string::npos;
+      told_how_to_leave = told_how_to_leave || op.text == "Esc, Q or Ctrl-C leaves it.";
     }
     EXPECT_TRUE(asked) << columns << "x" << rows;
+    EXPECT_TRUE(told_how_to_leave) << columns << "x" << rows;
     EXPECT_FALSE(presenter.Fits());
 
     surface.Resize(80, 25);
