@@ -4,7 +4,9 @@
 // A key script is a sequence of 6-byte entries: the BIOS key word (scan code high,
 // character low, little-endian), the kind (a key or Ctrl-Break), a zero byte, and the
 // number of keyboard polls after which the key arrives without being waited for
-// (kOnlyWhenWaited: it arrives when the program waits for a key).
+// (kOnlyWhenWaited: it arrives when the program waits for a key). An entry of the kind
+// kKindNoWaitService is no key: it makes the runner answer the AT wait service as a BIOS
+// without it would, so that the program must time its waits by itself.
 //
 // A capture is a sequence of records, each starting with its tag byte:
 //   'K' frame              the program asks for a key (int 16h function 0 or 10h)
@@ -13,6 +15,9 @@
 //   'E'                    the program asked for a key after the script's last one
 //   'P' count:2 bytes      bytes the program sent to the first printer
 //   'O'                    more printer bytes came than the runner keeps
+//   'V' int:1 in:8 out:8   a video or mouse call (int 10h or 33h) with AX, BX, CX, DX as
+//                          the program loaded them and as the BIOS or driver left them
+//   'L'                    calls were made while DOS was busy and the buffer full: lost
 //   'X' type:1 code:1      the program ended: DOS's termination type and the exit code
 // A frame is the video mode, the active page, the cursor column and row (0-based), the
 // cursor's start and end scan lines, and the 4000 bytes of the active page.
@@ -25,6 +30,7 @@ namespace selfdoc::dos_capture {
 inline constexpr uint16_t kOnlyWhenWaited = 0xFFFF;
 inline constexpr uint8_t kKindKey = 0;
 inline constexpr uint8_t kKindBreak = 1;
+inline constexpr uint8_t kKindNoWaitService = 2;
 inline constexpr uint16_t kScriptEntrySize = 6;
 inline constexpr uint16_t kMaxScriptEntries = 1024;
 
@@ -35,6 +41,9 @@ inline constexpr uint8_t kTagScriptEnded = 'E';
 inline constexpr uint8_t kTagPrinter = 'P';
 inline constexpr uint8_t kTagPrinterOverflow = 'O';
 inline constexpr uint8_t kTagExit = 'X';
+inline constexpr uint8_t kTagCall = 'V';
+inline constexpr uint8_t kTagCallsLost = 'L';
+inline constexpr uint16_t kCallRecordBytes = 18;
 
 inline constexpr uint16_t kScreenBytes = 4000;
 inline constexpr uint16_t kFrameHeader = 6;

@@ -12,15 +12,19 @@ namespace selfdoc::dosbox {
 namespace fmt = dos_capture;
 
 ScriptKey Char(uint8_t ch) {
-  return {ch, false, fmt::kOnlyWhenWaited};
+  return {ch, false, false, fmt::kOnlyWhenWaited};
 }
 
 ScriptKey Scan(uint8_t scan_code) {
-  return {static_cast<uint16_t>(scan_code << 8), false, fmt::kOnlyWhenWaited};
+  return {static_cast<uint16_t>(scan_code << 8), false, false, fmt::kOnlyWhenWaited};
 }
 
 ScriptKey Break() {
-  return {0, true, fmt::kOnlyWhenWaited};
+  return {0, true, false, fmt::kOnlyWhenWaited};
+}
+
+ScriptKey NoWaitService() {
+  return {0, false, true, fmt::kOnlyWhenWaited};
 }
 
 std::vector<ScriptKey> Text(const std::string& text) {
@@ -34,7 +38,9 @@ std::string EncodeScript(const std::vector<ScriptKey>& keys) {
   for (const ScriptKey& k : keys) {
     bytes.push_back(static_cast<char>(k.key_word & 0xFF));
     bytes.push_back(static_cast<char>(k.key_word >> 8));
-    bytes.push_back(static_cast<char>(k.is_break ? fmt::kKindBreak : fmt::kKindKey));
+    bytes.push_back(static_cast<char>(k.no_wait_service ? fmt::kKindNoWaitService
+                                      : k.is_break      ? fmt::kKindBreak
+                                                        : fmt::kKindKey));
     bytes.push_back(0);
     bytes.push_back(static_cast<char>(k.after_polls & 0xFF));
     bytes.push_back(static_cast<char>(k.after_polls >> 8));
@@ -44,6 +50,7 @@ std::string EncodeScript(const std::vector<ScriptKey>& keys) {
 
 void QueueScript(TestPc& pc, const std::vector<ScriptKey>& keys) {
   for (const ScriptKey& k : keys) {
+    if (k.no_wait_service) continue;  // the test PC's clock is virtual either way
     if (k.after_polls != fmt::kOnlyWhenWaited) {
       pc.PressAfterPolls(k.after_polls, k.key_word);
     } else if (k.is_break) {
@@ -93,6 +100,19 @@ bool ParseCapture(const std::string& bytes, Capture& capture, std::string& error
         capture.frames.push_back(f);
         break;
       }
+      case fmt::kTagCall: {
+        if (!need(fmt::kCallRecordBytes - 1)) return false;
+        BiosCall call;
+        call.number = byte();
+        for (uint16_t& w : call.in) w = word();
+        for (uint16_t& w : call.out) w = word();
+        call.frame = capture.frames.size();
+        capture.calls.push_back(call);
+        break;
+      }
+      case fmt::kTagCallsLost:
+        capture.calls_lost = true;
+        break;
       case fmt::kTagScriptEnded:
         capture.script_ended = true;
         break;
@@ -133,6 +153,23 @@ Frame CapturingPc::Snapshot(uint8_t tag, uint16_t ms) const {
   f.cursor_end = CursorEnd();
   f.screen.assign(reinterpret_cast<const char*>(ScreenBytes()), fmt::kScreenBytes);
   return f;
+}
+
+void CapturingPc::CallInterrupt(uint8_t number, Registers& regs) {
+  if (number != kVideoInt && number != kMouseInt) {
+    TestPc::CallInterrupt(number, regs);
+    return;
+  }
+  BiosCall call;
+  call.number = number;
+  call.frame = capture.frames.size();
+  const Registers before = regs;
+  TestPc::CallInterrupt(number, regs);
+  const uint16_t in[4] = {before.AX, before.BX, before.CX, before.DX};
+  const uint16_t out[4] = {regs.AX, regs.BX, regs.CX, regs.DX};
+  std::copy(in, in + 4, call.in);
+  std::copy(out, out + 4, call.out);
+  capture.calls.push_back(call);
 }
 
 void CapturingPc::KeyRequested() {
@@ -195,10 +232,74 @@ std::string DescribeFrameDifference(const Frame& e, const Frame& a) {
   return s.str();
 }
 
+// The bits of AX, BX, CX and DX that a call answers with; the rest is the BIOS's own.
+struct OutputMask {
+  uint16_t ax, bx, cx, dx;
+};
+
+OutputMask DefinedOutputs(const BiosCall& call) {
+  const uint8_t ah = static_cast<uint8_t>(call.in[0] >> 8);
+  const uint8_t bl = static_cast<uint8_t>(call.in[1] & 0xFF);
+  // The mouse reset's status; the number of buttons is the attached mouse's own.
+  if (call.number == kMouseInt) return {0xFFFF, 0, 0, 0};
+  switch (ah) {
+    case 0x03:
+      return {0, 0, 0xFFFF, 0xFFFF};  // cursor shape and position
+    case 0x08:
+      return {0xFFFF, 0, 0, 0};  // character and attribute
+    case 0x0F:
+      return {0xFFFF, 0xFF00, 0, 0};  // mode, columns, page
+    case 0x12:
+      if (bl == 0x10) return {0, 0xFFFF, 0xFFFF, 0};  // EGA information
+      return {0x00FF, 0, 0, 0};                       // AL = 12h: supported
+    case 0x1A:
+    case 0x1C:
+      return {0x00FF, 0, 0, 0};  // AL: supported
+    default:
+      return {0, 0, 0, 0};
+  }
+}
+
+std::string Hex16(uint16_t value) {
+  return Hex(static_cast<uint8_t>(value >> 8)) + Hex(static_cast<uint8_t>(value & 0xFF));
+}
+
+std::string Registers4(const uint16_t r[4]) {
+  return "AX=" + Hex16(r[0]) + " BX=" + Hex16(r[1]) + " CX=" + Hex16(r[2]) + " DX=" + Hex16(r[3]);
+}
+
+// The first call that differs, or "".
+std::string DescribeCallDifference(const Capture& e, const Capture& a) {
+  const size_t common = std::min(e.calls.size(), a.calls.size());
+  for (size_t i = 0; i < common; ++i) {
+    const BiosCall &x = e.calls[i], &y = a.calls[i];
+    const OutputMask m = DefinedOutputs(x);
+    const uint16_t mask[4] = {m.ax, m.bx, m.cx, m.dx};
+    bool same = x.number == y.number && x.frame == y.frame;
+    for (int r = 0; r < 4; ++r) {
+      same = same && x.in[r] == y.in[r] && (x.out[r] & mask[r]) == (y.out[r] & mask[r]);
+    }
+    if (same) continue;
+    std::ostringstream s;
+    s << "call " << i + 1 << " (before frame " << x.frame + 1 << ") differs:\n"
+      << "  test PC: int " << Hex(x.number) << "h " << Registers4(x.in) << " -> "
+      << Registers4(x.out) << "\n"
+      << "  DOSBox:  int " << Hex(y.number) << "h " << Registers4(y.in) << " -> "
+      << Registers4(y.out) << " (before frame " << y.frame + 1 << ")\n";
+    return s.str();
+  }
+  if (e.calls.size() != a.calls.size()) {
+    return "the test PC made " + std::to_string(e.calls.size()) +
+           " video and mouse calls, DOSBox " + std::to_string(a.calls.size()) + "\n";
+  }
+  return a.calls_lost ? "DOSBox's runner lost calls made while DOS was busy\n" : "";
+}
+
 }  // namespace
 
 std::string DescribeDifference(const Capture& e, const Capture& a) {
   std::ostringstream s;
+  s << DescribeCallDifference(e, a);
   const size_t common = std::min(e.frames.size(), a.frames.size());
   for (size_t i = 0; i < common; ++i) {
     if (e.frames[i] == a.frames[i]) continue;

@@ -16,11 +16,15 @@ namespace selfdoc::dosbox {
 struct ScriptKey {
   uint16_t key_word = 0;  // scan code high, character low
   bool is_break = false;
+  bool no_wait_service = false;
   uint16_t after_polls = dos_capture::kOnlyWhenWaited;
 };
 ScriptKey Char(uint8_t ch);
 ScriptKey Scan(uint8_t scan_code);  // a key without a character
 ScriptKey Break();
+// Not a key: from the script's start, the AT wait service answers as missing, and the
+// program's waits take their real time.
+ScriptKey NoWaitService();
 // Typed characters, one key each.
 std::vector<ScriptKey> Text(const std::string& text);
 
@@ -37,8 +41,17 @@ struct Frame {
   bool operator==(const Frame&) const = default;
 };
 
+// A video or mouse call: the registers before and after, and how many frames came before.
+struct BiosCall {
+  uint8_t number = 0;
+  uint16_t in[4] = {}, out[4] = {};  // AX, BX, CX, DX
+  size_t frame = 0;
+};
+
 struct Capture {
   std::vector<Frame> frames;
+  std::vector<BiosCall> calls;
+  bool calls_lost = false;
   std::string printer;
   bool script_ended = false;  // a key was asked for after the script's last
   bool printer_overflow = false;
@@ -55,6 +68,7 @@ class CapturingPc : public TestPc {
   explicit CapturingPc(Adapter adapter) : TestPc(adapter) {}
   Capture capture;
   Frame Snapshot(uint8_t tag, uint16_t ms) const;
+  void CallInterrupt(uint8_t number, Registers& regs) override;
 
  protected:
   void KeyRequested() override;
@@ -62,7 +76,9 @@ class CapturingPc : public TestPc {
 };
 
 // The readable difference between two captures ("" when they are the same), naming the
-// first frame that differs and, within it, the rows that differ.
+// first frame that differs and, within it, the rows that differ, or the first video or
+// mouse call whose inputs differ or whose answer differs in a register that the call
+// defines.
 std::string DescribeDifference(const Capture& expected, const Capture& actual);
 std::string RowText(const Frame& frame, int row);  // 1-based, characters only
 

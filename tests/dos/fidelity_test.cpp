@@ -1,7 +1,8 @@
 // The fidelity test: the same key scripts on the test PC and on DOSBox, which stands for
 // the real machine, with the same adapter. Every frame (the screen, cursor and video mode
-// at each key read and timed wait, and the screen left at the end), the printer's bytes,
-// the exported files and the exit code must be the same.
+// at each key read and timed wait, and the screen left at the end), every video and mouse
+// call with the answer it got, the printer's bytes, the exported files and the exit code
+// must be the same. DOSBox has no MDA: the monochrome machine is its Hercules card.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -108,6 +109,9 @@ std::vector<Script> Scripts() {
               Char(8), Scan(kRight), Char('z'), enter, Char('p'), Char('p'), Char('5'), enter,
               Char('x'), enter, esc, esc}})},
       {"ESC", {}, {esc}},
+      // The reader times its message by the BIOS tick count where the BIOS has no wait
+      // service: the message takes its two seconds of DOSBox's time.
+      {"TICKWAIT", {}, {NoWaitService(), Char('2'), esc}},
       {"MANUAL", {}, {Char('8'), Scan(kPgDn), esc}, false, true},
   };
 }
@@ -118,8 +122,8 @@ const char* const kExportedFiles[] = {"NEWFILE.TXT", "EXISTY.TXT", "EXISTN.TXT"}
 constexpr char kExistingText[] = "An older file\r\n";
 
 // A difference between the two PCs that cannot be mended, because it is DOSBox's own: the
-// frame's cursor shape is taken from the test PC before the comparison, and the reason is
-// printed, so that nothing is skipped silently.
+// cursor shape of the frames and of the BIOS's cursor answers is taken from the test PC
+// before the comparison, and the reason is printed, so that nothing is skipped silently.
 struct DosBoxLimit {
   Adapter adapter;
   const char* script;
@@ -145,6 +149,9 @@ void ApplyDosBoxLimits(Adapter adapter, const std::string& script, const Capture
       actual.frames[i].cursor_start = expected.frames[i].cursor_start;
       actual.frames[i].cursor_end = expected.frames[i].cursor_end;
     }
+    for (size_t i = 0; i < actual.calls.size() && i < expected.calls.size(); ++i) {
+      if (actual.calls[i].in[0] >> 8 == 0x03) actual.calls[i].out[2] = expected.calls[i].out[2];
+    }
   }
 }
 
@@ -159,6 +166,7 @@ TestPcRun RunOnTestPc(const DocumentBlock& block, Adapter adapter, const Script&
                       const ScratchFolder& disk) {
   MemoryPrinter printer;
   CapturingPc pc(adapter);
+  pc.InstallMouseDriver();  // DOSBox always has its mouse driver loaded
   pc.SetPrinter(&printer);
   pc.SetArguments(script.args);
   QueueScript(pc, script.keys);
@@ -235,7 +243,7 @@ TEST_P(FidelityTest, EveryScriptShowsTheSameOnBothPcs) {
   ScratchFolder pc_disk;
   for (const char* name : kExistingFiles) WriteFile(pc_disk.File(name), kExistingText);
   std::vector<std::string> pc_exported;
-  size_t frames = 0, printed = 0;
+  size_t frames = 0, printed = 0, calls = 0;
   for (const Script& s : scripts) {
     SCOPED_TRACE(std::string("script ") + s.name + " on " + MachineName(adapter));
     const TestPcRun expected =
@@ -257,9 +265,11 @@ TEST_P(FidelityTest, EveryScriptShowsTheSameOnBothPcs) {
     EXPECT_EQ(expected.capture.printer.empty(), !s.prints);
     frames += expected.capture.frames.size();
     printed += expected.capture.printer.size();
+    calls += expected.capture.calls.size();
   }
   std::cout << "[ COMPARED     ] " << scripts.size() << " scripts on " << MachineName(adapter)
-            << ": " << frames << " frames, " << printed << " printer bytes\n";
+            << ": " << frames << " frames, " << calls << " video and mouse calls, " << printed
+            << " printer bytes\n";
   for (size_t i = 0; i < std::size(kExportedFiles); ++i) {
     EXPECT_EQ(pc_exported[i], ReadFile(dos_disk.File(kExportedFiles[i])))
         << kExportedFiles[i] << " differs";

@@ -19,6 +19,50 @@ constexpr uint32_t kTicksPer10s = 182;
 
 }  // namespace
 
+}  // namespace selfdoc
+
+// Int 23h: returning with IRET tells DOS to carry on as if no Ctrl-C had come. Int 24h:
+// AL = 3 makes the failing DOS call return its error code.
+asm(R"(
+  .section .text.dos_handlers,"ax",@progbits
+  .globl selfdoc_dos_break_handler, selfdoc_dos_critical_handler
+selfdoc_dos_break_handler:
+  iretw
+selfdoc_dos_critical_handler:
+  movb $3, %al
+  iretw
+  .text
+)");
+
+extern "C" {
+extern const char selfdoc_dos_break_handler[], selfdoc_dos_critical_handler[];
+}
+
+namespace selfdoc {
+
+namespace {
+
+uint16_t CodeSegment() {
+  uint16_t segment;
+  asm volatile("movw %%cs, %0" : "=r"(segment));
+  return segment;
+}
+
+void SetVector(uint8_t number, const char* handler) {
+  Registers regs;
+  regs.AX = static_cast<uint16_t>(0x2500 | number);
+  regs.DS = CodeSegment();
+  regs.DX = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler));
+  DosInterrupt(kDosInt, regs);
+}
+
+}  // namespace
+
+DosPc::DosPc(uint16_t psp) : psp_(psp) {
+  SetVector(kDosBreakInt, selfdoc_dos_break_handler);
+  SetVector(kDosCriticalErrorInt, selfdoc_dos_critical_handler);
+}
+
 uint16_t DataSegment() {
   uint16_t segment;
   asm volatile("movw %%ds, %0" : "=r"(segment));

@@ -11,8 +11,11 @@ namespace selfdoc {
 
 class DosPc final : public Pc {
  public:
-  // `psp` is the segment of the program's own prefix, where the command tail lies.
-  explicit DosPc(uint16_t psp) : psp_(psp) {}
+  // `psp` is the segment of the program's own prefix, where the command tail lies. Takes
+  // DOS's Ctrl-C and critical-error vectors for the run (DOS gives them back at the exit
+  // from the prefix): the program reads Ctrl-Break itself, and a failing disk or printer
+  // must come back as an error code, never as DOS's "Abort, Retry, Fail?" on the screen.
+  explicit DosPc(uint16_t psp);
 
   uint8_t ReadByte(uint16_t segment, uint16_t offset) override;
   void WriteByte(uint16_t segment, uint16_t offset, uint8_t value) override;
@@ -47,6 +50,7 @@ class DosPc final : public Pc {
 inline constexpr uint8_t kSystemInt = 0x15;
 inline constexpr uint8_t kDosInt = 0x21;
 inline constexpr uint8_t kDosBreakInt = 0x23;
+inline constexpr uint8_t kDosCriticalErrorInt = 0x24;
 
 // The data segment of the running program (DS = SS = ES in the small model).
 uint16_t DataSegment();

@@ -13,14 +13,15 @@ static_assert(offsetof(Registers, AX) == 0 && offsetof(Registers, BX) == 2 &&
 
 }  // namespace selfdoc
 
-// One stub per interrupt number, since `int` takes its number as an immediate. Called
-// with the 32-bit return address and argument of the compiler's real-mode code; the
-// record lies in the data segment, which is also the stack segment.
+// One stub per interrupt number, since `int` takes its number as an immediate, and one
+// for a far call to a handler. Each is called with the 32-bit return address and argument
+// of the compiler's real-mode code; the record lies in the data segment, which is also
+// the stack segment.
 asm(R"(
-.macro SELFDOC_INT_STUB num
-  .section .text.selfdoc_int_\num,"ax",@progbits
-  .globl selfdoc_int_\num
-selfdoc_int_\num:
+.macro SELFDOC_REGISTER_STUB name, call
+  .section .text.\name,"ax",@progbits
+  .globl \name
+\name:
   pushl %ebp
   pushl %ebx
   pushl %esi
@@ -48,7 +49,7 @@ selfdoc_int_\num:
   popw %bx
   popw %ds
   popfw
-  int $\num
+  \call
   pushfw
   pushw %ds
   pushw %bx
@@ -78,12 +79,20 @@ selfdoc_int_\num:
   popl %ebp
   retl
 .endm
-SELFDOC_INT_STUB 0x10
-SELFDOC_INT_STUB 0x15
-SELFDOC_INT_STUB 0x16
-SELFDOC_INT_STUB 0x17
-SELFDOC_INT_STUB 0x21
-SELFDOC_INT_STUB 0x33
+SELFDOC_REGISTER_STUB selfdoc_int_0x10, "int $0x10"
+SELFDOC_REGISTER_STUB selfdoc_int_0x15, "int $0x15"
+SELFDOC_REGISTER_STUB selfdoc_int_0x16, "int $0x16"
+SELFDOC_REGISTER_STUB selfdoc_int_0x17, "int $0x17"
+SELFDOC_REGISTER_STUB selfdoc_int_0x21, "int $0x21"
+SELFDOC_REGISTER_STUB selfdoc_int_0x33, "int $0x33"
+SELFDOC_REGISTER_STUB selfdoc_far_call_body, "pushfw; cli; lcallw *%cs:selfdoc_far_target"
+  .section .text.selfdoc_far_call,"ax",@progbits
+  .globl selfdoc_far_call
+selfdoc_far_target: .long 0
+selfdoc_far_call:
+  movl 8(%esp), %eax
+  movl %eax, %cs:selfdoc_far_target
+  jmp selfdoc_far_call_body
   .text
 )");
 
@@ -94,6 +103,7 @@ void selfdoc_int_0x16(selfdoc::Registers* regs);
 void selfdoc_int_0x17(selfdoc::Registers* regs);
 void selfdoc_int_0x21(selfdoc::Registers* regs);
 void selfdoc_int_0x33(selfdoc::Registers* regs);
+void selfdoc_far_call(selfdoc::Registers* regs, uint32_t target);
 }
 
 namespace selfdoc {
@@ -122,6 +132,10 @@ void DosInterrupt(uint8_t number, Registers& regs) {
     default:
       return;
   }
+}
+
+void DosFarCall(uint32_t handler, Registers& regs) {
+  selfdoc_far_call(&regs, handler);
 }
 
 }  // namespace selfdoc

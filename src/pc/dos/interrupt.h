@@ -14,6 +14,11 @@ namespace selfdoc {
 // 17h, 21h and 33h do nothing.
 void DosInterrupt(uint8_t number, Registers& regs);
 
+// Calls the real-mode handler at `handler` (segment high, offset low) as an interrupt
+// would: the flags pushed, interrupts off, the record loaded and stored as above. Not
+// reentrant: for a hook that hands a call on to the handler it replaced.
+void DosFarCall(uint32_t handler, Registers& regs);
+
 inline constexpr uint16_t kCarryFlag = 0x0001;
 
 }  // namespace selfdoc

@@ -12,7 +12,7 @@ PHDRS {
 
 SECTIONS {
   .text 0 : AT(0) {
-    *(.text.dos_entry)
+    KEEP(*(.text.dos_entry))
     *(.text .text.*)
   } :code
   __code_size = SIZEOF(.text);

@@ -6,12 +6,8 @@
 // can find before they switch.
 asm(R"(
   .section .text.runkeys_hooks,"ax",@progbits
-  .globl hook_old_15, hook_old_16, hook_old_17, hook_old_21, hook_ds, hook_stack_top
-  .globl hook_15, hook_16, hook_17, hook_21, runkeys_exec
-hook_old_15: .long 0
-hook_old_16: .long 0
-hook_old_17: .long 0
-hook_old_21: .long 0
+  .globl hook_old, hook_ds, hook_stack_top, hook_entries, runkeys_exec
+hook_old: .long 0, 0, 0, 0, 0, 0
 hook_chain: .long 0
 hook_ds: .word 0
 hook_stack_top: .word 0
@@ -22,18 +18,21 @@ hook_chaining: .byte 0
 exec_ss: .word 0
 exec_sp: .word 0
 
-.macro RUNKEYS_HOOK num
-hook_\num:
+.macro RUNKEYS_HOOK slot
+hook_\slot:
   cmpb $0, %cs:hook_busy
   jne 1f
-  pushw $0x\num
+  pushw $\slot
   jmp hook_common
-1:ljmpw *%cs:hook_old_\num
+1:ljmpw *%cs:hook_old+4*\slot
 .endm
-RUNKEYS_HOOK 15
-RUNKEYS_HOOK 16
-RUNKEYS_HOOK 17
-RUNKEYS_HOOK 21
+RUNKEYS_HOOK 0
+RUNKEYS_HOOK 1
+RUNKEYS_HOOK 2
+RUNKEYS_HOOK 3
+RUNKEYS_HOOK 4
+RUNKEYS_HOOK 5
+hook_entries: .word hook_0, hook_1, hook_2, hook_3, hook_4, hook_5
 
 hook_common:
   movb $1, %cs:hook_busy
@@ -81,16 +80,8 @@ hook_common:
 2:movw %cs:hook_caller_ss, %ds
   movw %cs:hook_caller_sp, %bx
   movw 0(%bx), %bx
-  movl %cs:hook_old_15, %eax
-  cmpw $0x15, %bx
-  je 3f
-  movl %cs:hook_old_16, %eax
-  cmpw $0x16, %bx
-  je 3f
-  movl %cs:hook_old_17, %eax
-  cmpw $0x17, %bx
-  je 3f
-  movl %cs:hook_old_21, %eax
+  shlw $2, %bx
+  movl %cs:hook_old(%bx), %eax
 3:movl %eax, %cs:hook_chain
   movb $1, %cs:hook_chaining
 4:popw %ax
@@ -147,9 +138,8 @@ runkeys_exec:
 )");
 
 extern "C" {
-extern const char hook_old_15[], hook_old_16[], hook_old_17[], hook_old_21[], hook_ds[],
-    hook_stack_top[];
-extern const char hook_15[], hook_16[], hook_17[], hook_21[];
+extern const char hook_old[], hook_ds[], hook_stack_top[];
+extern const uint16_t hook_entries[];
 uint16_t runkeys_exec(const char* program, selfdoc::runkeys::ExecBlock* block);
 }
 
@@ -157,12 +147,18 @@ namespace selfdoc::runkeys {
 
 namespace {
 
-uint16_t CodeOffset(const char* symbol) {
+uint16_t CodeOffset(const void* symbol) {
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(symbol));
 }
 
 void WriteCodeWord(uint16_t offset, uint16_t value) {
   asm volatile("movw %0, %%cs:(%1)" : : "r"(value), "r"(static_cast<uint32_t>(offset)) : "memory");
+}
+
+uint16_t ReadCodeWord(uint16_t offset) {
+  uint16_t value;
+  asm volatile("movw %%cs:(%1), %0" : "=r"(value) : "r"(static_cast<uint32_t>(offset)) : "memory");
+  return value;
 }
 
 }  // namespace
@@ -173,26 +169,14 @@ uint16_t CodeSegment() {
   return segment;
 }
 
-uint16_t HookEntry(uint8_t number) {
-  switch (number) {
-    case 0x15:
-      return CodeOffset(hook_15);
-    case 0x16:
-      return CodeOffset(hook_16);
-    case 0x17:
-      return CodeOffset(hook_17);
-    default:
-      return CodeOffset(hook_21);
-  }
+uint16_t HookEntry(uint8_t slot) {
+  return ReadCodeWord(static_cast<uint16_t>(CodeOffset(hook_entries) + 2 * slot));
 }
 
-void SetPreviousHandler(uint8_t number, uint32_t vector) {
-  const char* slot = number == 0x15   ? hook_old_15
-                     : number == 0x16 ? hook_old_16
-                     : number == 0x17 ? hook_old_17
-                                      : hook_old_21;
-  WriteCodeWord(CodeOffset(slot), static_cast<uint16_t>(vector & 0xFFFF));
-  WriteCodeWord(static_cast<uint16_t>(CodeOffset(slot) + 2), static_cast<uint16_t>(vector >> 16));
+void SetPreviousHandler(uint8_t slot, uint32_t vector) {
+  const uint16_t at = static_cast<uint16_t>(CodeOffset(hook_old) + 4 * slot);
+  WriteCodeWord(at, static_cast<uint16_t>(vector & 0xFFFF));
+  WriteCodeWord(static_cast<uint16_t>(at + 2), static_cast<uint16_t>(vector >> 16));
 }
 
 void SetHookContext(uint16_t data_segment, uint16_t stack_top) {

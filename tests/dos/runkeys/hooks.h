@@ -1,24 +1,25 @@
 // The interrupt hooks of the key runner: entry stubs in the code segment that switch to
-// the runner's own data segment and stack and call OnHook with the caller's registers.
-// OnHook returns true when it handled the call (the record goes back to the caller,
-// flags included) and false to pass the call on, untouched, to the previous handler.
+// the runner's own data segment and stack and call OnHook with the hook's slot and the
+// caller's registers. OnHook returns true when it handled the call (the record goes back
+// to the caller, flags included) and false to pass the call on, untouched, to the
+// previous handler; to watch a call, it can also hand it on itself with DosFarCall.
 #pragma once
 
 #include <cstdint>
 
 #include "pc/pc.h"
 
-extern "C" bool OnHook(uint16_t number, selfdoc::Registers* regs);
+extern "C" bool OnHook(uint16_t slot, selfdoc::Registers* regs);
 
 namespace selfdoc::runkeys {
 
-// The hooked numbers, and the code offset of the stub for each.
-inline constexpr uint8_t kHookedInts[] = {0x15, 0x16, 0x17, 0x21};
+// The hooked numbers by slot, and the code offset of the stub of each slot.
+inline constexpr uint8_t kHookedInts[] = {0x10, 0x15, 0x16, 0x17, 0x21, 0x33};
 inline constexpr uint8_t kHookCount = sizeof(kHookedInts);
-uint16_t HookEntry(uint8_t number);
+uint16_t HookEntry(uint8_t slot);
 
-// Where the previous handler of `number` lies (segment:offset as a 32-bit value).
-void SetPreviousHandler(uint8_t number, uint32_t vector);
+// Where the previous handler of the slot's interrupt lies (segment:offset, 32 bits).
+void SetPreviousHandler(uint8_t slot, uint32_t vector);
 // The data segment and the top of the stack the stubs switch to.
 void SetHookContext(uint16_t data_segment, uint16_t stack_top);
 

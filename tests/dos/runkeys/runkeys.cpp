@@ -3,9 +3,11 @@
 // runs PROGRAM with ARGUMENTS and hands it the keys of SCRIPT through int 16h, as the BIOS
 // would (Ctrl-Break included). Before each key read, and at each timed wait (int 15h
 // function 86h, answered at once), it writes the screen, cursor and video mode to
-// CAPTURE, and once more when the program has ended; it keeps what the program prints (int 17h
-// answers ready, the bytes are taken from the writes to DOS's printer device) and its exit code,
-// and writes them at the end. The file formats are in capture_format.h.
+// CAPTURE, with the video and mouse calls made since the last one (the wait itself takes no time,
+// unless the script asks for a machine without the service), and once more when the program has
+// ended; it keeps what the program prints (int 17h answers ready, the bytes are taken from the
+// writes to DOS's printer device) and its exit code, and writes them at the end. The file formats
+// are in capture_format.h.
 #include "../capture_format.h"
 #include "hooks.h"
 #include "pc/dos/dos_pc.h"
@@ -23,6 +25,7 @@ constexpr uint16_t kBreakFlagOffset = 0x0071;
 constexpr uint16_t kEscKeyWord = 0x011B;
 constexpr uint16_t kPrinterBufferSize = 16384;
 constexpr uint16_t kHookStackSize = 2048;
+constexpr uint16_t kCallBufferSize = 8192;
 constexpr uint8_t kPrinterReady = 0x90;  // not busy, selected
 
 struct ScriptEntry {
@@ -36,7 +39,7 @@ class Runner {
   explicit Runner(uint16_t psp) : pc_(psp), psp_(psp) {}
 
   [[noreturn]] void Main();
-  bool OnInterrupt(uint16_t number, Registers& regs);
+  bool OnInterrupt(uint8_t slot, Registers& regs);
 
  private:
   [[noreturn]] void Fail(const char* message);
@@ -48,6 +51,8 @@ class Runner {
   bool Keyboard(Registers& regs);
   bool Printer(Registers& regs);
   bool Dos(Registers& regs);
+  bool Watch(uint8_t slot, Registers& regs);
+  void FlushCalls();
   void Print(uint8_t byte);
   bool Wait(Registers& regs);
   void Release(const ScriptEntry& entry);
@@ -59,6 +64,7 @@ class Runner {
   uint16_t psp_;
   FileHandle capture_ = 0;
   bool capture_failed_ = false;
+  bool no_wait_service_ = false;
   ScriptEntry script_[fmt::kMaxScriptEntries] = {};
   uint16_t script_count_ = 0, next_ = 0;
   // A key that has arrived but not been read, as in the BIOS buffer.
@@ -70,6 +76,13 @@ class Runner {
   bool printer_overflow_ = false;
   uint32_t previous_[kHookCount] = {};
   uint8_t frame_[fmt::kFrameBytes + 3] = {};
+  // The video and mouse calls since the last frame, written out before the next one (or
+  // when the buffer fills while DOS is not busy: a call made from inside DOS cannot call
+  // DOS to write).
+  uint8_t calls_[kCallBufferSize] = {};
+  uint16_t call_bytes_ = 0;
+  bool calls_lost_ = false;
+  uint16_t in_dos_segment_ = 0, in_dos_offset_ = 0;
 };
 
 // The runner the stubs reach; set once in Main.
@@ -144,6 +157,11 @@ void Runner::Main() {
   if (words[2].Empty()) Fail("usage: RUNKEYS SCRIPT CAPTURE PROGRAM [ARGUMENTS]");
   if (!LoadScript(words[0])) Fail("cannot read the key script");
   if (pc_.FileCreate(words[1], capture_) != 0) Fail("cannot create the capture file");
+  Registers in_dos;
+  in_dos.AX = 0x3400;
+  DosInterrupt(kDosInt, in_dos);
+  in_dos_segment_ = in_dos.ES;
+  in_dos_offset_ = in_dos.BX;
   Hook();
   uint8_t type = 0;
   const uint8_t code = RunProgram(words[2], arguments, type);
@@ -169,6 +187,10 @@ bool Runner::LoadScript(const String& name) {
     if ((regs.Flags & kCarryFlag) != 0) return false;
     if (regs.AX == 0) break;
     if (regs.AX != fmt::kScriptEntrySize || script_count_ == fmt::kMaxScriptEntries) return false;
+    if (entry[2] == fmt::kKindNoWaitService) {
+      no_wait_service_ = true;
+      continue;
+    }
     script_[script_count_++] = {static_cast<uint16_t>(entry[0] | (entry[1] << 8)), entry[2],
                                 static_cast<uint16_t>(entry[4] | (entry[5] << 8))};
   }
@@ -181,8 +203,8 @@ void Runner::Hook() {
                  static_cast<uint16_t>(reinterpret_cast<uintptr_t>(g_hook_stack + kHookStackSize)));
   for (uint8_t i = 0; i < kHookCount; ++i) {
     previous_[i] = GetVector(kHookedInts[i]);
-    SetPreviousHandler(kHookedInts[i], previous_[i]);
-    SetVector(kHookedInts[i], CodeSegment(), HookEntry(kHookedInts[i]));
+    SetPreviousHandler(i, previous_[i]);
+    SetVector(kHookedInts[i], CodeSegment(), HookEntry(i));
   }
 }
 
@@ -224,8 +246,11 @@ uint8_t Runner::RunProgram(const String& program, const String& arguments, uint8
 
 // ---- The hooks --------------------------------------------------------------------------
 
-bool Runner::OnInterrupt(uint16_t number, Registers& regs) {
-  switch (number) {
+bool Runner::OnInterrupt(uint8_t slot, Registers& regs) {
+  switch (kHookedInts[slot]) {
+    case 0x10:
+    case 0x33:
+      return Watch(slot, regs);
     case 0x15:
       return Wait(regs);
     case 0x16:
@@ -332,13 +357,53 @@ bool Runner::Wait(Registers& regs) {
   const uint16_t ms = static_cast<uint16_t>(us / 1000u);
   const uint8_t extra[2] = {static_cast<uint8_t>(ms & 0xFF), static_cast<uint8_t>(ms >> 8)};
   WriteFrame(fmt::kTagWait, extra, 2);
-  regs.Flags &= static_cast<uint16_t>(~kCarryFlag);
+  if (no_wait_service_) {
+    regs.Flags |= kCarryFlag;
+  } else {
+    regs.Flags &= static_cast<uint16_t>(~kCarryFlag);
+  }
   return true;
 }
 
 // ---- The capture ------------------------------------------------------------------------
 
+// Hands the call on and notes it with what it returned.
+bool Runner::Watch(uint8_t slot, Registers& regs) {
+  const Registers before = regs;
+  DosFarCall(previous_[slot], regs);
+  if (call_bytes_ + fmt::kCallRecordBytes > kCallBufferSize) {
+    if (pc_.ReadByte(in_dos_segment_, in_dos_offset_) == 0) {
+      FlushCalls();
+    } else {
+      calls_lost_ = true;
+      return true;
+    }
+  }
+  uint8_t* r = &calls_[call_bytes_];
+  r[0] = fmt::kTagCall;
+  r[1] = kHookedInts[slot];
+  const uint16_t words[8] = {before.AX, before.BX, before.CX, before.DX,
+                             regs.AX,   regs.BX,   regs.CX,   regs.DX};
+  for (uint8_t i = 0; i < 8; ++i) {
+    r[2 + 2 * i] = static_cast<uint8_t>(words[i] & 0xFF);
+    r[3 + 2 * i] = static_cast<uint8_t>(words[i] >> 8);
+  }
+  call_bytes_ = static_cast<uint16_t>(call_bytes_ + fmt::kCallRecordBytes);
+  return true;
+}
+
+void Runner::FlushCalls() {
+  if (call_bytes_ > 0) WriteCapture(calls_, call_bytes_);
+  call_bytes_ = 0;
+  if (calls_lost_) {
+    const uint8_t tag = fmt::kTagCallsLost;
+    WriteCapture(&tag, 1);
+    calls_lost_ = false;
+  }
+}
+
 void Runner::WriteFrame(uint8_t tag, const uint8_t* extra, uint16_t extra_count) {
+  FlushCalls();
   Registers regs;
   regs.SetAH(0x0F);
   DosInterrupt(kVideoInt, regs);
@@ -387,13 +452,13 @@ void Runner::WriteEnd(uint8_t type, uint8_t code) {
 
 }  // namespace selfdoc::runkeys
 
-extern "C" bool OnHook(uint16_t number, selfdoc::Registers* regs) {
-  return selfdoc::runkeys::g_runner->OnInterrupt(number, *regs);
+extern "C" bool OnHook(uint16_t slot, selfdoc::Registers* regs) {
+  return selfdoc::runkeys::g_runner->OnInterrupt(static_cast<uint8_t>(slot), *regs);
 }
 
 extern "C" void DosMain(uint16_t psp_segment) {
   // Lives on the stack: the runner's data are zeroed by the entry code, not constructed.
-  static_assert(sizeof(selfdoc::runkeys::Runner) < 32768);
+  static_assert(sizeof(selfdoc::runkeys::Runner) < 44 * 1024, "the stack is 48 KB");
   selfdoc::runkeys::Runner runner(psp_segment);
   runner.Main();
 }
