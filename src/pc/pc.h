@@ -83,6 +83,9 @@ class Pc {
   virtual uint16_t FileWrite(FileHandle handle, const uint8_t* bytes, uint16_t count,
                              uint16_t& written) = 0;
   virtual uint16_t FileClose(FileHandle handle) = 0;
+  // Closes a file whose output was cancelled: a device may drop what it has not delivered
+  // yet instead of waiting for it. FileClose unless a PC knows better.
+  virtual uint16_t FileCancel(FileHandle handle) { return FileClose(handle); }
   // True for a character device (printer, console), whose writes go out at once.
   virtual bool FileIsDevice(FileHandle handle) = 0;
   [[noreturn]] virtual void Exit(uint8_t code) = 0;

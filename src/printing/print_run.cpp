@@ -123,9 +123,10 @@ bool EscWaiting(Viewer& v) {
   return v.Con.ConsoleKeyReady() && v.Con.ConsoleReadKey() == kEscKey;
 }
 
-// Ends a run that was cancelled while sending: the stream closed, the key help back.
+// Ends a run that was cancelled while sending: the stream closed (a printer drops what it
+// has not printed yet), the key help back.
 void Cancel(Viewer& v) {
-  v.Con.StreamClose(v.OutputStream);
+  v.Con.StreamCancel(v.OutputStream);
   ShowKeyHelp(v);
 }
 
@@ -149,7 +150,7 @@ bool BreakPage(Viewer& v, bool pause_each_page) {
   ++s.PageNumber;
   if (pause_each_page) {
     if (!AskYesNo(v, "Continue with next page")) {
-      v.Con.StreamClose(v.OutputStream);
+      v.Con.StreamCancel(v.OutputStream);
       return false;
     }
     ShowPrintingBanner(v);

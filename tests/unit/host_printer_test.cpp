@@ -1,6 +1,8 @@
 #include "pc/hosted/host_printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +43,15 @@ class HostPrinterTest : public ::testing::Test {
     error = printer.Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     const uint16_t closed = printer.Close();
     return error != 0 ? error : closed;
+  }
+
+  // The process lives and is not a zombie that nobody has reaped yet.
+  static bool Running(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const size_t end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z';
   }
 
   fs::path dir_;
@@ -149,8 +160,8 @@ TEST_F(HostPrinterTest, ACommandGetsTheUsualBrokenPipeBehaviourAndNoTerminalOutp
   // The reader ignores SIGPIPE; its commands must not inherit that. The shell reports
   // its ignored signals in /proc; bit 13 (value 0x1000) is SIGPIPE.
   const std::string path = Path("status");
-  const std::string setting =
-      "|grep SigIgn /proc/$$/status > '" + path + "'; echo noise; echo more noise >&2";
+  const std::string setting = "|cat > '" + Path("input") + "'; grep SigIgn /proc/$$/status > '" +
+                              path + "'; echo noise; echo more noise >&2";
   HostPrinter printer(setting.c_str());
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
@@ -162,6 +173,77 @@ TEST_F(HostPrinterTest, ACommandGetsTheUsualBrokenPipeBehaviourAndNoTerminalOutp
   ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
   const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
   EXPECT_EQ(mask & 0x1000ull, 0ull) << line;
+}
+
+TEST_F(HostPrinterTest, ACommandThatFailsOrLeavesTheRunUnreadFails) {
+  struct Case {
+    const char* name;
+    std::string command;
+  };
+  const Case cases[] = {
+      {"ends at once with status 0, reading nothing", "true"},
+      {"reads a part only", "head -c 3 > '" + Path("part") + "'"},
+      {"reads everything and then fails", "cat > '" + Path("all") + "'; exit 1"},
+      {"is ended by a signal", "cat > '" + Path("killed") + "'; kill -9 $$"},
+  };
+  for (const auto& c : cases) {
+    const std::string setting = "|" + c.command;
+    HostPrinter printer(setting.c_str());
+    EXPECT_NE(PrintRun(printer, "a print run\r\n"), 0) << c.name;
+  }
+}
+
+TEST_F(HostPrinterTest, ACommandThatKeepsRunningIsWaitedForWithTheUserWatched) {
+  // The command takes the run and then does not end; the waiter is the reader's key
+  // check, which sees an Esc at its fifth call.
+  const std::string setting = "|echo $$ > '" + Path("pid") + "'; cat > '" + Path("run") +
+                              "'; sleep 60 & echo $! >> '" + Path("pid") + "'; wait";
+  HostPrinter printer(setting.c_str());
+  int calls = 0;
+  printer.SetWaiter([&](int fd) {
+    EXPECT_EQ(fd, -1) << "the run fits in the pipe: only the ending is waited for";
+    ::poll(nullptr, 0, 20);
+    return ++calls < 5;
+  });
+  EXPECT_NE(PrintRun(printer, "text\r\n"), 0) << "a cancelled run is no success";
+  EXPECT_EQ(calls, 5);
+  EXPECT_EQ(Read(Path("run")), "text\r\n");
+  // The shell and what it started are ended.
+  std::ifstream pids(Path("pid"));
+  int shell = 0, sleeper = 0;
+  pids >> shell >> sleeper;
+  ASSERT_GT(shell, 0);
+  ASSERT_GT(sleeper, 0);
+  EXPECT_FALSE(Running(shell));
+  for (int i = 0; i < 100 && Running(sleeper); ++i) ::poll(nullptr, 0, 20);
+  EXPECT_FALSE(Running(sleeper)) << "the command's own child is still running";
+}
+
+TEST_F(HostPrinterTest, AWriteThatWouldWaitIsWaitedForWithTheUserWatched) {
+  // A FIFO whose reader takes nothing, and a command that reads nothing for a while.
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  const int reader = ::open(Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::string fifo = Path("fifo");
+  for (const std::string& setting : {fifo, std::string("|sleep 60; cat")}) {
+    HostPrinter printer(setting.c_str());
+    ASSERT_TRUE(printer.Ready()) << setting;
+    int calls = 0;
+    printer.SetWaiter([&](int fd) {
+      EXPECT_GE(fd, 0) << setting;
+      return ++calls < 3;
+    });
+    ASSERT_EQ(printer.Open(), 0) << setting;
+    const std::string block(1 << 20, 'w');
+    EXPECT_NE(printer.Write(reinterpret_cast<const uint8_t*>(block.data()), block.size()), 0)
+        << setting;
+    EXPECT_EQ(calls, 3) << setting;
+    const uint16_t closed = printer.Close();
+    if (printer.IsCommand()) {
+      EXPECT_NE(closed, 0) << "a cancelled command is no success";
+    }
+  }
+  ::close(reader);
 }
 
 TEST_F(HostPrinterTest, ABlankCommandIsNotReady) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -655,9 +656,11 @@ TEST_F(ExportTest, AsksAboutAnExistingFileThatCannotBeRead) {
 }
 
 TEST_F(ExportTest, SaysFileNotFoundWithoutABellWhenTheFileCannotBeCreated) {
-  for (const std::string& name : {Path("no/such"), dir_}) {
+  // A FIFO that nobody reads cannot be opened now: refused at once, never waited for.
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  for (const std::string& name : {Path("no/such"), dir_, Path("fifo")}) {
     ReaderRun run(Exportable(kBody));
-    ExportKeys(run.pc, name, name == dir_ ? "y" : "");
+    ExportKeys(run.pc, name, name == Path("no/such") ? "" : "y");
     EXPECT_FALSE(run.Run());
     ASSERT_EQ(run.pc.Waits().size(), 1u) << name;
     EXPECT_EQ(Row25(run.pc.Waits()[0]).substr(0, 15), "File not found ") << name;

@@ -1,6 +1,7 @@
 #include "pc/emulated/emulated_pc.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -407,7 +408,11 @@ uint16_t EmulatedPc::FileCreate(const String& name, FileHandle& handle) {
     return 0;
   }
   if (name.Empty()) return kErrorFileNotFound;
-  const int fd = ::open(HostName(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Without waiting: a FIFO that nobody reads cannot be opened now, and the open would
+  // otherwise wait for a reader where no key reaches the program. The descriptor stays
+  // non-blocking, so that a reader that stops reading is waited for through AwaitOutput.
+  const int fd = ::open(HostName(name).c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) return DosError(errno, kErrorPathNotFound);
   handle = NewHandle({OpenFile::Kind::kFile, fd});
   return 0;
@@ -449,11 +454,26 @@ uint16_t EmulatedPc::FileWrite(FileHandle handle, const uint8_t* bytes, uint16_t
   while (written < count) {
     const ssize_t n = ::write(it->second.fd, bytes + written, count - written);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      if (!AwaitOutput(it->second.fd)) return kErrorDeviceFault;
+      continue;
+    }
     if (n < 0) return DosError(errno, kErrorAccessDenied);
     if (n == 0) break;
     written = static_cast<uint16_t>(written + n);
   }
   return 0;
+}
+
+bool EmulatedPc::AwaitOutput(int fd) {
+  if (fd < 0) {
+    ::usleep(kOutputWaitStepMs * 1000);
+    return true;
+  }
+  pollfd out{fd, POLLOUT, 0};
+  while (::poll(&out, 1, -1) < 0 && errno == EINTR) {
+  }
+  return true;
 }
 
 uint16_t EmulatedPc::FileClose(FileHandle handle) {
@@ -465,6 +485,13 @@ uint16_t EmulatedPc::FileClose(FileHandle handle) {
   if (file.kind == OpenFile::Kind::kPrinter) return printer_->Close();
   if (::close(file.fd) != 0 && errno != EINTR) return DosError(errno, kErrorAccessDenied);
   return 0;
+}
+
+uint16_t EmulatedPc::FileCancel(FileHandle handle) {
+  const auto it = files_.find(handle);
+  if (it == files_.end() || it->second.kind != OpenFile::Kind::kPrinter) return FileClose(handle);
+  files_.erase(it);
+  return printer_->Cancel();
 }
 
 bool EmulatedPc::FileIsDevice(FileHandle handle) {

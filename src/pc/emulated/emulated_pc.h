@@ -33,6 +33,8 @@ class PrinterPort {
   // Writes all bytes; 0 or a DOS error code. Never ends the reader.
   virtual uint16_t Write(const uint8_t* bytes, size_t count) = 0;
   virtual uint16_t Close() = 0;
+  // Closes the target of a cancelled run, dropping what it has not delivered yet.
+  virtual uint16_t Cancel() { return Close(); }
 };
 
 // A BIOS scroll of a window (int 10h functions 6 and 7), told to the host so that a
@@ -71,7 +73,15 @@ class EmulatedPc : public Pc {
   uint16_t FileWrite(FileHandle handle, const uint8_t* bytes, uint16_t count,
                      uint16_t& written) override;
   uint16_t FileClose(FileHandle handle) override;
+  uint16_t FileCancel(FileHandle handle) override;
   bool FileIsDevice(FileHandle handle) override;
+
+  // Waits until `fd` takes bytes again, or with -1 for a moment (kOutputWaitStepMs), while
+  // a slow printer or reader holds the output up. Returns false when the user cancels
+  // meanwhile (Esc or Ctrl-C, left in the keyboard buffer for the program to read); this
+  // one never does, a host with a keyboard may.
+  static constexpr int kOutputWaitStepMs = 50;
+  virtual bool AwaitOutput(int fd);
 
   // The command tail from program arguments, joined by blanks as DOS would hold them.
   void SetArguments(const std::vector<std::string>& args);

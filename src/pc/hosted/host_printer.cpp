@@ -1,8 +1,10 @@
 #include "pc/hosted/host_printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,8 @@ namespace selfdoc {
 namespace {
 
 constexpr const char* kShell = "/bin/sh";
+constexpr int kWaitStepMs = 50;
+constexpr int kStopGraceSteps = 20;  // a cancelled command has a second to end
 
 uint16_t OpenError(int error) {
   switch (error) {
@@ -86,18 +90,19 @@ bool HostPrinter::Ready() {
 
 uint16_t HostPrinter::Open() {
   Close();
+  cancelled_ = false;
   if (!is_command_) {
+    // Opened without waiting, and left so: a write that would wait waits in Wait, where
+    // the user can cancel.
     const int fd = OpenForWriting(target_, (create_if_missing_ ? O_CREAT : 0) | O_APPEND);
     if (fd < 0) return OpenError(errno);
-    // Opened without waiting; the writes themselves wait for the device.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     fd_ = fd;
     return 0;
   }
 
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return kErrorAccessDenied;
+  ::fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK);
   // The command reads the run on its standard input. Its output and error messages must
   // not reach the terminal, which shows the reader's screen.
   posix_spawn_file_actions_t actions;
@@ -112,7 +117,9 @@ uint16_t HostPrinter::Open() {
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  // A group of its own, so that a cancel ends the shell and whatever it started.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   std::string command = target_;
   char sh[] = "sh";
@@ -122,26 +129,86 @@ uint16_t HostPrinter::Open() {
   const int error = ::posix_spawn(&pid, kShell, &actions, &attributes, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  ::close(pipe_fds[0]);
   if (error != 0) {
+    ::close(pipe_fds[0]);
     ::close(pipe_fds[1]);
     return OpenError(error);
   }
   fd_ = pipe_fds[1];
+  unread_fd_ = pipe_fds[0];
   child_ = pid;
+  child_ended_ = false;
   return 0;
+}
+
+bool HostPrinter::Wait(int fd) {
+  if (waiter_) return waiter_(fd);
+  pollfd out{fd, POLLOUT, 0};
+  ::poll(&out, fd >= 0 ? 1 : 0, kWaitStepMs);
+  return true;
+}
+
+bool HostPrinter::CommandEnded() {
+  if (child_ <= 0 || child_ended_) return true;
+  pid_t waited;
+  do {
+    waited = ::waitpid(child_, &child_status_, WNOHANG);
+  } while (waited < 0 && errno == EINTR);
+  child_ended_ = waited == child_ || waited < 0;
+  if (waited < 0) child_status_ = -1;
+  return child_ended_;
+}
+
+void HostPrinter::StopCommand() {
+  ::kill(-child_, SIGTERM);
+  for (int step = 0; step < kStopGraceSteps && !CommandEnded(); ++step) {
+    ::poll(nullptr, 0, kWaitStepMs);
+  }
+  if (CommandEnded()) return;
+  ::kill(-child_, SIGKILL);
+  while (!CommandEnded()) ::poll(nullptr, 0, kWaitStepMs);
+}
+
+uint16_t HostPrinter::EndCommand() {
+  while (!cancelled_ && !CommandEnded()) {
+    if (!Wait(-1)) cancelled_ = true;
+  }
+  if (!CommandEnded()) StopCommand();
+  int unread = 0;
+  if (::ioctl(unread_fd_, FIONREAD, &unread) != 0) unread = 0;
+  ::close(unread_fd_);
+  unread_fd_ = -1;
+  child_ = -1;
+  const bool succeeded = !cancelled_ && unread == 0 && child_status_ != -1 &&
+                         WIFEXITED(child_status_) && WEXITSTATUS(child_status_) == 0;
+  return succeeded ? 0 : kErrorDeviceFault;
 }
 
 uint16_t HostPrinter::Write(const uint8_t* bytes, size_t count) {
   if (fd_ < 0) return kErrorInvalidHandle;
+  if (cancelled_) return kErrorDeviceFault;
   size_t done = 0;
   while (done < count) {
     const ssize_t n = ::write(fd_, bytes + done, count - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      // A command that has ended takes nothing more (the pipe is ours to the end).
+      if (is_command_ && CommandEnded()) return kErrorDeviceFault;
+      if (!Wait(fd_)) {
+        cancelled_ = true;
+        return kErrorDeviceFault;
+      }
+      continue;
+    }
     if (n <= 0) return kErrorDeviceFault;
     done += static_cast<size_t>(n);
   }
   return 0;
+}
+
+uint16_t HostPrinter::Cancel() {
+  cancelled_ = true;
+  return Close();
 }
 
 uint16_t HostPrinter::Close() {
@@ -150,17 +217,7 @@ uint16_t HostPrinter::Close() {
     if (::close(fd_) != 0 && errno != EINTR) result = kErrorDeviceFault;
     fd_ = -1;
   }
-  if (child_ > 0) {
-    int status = 0;
-    pid_t waited;
-    do {
-      waited = ::waitpid(child_, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (waited != child_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      result = kErrorDeviceFault;
-    }
-    child_ = -1;
-  }
+  if (child_ > 0 && EndCommand() != 0) result = kErrorDeviceFault;
   return result;
 }
 

@@ -1,6 +1,7 @@
 #include "pc/hosted/hosted_pc.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -101,6 +102,34 @@ void HostedPc::Sleep(uint16_t ms) {
   timespec left{ms / 1000, (ms % 1000) * 1000000L};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
+}
+
+namespace {
+
+constexpr uint8_t kEscapeCharacter = 27;
+
+// Esc or Ctrl-C, which cancel a print run or an export.
+bool Cancels(const Terminal::Input& input) {
+  return input.kind == Terminal::Input::Kind::kKey &&
+         (input.key.kind == PcKey::Kind::kBreak || (input.key.word & 0xFF) == kEscapeCharacter);
+}
+
+bool Writable(int fd) {
+  pollfd out{fd, POLLOUT, 0};
+  return ::poll(&out, 1, 0) != 0;
+}
+
+}  // namespace
+
+bool HostedPc::AwaitOutput(int fd) {
+  StartTerminal();
+  Present();
+  // A step at a time, back to the writer as soon as the output takes bytes (or fails).
+  do {
+    const Terminal::Input input = terminal_.Read(kOutputWaitStepMs);
+    if (Take(input) && Cancels(input)) return false;
+  } while (fd >= 0 && !Writable(fd));
+  return true;
 }
 
 void HostedPc::RingBell() {

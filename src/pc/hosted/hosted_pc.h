@@ -23,6 +23,9 @@ class HostedPc : public EmulatedPc {
   ~HostedPc() override;
 
   [[noreturn]] void Exit(uint8_t code) override;
+  // The screen stays up to date and the keys are read while output waits; every key goes
+  // to the keyboard buffer, and Esc or Ctrl-C ends the wait.
+  bool AwaitOutput(int fd) override;
 
   // A line for standard error when the program ends before it took the terminal, which
   // only the refusal of a bad colour number does.

@@ -28,6 +28,9 @@ namespace {
 
 // A lone Esc is a key of its own when nothing follows it within this many milliseconds.
 constexpr int kEscapeDelayMs = 25;
+// How often a program in the background after a stop looks whether it is in the
+// foreground again.
+constexpr int kForegroundCheckMs = 100;
 
 Terminal* open_terminal = nullptr;
 
@@ -156,8 +159,11 @@ bool Terminal::Open(std::string& error) {
 void Terminal::Close() {
   if (fd_ >= 0) {
     TerminalGuard::QuietOutput quiet;
-    Write(writer_->Take() + writer_->RestoreSequence());
-    ::tcsetattr(fd_, TCSADRAIN, &saved_modes_);
+    // Given back at a stop, it is the shell's now: nothing to restore.
+    if (!TerminalGuard::GivenBack()) {
+      Write(writer_->Take() + writer_->RestoreSequence());
+      ::tcsetattr(fd_, TCSADRAIN, &saved_modes_);
+    }
     TerminalGuard::Disarm();
     ::close(fd_);
     ::close(wake_read_);
@@ -230,15 +236,33 @@ void Terminal::Write(const std::string& bytes) {
   }
 }
 
+bool Terminal::IsSuspendKey(const PcKey& key) const {
+  const cc_t suspend = saved_modes_.c_cc[VSUSP];
+  return (saved_modes_.c_lflag & ISIG) != 0 && suspend != _POSIX_VDISABLE &&
+         key.kind == PcKey::Kind::kKey && key.word == PcKey::Char(suspend).word;
+}
+
+bool Terminal::Stopped() const {
+  TerminalGuard::QuietOutput quiet;
+  return TerminalGuard::GivenBack();
+}
+
 Terminal::Input Terminal::Read(int timeout_ms) {
   Input input;
   if (!IsOpen()) return input;
   const int64_t deadline = timeout_ms < 0 ? -1 : NowMs() + timeout_ms;
   for (;;) {
     if (!keys_.empty()) {
-      input.kind = Input::Kind::kKey;
-      input.key = keys_.front();
+      const PcKey key = keys_.front();
       keys_.pop_front();
+      // The shell's suspend key stops the program as it would in line mode, where the
+      // terminal turns it into the signal.
+      if (IsSuspendKey(key)) {
+        ::kill(0, SIGTSTP);  // the whole process group, as the terminal does
+        continue;
+      }
+      input.kind = Input::Kind::kKey;
+      input.key = key;
       return input;
     }
     const int64_t now = NowMs();
@@ -254,13 +278,18 @@ Terminal::Input Terminal::Read(int timeout_ms) {
       const int64_t rest = kEscapeDelayMs - (now - last_input_ms_);
       if (wait < 0 || rest < wait) wait = rest;
     }
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
-    const int ready = ::poll(fds, 2, static_cast<int>(wait));
+    // In the background after a stop the terminal's input is the shell's, and a read
+    // would stop the program again: only the taking back is awaited.
+    const bool stopped = Stopped();
+    if (stopped && (wait < 0 || wait > kForegroundCheckMs)) wait = kForegroundCheckMs;
+    pollfd fds[2] = {{wake_read_, POLLIN, 0}, {fd_, POLLIN, 0}};
+    const int ready = ::poll(fds, stopped ? 1 : 2, static_cast<int>(wait));
+    if (ready == 0 && stopped && TerminalGuard::TakeBackInForeground()) continue;
     if (ready < 0) {
       if (errno == EINTR) continue;
       return input;
     }
-    if (fds[1].revents & POLLIN) {
+    if (fds[0].revents & POLLIN) {
       char drained[64];
       while (::read(wake_read_, drained, sizeof drained) > 0) {
       }
@@ -270,7 +299,7 @@ Terminal::Input Terminal::Read(int timeout_ms) {
       input.kind = Input::Kind::kRedraw;
       return input;
     }
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
       uint8_t bytes[256];
       const ssize_t n = ::read(fd_, bytes, sizeof bytes);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -340,7 +369,9 @@ void Terminal::SetCursor(bool visible, int column, int row) {
 void Terminal::Flush() {
   if (!IsOpen()) return;
   TerminalGuard::QuietOutput quiet;
-  Write(writer_->Take());
+  std::string bytes = writer_->Take();
+  // Output made while stopped is dropped: the taking back redraws the whole screen.
+  if (!TerminalGuard::GivenBack()) Write(bytes);
 }
 
 }  // namespace selfdoc

@@ -57,6 +57,10 @@ class Terminal : public Surface {
 
  private:
   void LearnKeys();
+  // The key that the terminal's line modes make the suspend signal (Ctrl-Z).
+  bool IsSuspendKey(const PcKey& key) const;
+  // Given back at a stop and not yet taken again.
+  bool Stopped() const;
   void UpdateSize();
   void Write(const std::string& bytes);
   [[noreturn]] void HungUp();

@@ -30,6 +30,9 @@ struct Sequence {
 // What the handlers read. Changed only while the signals are held back.
 struct GuardState {
   volatile sig_atomic_t armed = 0;
+  // Set while the program is stopped or runs in the background after a stop: the
+  // terminal is the shell's then, and nothing may touch it.
+  volatile sig_atomic_t given_back = 0;
   int fd = -1;
   int wake_fd = -1;
   termios saved{};
@@ -60,11 +63,27 @@ bool IsFault(int signal) {
   return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
 }
 
+bool InForeground() {
+  const pid_t group = ::tcgetpgrp(guard.fd);
+  return group >= 0 && group == ::getpgrp();
+}
+
+// After a stop the terminal is taken again only by a program in the foreground: one sent
+// to the background leaves it to the shell until it is brought back.
+bool TakeBackIfForeground() {
+  if (!guard.armed || !guard.given_back || !InForeground()) return false;
+  guard.given_back = 0;
+  ::tcsetattr(guard.fd, TCSADRAIN, &guard.raw);
+  WriteAll(guard.fd, guard.start.bytes, guard.start.length);
+  WriteAll(guard.wake_fd, "c", 1);
+  return true;
+}
+
 void OnEndingSignal(int signal, siginfo_t* info, void*) {
   const int saved_errno = errno;
   if (guard.armed) {
     guard.armed = 0;
-    GiveBack();
+    if (!guard.given_back) GiveBack();
   }
   // The signal's usual course: whatever handled it before us (the default action, or a
   // checker's report).
@@ -78,8 +97,10 @@ void OnEndingSignal(int signal, siginfo_t* info, void*) {
 
 void OnStop(int, siginfo_t*, void*) {
   const int saved_errno = errno;
-  const bool armed = guard.armed != 0;
-  if (armed) GiveBack();
+  if (guard.armed && !guard.given_back) {
+    GiveBack();
+    guard.given_back = 1;
+  }
   struct sigaction stop;
   std::memset(&stop, 0, sizeof stop);
   stop.sa_handler = SIG_DFL;
@@ -87,11 +108,15 @@ void OnStop(int, siginfo_t*, void*) {
   ::sigaction(SIGTSTP, &stop, &ours);
   ::raise(SIGTSTP);  // stops here until continued
   ::sigaction(SIGTSTP, &ours, nullptr);
-  if (armed && guard.armed) {
-    ::tcsetattr(guard.fd, TCSADRAIN, &guard.raw);
-    WriteAll(guard.fd, guard.start.bytes, guard.start.length);
-    WriteAll(guard.wake_fd, "c", 1);
-  }
+  TakeBackIfForeground();
+  errno = saved_errno;
+}
+
+// Every continue, also the one that brings a program from the background to the
+// foreground without a stop in between.
+void OnContinue(int) {
+  const int saved_errno = errno;
+  TakeBackIfForeground();
   errno = saved_errno;
 }
 
@@ -105,6 +130,7 @@ void HeldSignals(sigset_t& set) {
   sigemptyset(&set);
   for (int s : kOutsideSignals) sigaddset(&set, s);
   sigaddset(&set, SIGTSTP);
+  sigaddset(&set, SIGCONT);
   sigaddset(&set, SIGWINCH);
 }
 
@@ -138,6 +164,13 @@ void TerminalGuard::Install() {
   sigdelset(&stop.sa_mask, SIGTSTP);
   install(SIGTSTP, stop);
 
+  struct sigaction cont;
+  std::memset(&cont, 0, sizeof cont);
+  cont.sa_handler = OnContinue;
+  cont.sa_flags = SA_RESTART;
+  sigfillset(&cont.sa_mask);
+  ::sigaction(SIGCONT, &cont, nullptr);
+
   struct sigaction resize;
   std::memset(&resize, 0, sizeof resize);
   resize.sa_handler = OnResize;
@@ -167,7 +200,17 @@ void TerminalGuard::UpdateRestore(const std::string& restore) {
 void TerminalGuard::Disarm() {
   QuietOutput quiet;
   guard.armed = 0;
+  guard.given_back = 0;
   guard.wake_fd = -1;
+}
+
+bool TerminalGuard::GivenBack() {
+  return guard.given_back != 0;
+}
+
+bool TerminalGuard::TakeBackInForeground() {
+  QuietOutput quiet;
+  return TakeBackIfForeground();
 }
 
 TerminalGuard::QuietOutput::QuietOutput() {

@@ -3,8 +3,9 @@
 // SIGABRT...) the terminal is given back (the bytes that leave full-screen mode, and its
 // modes as they were), then the signal takes its usual course, so the process ends with
 // the conventional status. A stop (SIGTSTP) gives the terminal back too and takes it
-// again on continuing; a resize or a continue is told through a wake-up pipe. Everything
-// the handlers need is prepared beforehand; they call only async-signal-safe functions.
+// again on continuing in the foreground (in the background it stays the shell's until
+// the program is brought back); a resize or a taking back is told through a wake-up pipe.
+// Everything the handlers need is prepared beforehand; they call only async-signal-safe functions.
 #pragma once
 
 #include <signal.h>
@@ -26,6 +27,13 @@ class TerminalGuard {
   static void UpdateRestore(const std::string& restore);
   // The terminal was given back; a signal only takes its usual course.
   static void Disarm();
+  // The program was stopped and has not had the terminal back since: it must neither
+  // write to it nor read from it. Ask with the signals held back (QuietOutput).
+  static bool GivenBack();
+  // Takes the terminal again after a stop if the program is in the foreground now, as
+  // the continue signal does; a shell that brings a running background job to the
+  // foreground sends none. True when taken (the wake-up pipe is told).
+  static bool TakeBackInForeground();
 
   // Holds back the signals that end or stop the program while it lives, so that the
   // terminal is never given back in the middle of an escape sequence.

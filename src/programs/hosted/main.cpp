@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   HostedPc pc(AdapterFromSetting(std::getenv("SELFDOC_ADAPTER")));
   HostPrinter printer(std::getenv("SELFDOC_PRINTER"));
+  // A slow printer or command waits with the screen up and Esc at hand.
+  printer.SetWaiter([&pc](int fd) { return pc.AwaitOutput(fd); });
   pc.SetPrinter(&printer);
   pc.SetArguments(args);
   // Told only when the program ends before it shows the document: the refusal of the

@@ -285,12 +285,20 @@ void Console::FlushBuffer(Stream& stream) {
 }
 
 void Console::StreamClose(Stream& stream) {
+  CloseStream(stream, false);
+}
+
+void Console::StreamCancel(Stream& stream) {
+  CloseStream(stream, true);
+}
+
+void Console::CloseStream(Stream& stream, bool cancelled) {
   if (!stream.IsOpen) {
     RecordError(kErrorFileNotOpen);
     return;
   }
   if (stream.ForWriting) FlushBuffer(stream);
-  const uint16_t error = pc_.FileClose(stream.Handle);
+  const uint16_t error = cancelled ? pc_.FileCancel(stream.Handle) : pc_.FileClose(stream.Handle);
   if (error != 0) RecordError(error);
   stream.IsOpen = false;
 }

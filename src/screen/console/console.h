@@ -70,6 +70,8 @@ class Console {
   void StreamOpenRead(Stream& stream);
   void StreamCreate(Stream& stream);
   void StreamClose(Stream& stream);
+  // Closes a stream whose output the user cancelled (FileCancel).
+  void StreamCancel(Stream& stream);
   void StreamWrite(Stream& stream, uint8_t byte);
   void StreamWrite(Stream& stream, const String& text);
   void StreamWriteNumber(Stream& stream, uint32_t value, uint8_t width);
@@ -104,6 +106,7 @@ class Console {
   void OpenStream(Stream& stream, bool for_writing);
   void FlushBuffer(Stream& stream);
   void RecordError(uint16_t code);
+  void CloseStream(Stream& stream, bool cancelled);
   void WriteBytes(Stream& stream, const uint8_t* bytes, uint16_t count);
 
   Pc& pc_;

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Ctrl-Z stops the reader and gives the terminal back; `bg` leaves the terminal to the
+# shell; `fg` takes it again: raw keys and the whole screen drawn anew.
+source "$(dirname "$0")/tmux_session.bash"
+start_session jobs
+
+# Brought back to the foreground: the screen is whole again and keys act at once.
+check_reader_back() {
+  wait_for_flag alternate_on 1
+  wait_for_manual
+  local before
+  before=$(shown_line)
+  keys PageDown
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  until [[ "$(shown_line)" != "$before" ]]; do
+    ((SECONDS < deadline)) || fail "PageDown does nothing after fg (line mode?)"
+    sleep 0.1
+  done
+}
+
+stop_reader() {
+  keys C-z
+  wait_for '^\[1\]\+ +Stopped' "the shell to report the stopped reader"
+  check_terminal_given_back
+}
+
+# The reader alone on the line: a stopped job in a list would let the list go on.
+run_line "clear; $(printf %q "$SELFDOC")"
+wait_for_manual
+
+# Stopped, then straight back.
+stop_reader
+run_line "clear; fg"
+check_reader_back
+
+# Stopped, sent to the background: the shell keeps the terminal.
+stop_reader
+run_line "clear; bg"
+wait_for '^\[1\]\+ .*&$' "the shell to report the job in the background"
+sleep 1  # a reader that took the terminal from the background would have done so
+[[ "$(flag alternate_on)" == 0 ]] || fail "the reader took the terminal from the background"
+check_terminal_given_back
+run_line "echo still-the-shell"
+wait_for '^still-the-shell$' "the shell to answer while the reader is in the background"
+
+# Brought back without a continue signal (the job was running).
+run_line "clear; fg"
+check_reader_back
+
+keys Escape
+wait_for_flag alternate_on 0
+run_line 'echo "rc=$?"'
+wait_for '^rc=0$' "exit code 0 after Esc"
+check_terminal_given_back
+echo "PASS"
