@@ -20,7 +20,9 @@
 //   'L'                    calls were made while DOS was busy and the buffer full: lost
 //   'X' type:1 code:1      the program ended: DOS's termination type and the exit code
 // A frame is the video mode, the active page, the cursor column and row (0-based), the
-// cursor's start and end scan lines, and the 4000 bytes of the active page.
+// cursor's start and end scan lines, the blink state (1: attribute bit 7 blinks, 0: it
+// gives a bright background, kBlinkUnknown where the adapter does not tell: every one but
+// the VGA, whose attribute controller can be read), and the 4000 bytes of the active page.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +48,8 @@ inline constexpr uint8_t kTagCallsLost = 'L';
 inline constexpr uint16_t kCallRecordBytes = 18;
 
 inline constexpr uint16_t kScreenBytes = 4000;
-inline constexpr uint16_t kFrameHeader = 6;
+inline constexpr uint16_t kFrameHeader = 7;
+inline constexpr uint8_t kBlinkUnknown = 0xFF;
 inline constexpr uint16_t kFrameBytes = kFrameHeader + kScreenBytes;
 
 }  // namespace selfdoc::dos_capture

@@ -95,6 +95,7 @@ bool ParseCapture(const std::string& bytes, Capture& capture, std::string& error
         f.row = byte();
         f.cursor_start = byte();
         f.cursor_end = byte();
+        f.blink = byte();
         f.screen = bytes.substr(i, fmt::kScreenBytes);
         i += fmt::kScreenBytes;
         capture.frames.push_back(f);
@@ -151,6 +152,7 @@ Frame CapturingPc::Snapshot(uint8_t tag, uint16_t ms) const {
   f.row = static_cast<uint8_t>(CursorRow() - 1);
   f.cursor_start = CursorStart();
   f.cursor_end = CursorEnd();
+  f.blink = adapter() == Adapter::kVga ? (BlinkEnabled() ? 1 : 0) : fmt::kBlinkUnknown;
   f.screen.assign(reinterpret_cast<const char*>(ScreenBytes()), fmt::kScreenBytes);
   return f;
 }
@@ -212,7 +214,10 @@ std::string DescribeFrame(const Frame& f) {
                                   : std::string("key read"))
     << ", mode " << int(f.mode) << ", page " << int(f.page) << ", cursor at column "
     << int(f.column) + 1 << " row " << int(f.row) + 1 << ", shape " << int(f.cursor_start) << "-"
-    << int(f.cursor_end);
+    << int(f.cursor_end)
+    << (f.blink == fmt::kBlinkUnknown ? ""
+        : f.blink                     ? ", bit 7 blinks"
+                                      : ", bit 7 brightens");
   return s.str();
 }
 

@@ -37,6 +37,7 @@ struct Frame {
   uint8_t tag = 0;  // dos_capture::kTagKeyRead, kTagWait or kTagFinal
   uint16_t wait_ms = 0;
   uint8_t mode = 0, page = 0, column = 0, row = 0, cursor_start = 0, cursor_end = 0;
+  uint8_t blink = dos_capture::kBlinkUnknown;
   std::string screen;  // 4000 bytes: character, attribute, cell after cell
   bool operator==(const Frame&) const = default;
 };

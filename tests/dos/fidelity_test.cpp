@@ -58,6 +58,7 @@ struct Script {
   std::vector<ScriptKey> keys;
   bool prints = false;           // the printer gets bytes
   bool built_in_manual = false;  // runs SELFDOC.EXE as built, not the fixture's reader
+  uint8_t exit_code = 0;
 };
 
 std::vector<ScriptKey> Join(std::vector<std::vector<ScriptKey>> parts) {
@@ -100,7 +101,7 @@ std::vector<Script> Scripts() {
              {enter, Char('y'), Char('y'), Char('Y'), Char('y'), Char('n'), esc}}),
        true},
       {"PRINTESC", {}, {Char('p'), Char('p'), enter, Char('n'), AfterPolls(esc, 300), esc}, true},
-      {"BREAK", {}, {Scan(kDown), Break()}},
+      {"BREAK", {}, {Scan(kDown), Break()}, false, false, 255},
       {"EDITING",
        {},
        Join({{Char('f')},
@@ -258,6 +259,7 @@ TEST_P(FidelityTest, EveryScriptShowsTheSameOnBothPcs) {
                              actual, error))
         << error;
     EXPECT_TRUE(expected.capture.ended) << "the script does not end the reader";
+    EXPECT_EQ(expected.capture.exit_code, s.exit_code);
     EXPECT_FALSE(actual.script_ended) << "the reader asked DOSBox's runner for more keys";
     EXPECT_FALSE(actual.printer_overflow);
     ApplyDosBoxLimits(adapter, s.name, expected.capture, actual);

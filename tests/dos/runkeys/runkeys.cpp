@@ -53,6 +53,7 @@ class Runner {
   bool Dos(Registers& regs);
   bool Watch(uint8_t slot, Registers& regs);
   void FlushCalls();
+  uint8_t BlinkState();
   void Print(uint8_t byte);
   bool Wait(Registers& regs);
   void Release(const ScriptEntry& entry);
@@ -83,6 +84,7 @@ class Runner {
   uint16_t call_bytes_ = 0;
   bool calls_lost_ = false;
   uint16_t in_dos_segment_ = 0, in_dos_offset_ = 0;
+  bool vga_ = false;
 };
 
 // The runner the stubs reach; set once in Main.
@@ -162,6 +164,10 @@ void Runner::Main() {
   DosInterrupt(kDosInt, in_dos);
   in_dos_segment_ = in_dos.ES;
   in_dos_offset_ = in_dos.BX;
+  Registers display;
+  display.AX = 0x1A00;  // display combination: 7 and 8 are the VGA's
+  DosInterrupt(kVideoInt, display);
+  vga_ = display.AL() == 0x1A && (display.BL() == 7 || display.BL() == 8);
   Hook();
   uint8_t type = 0;
   const uint8_t code = RunProgram(words[2], arguments, type);
@@ -402,6 +408,19 @@ void Runner::FlushCalls() {
   }
 }
 
+// The VGA's attribute controller tells the blink bit of its mode register (index 10h,
+// bit 3). The status read sets the controller's flip-flop to take an index; the index
+// keeps bit 5 set, which leaves the screen on.
+uint8_t Runner::BlinkState() {
+  if (!vga_) return fmt::kBlinkUnknown;
+  constexpr uint16_t kStatus = 0x3DA, kIndex = 0x3C0, kData = 0x3C1;
+  pc_.InPort(kStatus);
+  pc_.OutPort(kIndex, 0x30);
+  const uint8_t mode = pc_.InPort(kData);
+  pc_.InPort(kStatus);
+  return (mode & 0x08) != 0 ? 1 : 0;
+}
+
 void Runner::WriteFrame(uint8_t tag, const uint8_t* extra, uint16_t extra_count) {
   FlushCalls();
   Registers regs;
@@ -415,8 +434,8 @@ void Runner::WriteFrame(uint8_t tag, const uint8_t* extra, uint16_t extra_count)
   uint16_t n = 0;
   frame_[n++] = tag;
   for (uint16_t i = 0; i < extra_count; ++i) frame_[n++] = extra[i];
-  const uint8_t header[fmt::kFrameHeader] = {mode,      page,      regs.DL(),
-                                             regs.DH(), regs.CH(), regs.CL()};
+  const uint8_t header[fmt::kFrameHeader] = {mode,      page,      regs.DL(),   regs.DH(),
+                                             regs.CH(), regs.CL(), BlinkState()};
   for (uint8_t b : header) frame_[n++] = b;
   const uint16_t segment = mode == 7 ? 0xB000 : 0xB800;
   const uint16_t base = static_cast<uint16_t>(page * 0x1000u);
