@@ -536,7 +536,51 @@ TEST(PrintRun, JudgesEachByteTypedWhileSendingAlone) {
     }
     EXPECT_EQ(run.printer.opens, 1);
     EXPECT_EQ(run.printer.closes, 1);
+    EXPECT_EQ(run.printer.cancels, c.cancels ? 1 : 0) << "a cancelled run drops the rest";
     EXPECT_EQ(run.Row(25), RestRow(Printable(body))) << std::hex << c.key;
+  }
+}
+
+// A printer that waits for its device and sees the user press Esc meanwhile, as the
+// hosted one does: the key is left in the keyboard buffer and the write or the closing
+// fails.
+class CancelledPrinter : public MemoryPrinter {
+ public:
+  TestPc* pc = nullptr;
+  size_t esc_at_write = 0;  // 0: at the closing
+  size_t writes = 0;
+  uint16_t Write(const uint8_t* data, size_t count) override {
+    if (++writes == esc_at_write) return PressEsc();
+    return MemoryPrinter::Write(data, count);
+  }
+  uint16_t Close() override {
+    MemoryPrinter::Close();
+    return esc_at_write == 0 && cancels == 0 ? PressEsc() : 0;
+  }
+
+ private:
+  uint16_t PressEsc() {
+    pc->PushKey(0x011B);
+    return kErrorDeviceFault;
+  }
+};
+
+TEST(PrintRun, AFailureWhileTheUserPressesEscIsTheCancel) {
+  for (const size_t esc_at_write : {size_t{40}, size_t{0}}) {
+    SCOPED_TRACE(esc_at_write == 0 ? "Esc at the closing" : "Esc at a write");
+    CancelledPrinter printer;
+    ReaderRun run(Printable(NumberedLines(30)));
+    run.pc.SetPrinter(&printer);
+    printer.pc = &run.pc;
+    printer.esc_at_write = esc_at_write;
+    PrintKeys(run.pc);
+    EXPECT_FALSE(run.Run()) << "the Esc was read by the run, not by the key loop";
+    EXPECT_EQ(run.pc.Bells(), 0);
+    EXPECT_TRUE(run.pc.Waits().empty()) << "no message";
+    EXPECT_EQ(run.Row(25), RestRow(Printable(NumberedLines(30))));
+    EXPECT_EQ(printer.closes, 1);
+    EXPECT_EQ(printer.cancels, esc_at_write == 0 ? 0 : 1);
+    run.pc.SetPrinter(nullptr);
   }
 }
 

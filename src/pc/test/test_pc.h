@@ -47,7 +47,7 @@ class MemoryPrinter : public PrinterPort {
   // The DOS error codes that opening, each write and closing give (0: success).
   uint16_t open_error = 0, write_error = 0, close_error = 0;
   std::string bytes;
-  int opens = 0, closes = 0;
+  int opens = 0, closes = 0, cancels = 0;
 
   bool Ready() override { return ready; }
   uint16_t Open() override {
@@ -58,6 +58,10 @@ class MemoryPrinter : public PrinterPort {
   uint16_t Close() override {
     ++closes;
     return close_error;
+  }
+  uint16_t Cancel() override {
+    ++cancels;
+    return Close();
   }
 };
 
