@@ -42,18 +42,9 @@ namespace selfdoc {
 
 namespace {
 
-uint16_t CodeSegment() {
-  uint16_t segment;
-  asm volatile("movw %%cs, %0" : "=r"(segment));
-  return segment;
-}
-
 void SetVector(uint8_t number, const char* handler) {
-  Registers regs;
-  regs.AX = static_cast<uint16_t>(0x2500 | number);
-  regs.DS = CodeSegment();
-  regs.DX = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler));
-  DosInterrupt(kDosInt, regs);
+  SetInterruptVector(number, CodeSegment(),
+                     static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler)));
 }
 
 }  // namespace
@@ -61,6 +52,12 @@ void SetVector(uint8_t number, const char* handler) {
 DosPc::DosPc(uint16_t psp) : psp_(psp) {
   SetVector(kDosBreakInt, selfdoc_dos_break_handler);
   SetVector(kDosCriticalErrorInt, selfdoc_dos_critical_handler);
+}
+
+uint16_t CodeSegment() {
+  uint16_t segment;
+  asm volatile("movw %%cs, %0" : "=r"(segment));
+  return segment;
 }
 
 uint16_t DataSegment() {

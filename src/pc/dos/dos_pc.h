@@ -52,7 +52,9 @@ inline constexpr uint8_t kDosInt = 0x21;
 inline constexpr uint8_t kDosBreakInt = 0x23;
 inline constexpr uint8_t kDosCriticalErrorInt = 0x24;
 
-// The data segment of the running program (DS = SS = ES in the small model).
+// The code segment, and the data segment (DS = SS = ES in the small model), of the
+// running program.
+uint16_t CodeSegment();
 uint16_t DataSegment();
 
 }  // namespace selfdoc

@@ -134,6 +134,21 @@ void DosInterrupt(uint8_t number, Registers& regs) {
   }
 }
 
+uint32_t InterruptVector(uint8_t number) {
+  Registers regs;
+  regs.AX = static_cast<uint16_t>(0x3500 | number);
+  DosInterrupt(0x21, regs);
+  return (static_cast<uint32_t>(regs.ES) << 16) | regs.BX;
+}
+
+void SetInterruptVector(uint8_t number, uint16_t segment, uint16_t offset) {
+  Registers regs;
+  regs.AX = static_cast<uint16_t>(0x2500 | number);
+  regs.DS = segment;
+  regs.DX = offset;
+  DosInterrupt(0x21, regs);
+}
+
 void DosFarCall(uint32_t handler, Registers& regs) {
   selfdoc_far_call(&regs, handler);
 }

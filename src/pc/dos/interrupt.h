@@ -19,6 +19,10 @@ void DosInterrupt(uint8_t number, Registers& regs);
 // reentrant: for a hook that hands a call on to the handler it replaced.
 void DosFarCall(uint32_t handler, Registers& regs);
 
+// The vector of an interrupt (segment high, offset low), and setting it, through DOS.
+uint32_t InterruptVector(uint8_t number);
+void SetInterruptVector(uint8_t number, uint16_t segment, uint16_t offset);
+
 inline constexpr uint16_t kCarryFlag = 0x0001;
 
 }  // namespace selfdoc

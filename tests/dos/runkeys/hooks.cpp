@@ -163,12 +163,6 @@ uint16_t ReadCodeWord(uint16_t offset) {
 
 }  // namespace
 
-uint16_t CodeSegment() {
-  uint16_t segment;
-  asm volatile("movw %%cs, %0" : "=r"(segment));
-  return segment;
-}
-
 uint16_t HookEntry(uint8_t slot) {
   return ReadCodeWord(static_cast<uint16_t>(CodeOffset(hook_entries) + 2 * slot));
 }

@@ -23,8 +23,6 @@ void SetPreviousHandler(uint8_t slot, uint32_t vector);
 // The data segment and the top of the stack the stubs switch to.
 void SetHookContext(uint16_t data_segment, uint16_t stack_top);
 
-uint16_t CodeSegment();
-
 // Runs a program with DOS's EXEC service: 0 or the DOS error code.
 struct ExecBlock {
   uint16_t environment;  // 0: a copy of ours

@@ -1,13 +1,13 @@
 // RUNKEYS.EXE, the DOS test machine's key runner:
 //   RUNKEYS SCRIPT CAPTURE PROGRAM [ARGUMENTS]
-// runs PROGRAM with ARGUMENTS and hands it the keys of SCRIPT through int 16h, as the BIOS
-// would (Ctrl-Break included). Before each key read, and at each timed wait (int 15h
-// function 86h, answered at once), it writes the screen, cursor and video mode to
-// CAPTURE, with the video and mouse calls made since the last one (the wait itself takes no time,
-// unless the script asks for a machine without the service), and once more when the program has
-// ended; it keeps what the program prints (int 17h answers ready, the bytes are taken from the
-// writes to DOS's printer device) and its exit code, and writes them at the end. The file formats
-// are in capture_format.h.
+// runs PROGRAM with ARGUMENTS and hands it the keys of SCRIPT through int 16h as the BIOS
+// would, Ctrl-Break included. Into CAPTURE it writes a frame (screen, cursor, video mode)
+// before each key read, at each timed wait and when the program has ended, each frame
+// after the video and mouse calls made since the one before; then what the program
+// printed and its exit code. Timed waits (int 15h function 86h) take no time unless the
+// script asks for a BIOS without that service. The printer is always ready (int 17h); its
+// bytes are taken from the program's writes to DOS's printer device, since the emulator's
+// DOS keeps them from the BIOS. The file formats are in capture_format.h.
 #include "../capture_format.h"
 #include "hooks.h"
 #include "pc/dos/dos_pc.h"
@@ -90,21 +90,6 @@ class Runner {
 // The runner the stubs reach; set once in Main.
 Runner* g_runner = nullptr;
 uint8_t g_hook_stack[kHookStackSize];
-
-uint32_t GetVector(uint8_t number) {
-  Registers regs;
-  regs.AX = static_cast<uint16_t>(0x3500 | number);
-  DosInterrupt(kDosInt, regs);
-  return (static_cast<uint32_t>(regs.ES) << 16) | regs.BX;
-}
-
-void SetVector(uint8_t number, uint16_t segment, uint16_t offset) {
-  Registers regs;
-  regs.AX = static_cast<uint16_t>(0x2500 | number);
-  regs.DS = segment;
-  regs.DX = offset;
-  DosInterrupt(kDosInt, regs);
-}
 
 void WriteText(const char* text) {
   uint16_t length = 0;
@@ -208,16 +193,16 @@ void Runner::Hook() {
   SetHookContext(DataSegment(),
                  static_cast<uint16_t>(reinterpret_cast<uintptr_t>(g_hook_stack + kHookStackSize)));
   for (uint8_t i = 0; i < kHookCount; ++i) {
-    previous_[i] = GetVector(kHookedInts[i]);
+    previous_[i] = InterruptVector(kHookedInts[i]);
     SetPreviousHandler(i, previous_[i]);
-    SetVector(kHookedInts[i], CodeSegment(), HookEntry(i));
+    SetInterruptVector(kHookedInts[i], CodeSegment(), HookEntry(i));
   }
 }
 
 void Runner::Unhook() {
   for (uint8_t i = 0; i < kHookCount; ++i) {
-    SetVector(kHookedInts[i], static_cast<uint16_t>(previous_[i] >> 16),
-              static_cast<uint16_t>(previous_[i] & 0xFFFF));
+    SetInterruptVector(kHookedInts[i], static_cast<uint16_t>(previous_[i] >> 16),
+                       static_cast<uint16_t>(previous_[i] & 0xFFFF));
   }
 }
 
