@@ -62,11 +62,14 @@ std::vector<std::string> ColourArguments(Input& in) {
   }
 }
 
-// The text: the title line the flag asks for, then bytes of the input.
+// The text: the title line the flag asks for, then bytes of the input, repeated up to
+// 2^15 times so that a short input can fill the block (and pass 6999 lines).
 std::string DocumentText(Input& in) {
   static const char* const kTitles[] = {"", "#Title\r", "pPrint\r", "fFile\r"};
   std::string text = kTitles[in.Byte() % 4];
-  text += in.Bytes(in.Word());
+  const uint32_t repeat = 1u << (in.Byte() % 16);
+  const std::string part = in.Bytes(in.Word());
+  for (uint32_t i = 0; i < repeat && text.size() < selfdoc::kDocCapacity; ++i) text += part;
   return text;
 }
 
