@@ -67,6 +67,20 @@ keys C-c
 wait_for '^rc=255$' "exit code 255 after Ctrl-C while the export waits"
 check_terminal_given_back
 
+# ---- Standard output that nobody reads (the empty name): the same.
+start_reader "> stalled"
+wait_for_row 1 '^Tabs'
+keys p f
+wait_for_row 25 '^Send to file: OUTFILE'
+keys x BSpace Enter
+wait_for_row 25 '^File already exists\.  Overwrite \? \(Y/N\)'
+keys y
+wait_for_row 25 '^  SENDING TO FILE '
+keys Escape
+key_help_back "the key help after Esc while standard output waits"
+keys Escape
+wait_for '^rc=0$' "exit code 0 after Esc"
+
 # ---- A printer command that takes the run and keeps running.
 run_line "export SELFDOC_PRINTER='|echo \$\$ > command.pid; cat > printed; sleep 600'"
 print_run() {

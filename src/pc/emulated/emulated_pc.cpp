@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -427,7 +428,15 @@ bool EmulatedPc::FileExists(const String& name) {
 uint16_t EmulatedPc::WriteStandardOutput(const uint8_t* bytes, size_t count) {
   size_t done = 0;
   while (done < count) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes + done, count - done);
+    // Standard output is shared and stays blocking: a pipe that is full is waited for
+    // through AwaitOutput, and a piece no larger than PIPE_BUF then goes in at once.
+    pollfd out{STDOUT_FILENO, POLLOUT, 0};
+    if (::poll(&out, 1, 0) == 0) {
+      if (!AwaitOutput(STDOUT_FILENO)) return kErrorDeviceFault;
+      continue;
+    }
+    const size_t piece = count - done < PIPE_BUF ? count - done : PIPE_BUF;
+    const ssize_t n = ::write(STDOUT_FILENO, bytes + done, piece);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return DosError(errno, kErrorAccessDenied);
     done += static_cast<size_t>(n);
