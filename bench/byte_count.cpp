@@ -352,7 +352,7 @@ int main(int argc, char** argv) {
   std::printf("%-30s %9s %9s %7s %13s %7s\n", "", "selfdoc", "less", "ratio", "less letters",
               "ratio");
   auto row = [](const char* name, double a, double b, double c) {
-    std::printf("%-30s %9.1f %9.1f %7.2f %13.1f %7.2f\n", name, a, b, b > 0 ? a / b : 0.0, c,
+    std::printf("%-30s %9.1f %9.1f %7.3f %13.1f %7.3f\n", name, a, b, b > 0 ? a / b : 0.0, c,
                 c > 0 ? a / c : 0.0);
   };
   row("bytes: first full screen", s.first_screen, l.first_screen, ll.first_screen);

@@ -8,142 +8,10 @@
 #include "app/run_viewer.h"
 #include "pc/hosted/presenter.h"
 #include "programs/test/harness.h"
+#include "unit/recording_surface.h"
 
 namespace selfdoc {
 namespace {
-
-// A terminal in memory: keeps what it would show, and the operations it was asked for.
-class RecordingSurface : public Surface {
- public:
-  RecordingSurface(int columns, int rows) { Resize(columns, rows); }
-
-  void Resize(int columns, int rows) {
-    columns_ = columns;
-    rows_ = rows;
-    grid_.assign(static_cast<size_t>(columns * rows), Garbage());
-  }
-
-  bool can_scroll = true;
-  bool can_fill = true;  // erasing takes the current background
-
-  struct Op {
-    enum Kind { kScroll, kRow, kText, kClear };
-    explicit Op(Kind k) : kind(k) {}
-    Kind kind;
-    int row = 0, top = 0, bottom = 0, lines = 0;
-    bool up = false;
-    std::vector<int> columns;  // kRow: the columns written
-    std::string text;
-  };
-  std::vector<Op> ops;
-  bool cursor_visible = false;
-  int cursor_column = -1, cursor_row = -1;
-  int flushes = 0;
-
-  const TerminalCell& At(int column, int row) const { return grid_[row * columns_ + column]; }
-  std::vector<Op> Take() {
-    std::vector<Op> taken;
-    taken.swap(ops);
-    return taken;
-  }
-
-  int Columns() const override { return columns_; }
-  int Rows() const override { return rows_; }
-  void Clear() override {
-    ops.push_back(Op(Op::kClear));
-    grid_.assign(grid_.size(), TerminalBlank());
-  }
-  bool ClearTo(const CellStyle& style) override {
-    if (!can_fill) return false;
-    ops.push_back(Op(Op::kClear));
-    grid_.assign(grid_.size(), TerminalBlank());
-    for (int r = 0; r < kScreenHeight; ++r) {
-      for (int c = 0; c < kScreenWidth; ++c) grid_[r * columns_ + c] = {' ', style};
-    }
-    return true;
-  }
-  void DrawRow(int row, const TerminalCell* cells, const bool* changed, int count) override {
-    Op op(Op::kRow);
-    op.row = row;
-    for (int c = 0; c < count; ++c) {
-      if (!changed[c]) continue;
-      grid_[row * columns_ + c] = cells[c];
-      op.columns.push_back(c);
-    }
-    ops.push_back(op);
-  }
-  void PutText(int column, int row, const std::string& text) override {
-    Op op(Op::kText);
-    op.row = row;
-    op.text = text;
-    ops.push_back(op);
-    for (size_t i = 0; i < text.size() && column + static_cast<int>(i) < columns_; ++i) {
-      grid_[row * columns_ + column + static_cast<int>(i)] = {static_cast<uint8_t>(text[i]), {}};
-    }
-  }
-  bool CanScroll() const override { return can_scroll; }
-  ScrollResult Scroll(int top, int bottom, int lines, bool up, const CellStyle* fill) override {
-    if (!can_scroll) return ScrollResult::kNotDone;
-    Op op(Op::kScroll);
-    op.top = top;
-    op.bottom = bottom;
-    op.lines = lines;
-    op.up = up;
-    ops.push_back(op);
-    const bool filled = fill != nullptr && can_fill;
-    const TerminalCell opened = filled ? TerminalCell{' ', *fill} : Garbage();
-    std::vector<TerminalCell> before = grid_;
-    for (int r = top; r <= bottom; ++r) {
-      const int source = up ? r + lines : r - lines;
-      for (int c = 0; c < columns_; ++c) {
-        grid_[r * columns_ + c] =
-            (source >= top && source <= bottom) ? before[source * columns_ + c] : opened;
-      }
-    }
-    return filled ? ScrollResult::kFilled : ScrollResult::kMoved;
-  }
-  void SetCursor(bool visible, int column, int row) override {
-    cursor_visible = visible;
-    cursor_column = column;
-    cursor_row = row;
-  }
-  void Flush() override { ++flushes; }
-
-  // What a cell shows when nobody drew it: never what the PC shows.
-  static TerminalCell Garbage() {
-    TerminalCell cell{'?', {}};
-    cell.Style.Foreground = 13;
-    cell.Style.Background = 13;
-    return cell;
-  }
-  static TerminalCell TerminalBlank() {
-    TerminalCell cell{' ', {}};
-    cell.Style.Foreground = 200;  // the terminal's own colours
-    return cell;
-  }
-
- private:
-  int columns_ = 0, rows_ = 0;
-  std::vector<TerminalCell> grid_;
-};
-
-// The surface shows exactly what the PC's screen holds.
-::testing::AssertionResult ShowsScreen(const RecordingSurface& surface, const EmulatedPc& pc) {
-  const bool mono = IsMonochrome(pc.adapter());
-  for (int row = 0; row < kScreenHeight; ++row) {
-    for (int column = 0; column < kScreenWidth; ++column) {
-      const uint16_t cell =
-          pc.Cell(static_cast<uint8_t>(column + 1), static_cast<uint8_t>(row + 1));
-      const TerminalCell& shown = surface.At(column, row);
-      const CellStyle want = StyleOf(static_cast<uint8_t>(cell >> 8), mono, pc.BlinkEnabled());
-      if (shown.Code != (cell & 0xFF) || !(shown.Style == want)) {
-        return ::testing::AssertionFailure() << "cell " << column << "," << row << " shows "
-                                             << int(shown.Code) << ", the PC has " << (cell & 0xFF);
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 // The test PC, presenting to a recording surface whenever the reader waits for a key.
 class PresentedPc : public TestPc {
@@ -392,6 +260,105 @@ TEST(Presenter, AResizeRedrawsEverything) {
   EXPECT_EQ(ops.front().kind, RecordingSurface::Op::kClear);
   EXPECT_EQ(RowsDrawn(ops).size(), 25u);
   EXPECT_EQ(surface.At(42, 17).Code, screen.cells[(17 * 80 + 42) * 2]);
+}
+
+}  // namespace
+}  // namespace selfdoc
+
+namespace selfdoc {
+namespace {
+
+// A screen whose body rows 2 to 24 show "Line n" from a first line on, between a fixed
+// title and status row, moved the way the reader moves it: by BIOS scrolls of the body.
+struct BodyScreen {
+  uint8_t cells[kScreenWidth * kScreenHeight * 2] = {};
+  ScreenState state;
+  int first = 1;
+
+  BodyScreen() {
+    state.Cells = cells;
+    Put(0, "A title");
+    Put(24, "Status");
+    Draw();
+  }
+  void Put(int row, const std::string& text) {
+    for (int column = 0; column < kScreenWidth; ++column) {
+      const size_t i = static_cast<size_t>(row * kScreenWidth + column) * 2;
+      cells[i] = column < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[column]) : ' ';
+      cells[i + 1] = 0x1E;
+    }
+  }
+  void Draw() {
+    for (int row = 1; row <= 23; ++row) Put(row, "Line " + std::to_string(first + row - 1));
+  }
+  // The body moves by one line (down the document: its rows up), as the BIOS scroll
+  // does, and the presenter is told.
+  void Move(Presenter& presenter, bool down) {
+    first += down ? 1 : -1;
+    presenter.Scrolled({1, 0, 23, 79, 1, down});
+    Draw();
+  }
+};
+
+::testing::AssertionResult ShowsState(const RecordingSurface& surface, const ScreenState& state) {
+  for (int row = 0; row < kScreenHeight; ++row) {
+    for (int column = 0; column < kScreenWidth; ++column) {
+      const int i = (row * kScreenWidth + column) * 2;
+      const TerminalCell& shown = surface.At(column, row);
+      if (shown.Code != state.Cells[i] ||
+          !(shown.Style == StyleOf(state.Cells[i + 1], false, state.BlinkEnabled))) {
+        return ::testing::AssertionFailure() << "cell " << column << "," << row << " differs";
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(Presenter, MovesBetweenTwoUpdatesAddUpToOneScroll) {
+  struct Case {
+    const char* name;
+    std::vector<bool> moves;  // true: one line down the document
+    int lines;                // of the one scroll; 0: none
+    bool up;
+  };
+  const Case cases[] = {
+      {"three down", {true, true, true}, 3, true},
+      {"two up", {false, false}, 2, false},
+      {"down, down, up", {true, true, false}, 1, true},
+      {"there and back", {true, true, false, false}, 0, false},
+      {"a page's worth", std::vector<bool>(23, true), 0, false},
+      {"more than a page", std::vector<bool>(40, true), 0, false},
+  };
+  for (const Case& c : cases) {
+    RecordingSurface surface(80, 25);
+    Presenter presenter(surface);
+    BodyScreen screen;
+    screen.first = 50;
+    screen.Draw();
+    presenter.Present(screen.state);
+    surface.Take();
+    for (bool down : c.moves) screen.Move(presenter, down);
+    presenter.Present(screen.state);
+    const auto ops = surface.Take();
+    const auto scrolls = Scrolls(ops);
+    if (c.lines == 0) {
+      EXPECT_TRUE(scrolls.empty()) << c.name;
+    } else {
+      ASSERT_EQ(scrolls.size(), 1u) << c.name;
+      EXPECT_EQ(scrolls[0].top, 1) << c.name;
+      EXPECT_EQ(scrolls[0].bottom, 23) << c.name;
+      EXPECT_EQ(scrolls[0].lines, c.lines) << c.name;
+      EXPECT_EQ(scrolls[0].up, c.up) << c.name;
+      // The rows the scroll opened, nothing else of the body.
+      std::set<int> opened;
+      for (int k = 0; k < c.lines; ++k) opened.insert(c.up ? 23 - k : 1 + k);
+      EXPECT_EQ(RowsDrawn(ops), opened) << c.name;
+    }
+    if (c.moves.size() == 4) {
+      EXPECT_TRUE(RowsDrawn(ops).empty()) << c.name;
+    }
+    EXPECT_TRUE(ShowsState(surface, screen.state)) << c.name;
+  }
 }
 
 }  // namespace

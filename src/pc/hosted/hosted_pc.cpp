@@ -24,7 +24,8 @@ Adapter AdapterFromSetting(const char* value) {
   return Adapter::kVga;
 }
 
-HostedPc::HostedPc(Adapter adapter) : EmulatedPc(adapter), presenter_(terminal_) {}
+HostedPc::HostedPc(Adapter adapter, TerminalDevice& terminal)
+    : EmulatedPc(adapter), terminal_(terminal), presenter_(terminal) {}
 
 HostedPc::~HostedPc() = default;
 
@@ -41,6 +42,17 @@ void HostedPc::StartTerminal() {
 
 void HostedPc::Present() {
   presenter_.Present(ScreenStateOf(*this));
+  last_present_ms_ = terminal_.Milliseconds();
+}
+
+bool HostedPc::KeyWaiting() {
+  if (!HasKey()) Take(terminal_.Read(0));
+  return HasKey();
+}
+
+void HostedPc::PresentUnlessKeyWaiting() {
+  if (KeyWaiting() && terminal_.Milliseconds() - last_present_ms_ < kBusyUpdateMs) return;
+  Present();
 }
 
 void HostedPc::ReleaseHeldKeys() {
@@ -51,16 +63,16 @@ void HostedPc::ReleaseHeldKeys() {
   }
 }
 
-bool HostedPc::Take(const Terminal::Input& input) {
+bool HostedPc::Take(const TerminalDevice::Input& input) {
   switch (input.kind) {
-    case Terminal::Input::Kind::kNone:
+    case TerminalDevice::Input::Kind::kNone:
       return false;
-    case Terminal::Input::Kind::kRedraw:
+    case TerminalDevice::Input::Kind::kRedraw:
       presenter_.Resized();
       Present();
       ReleaseHeldKeys();
       return HasKey();
-    case Terminal::Input::Kind::kKey:
+    case TerminalDevice::Input::Kind::kKey:
       break;
   }
   if (input.key.kind == PcKey::Kind::kBreak) {
@@ -81,27 +93,21 @@ bool HostedPc::Take(const Terminal::Input& input) {
 void HostedPc::WaitForKey() {
   StartTerminal();
   ReleaseHeldKeys();
-  if (HasKey()) return;
-  Present();
+  PresentUnlessKeyWaiting();
   // The terminal read blocks; nothing runs until a key or a resize arrives.
-  while (!Take(terminal_.Read(-1))) {
+  while (!HasKey() && !Take(terminal_.Read(-1))) {
   }
 }
 
 void HostedPc::PollKeys() {
   StartTerminal();
-  Present();
-  while (Take(terminal_.Read(0))) {
-  }
+  PresentUnlessKeyWaiting();
 }
 
 void HostedPc::Sleep(uint16_t ms) {
   StartTerminal();
   Present();
-  // Keys typed meanwhile stay in the terminal's queue, in order, for the next read.
-  timespec left{ms / 1000, (ms % 1000) * 1000000L};
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  terminal_.Pause(ms);
 }
 
 namespace {
@@ -109,8 +115,8 @@ namespace {
 constexpr uint8_t kEscapeCharacter = 27;
 
 // Esc or Ctrl-C, which cancel a print run or an export.
-bool Cancels(const Terminal::Input& input) {
-  return input.kind == Terminal::Input::Kind::kKey &&
+bool Cancels(const TerminalDevice::Input& input) {
+  return input.kind == TerminalDevice::Input::Kind::kKey &&
          (input.key.kind == PcKey::Kind::kBreak || (input.key.word & 0xFF) == kEscapeCharacter);
 }
 
@@ -126,7 +132,7 @@ bool HostedPc::AwaitOutput(int fd) {
   Present();
   // A step at a time, back to the writer as soon as the output takes bytes (or fails).
   do {
-    const Terminal::Input input = terminal_.Read(kOutputWaitStepMs);
+    const TerminalDevice::Input input = terminal_.Read(kOutputWaitStepMs);
     if (Take(input) && Cancels(input)) return false;
   } while (fd >= 0 && !Writable(fd));
   return true;

@@ -8,7 +8,7 @@
 
 #include "pc/emulated/emulated_pc.h"
 #include "pc/hosted/presenter.h"
-#include "pc/hosted/terminal.h"
+#include "pc/hosted/terminal_device.h"
 
 namespace selfdoc {
 
@@ -19,7 +19,7 @@ Adapter AdapterFromSetting(const char* value);
 
 class HostedPc : public EmulatedPc {
  public:
-  explicit HostedPc(Adapter adapter);
+  HostedPc(Adapter adapter, TerminalDevice& terminal);
   ~HostedPc() override;
 
   [[noreturn]] void Exit(uint8_t code) override;
@@ -31,9 +31,14 @@ class HostedPc : public EmulatedPc {
   // only the refusal of a bad colour number does.
   void SetRefusalNote(std::string note) { refusal_note_ = std::move(note); }
 
+  // While keys keep coming without a wait, the terminal is still brought up to date
+  // this often.
+  static constexpr int kBusyUpdateMs = 50;
+
  protected:
-  // The terminal is brought up to date whenever the program waits: for a key, a key
-  // poll, or a timed wait.
+  // The terminal is brought up to date when the program really waits: for a key that
+  // has not come, at a key poll that finds none, and at every timed wait. A screen drawn
+  // while the next key waits already is one the user would not see.
   void WaitForKey() override;
   void PollKeys() override;
   void Sleep(uint16_t ms) override;
@@ -47,8 +52,14 @@ class HostedPc : public EmulatedPc {
   // Takes over the terminal at the first wait; ends the program when there is none.
   void StartTerminal();
   void Present();
+  // Whether a key waits: in the keyboard buffer, or unread from the terminal (then it is
+  // taken into the buffer; one key, so that a Ctrl-C typed later stays in its place).
+  bool KeyWaiting();
+  // Presents unless a key waits and the terminal was brought up to date only a moment
+  // ago.
+  void PresentUnlessKeyWaiting();
   // Handles one input; returns true when a key reached the keyboard buffer.
-  bool Take(const Terminal::Input& input);
+  bool Take(const TerminalDevice::Input& input);
   void ReleaseHeldKeys();
   // Esc and Q, the keys that leave while the terminal is too small to show the screen.
   static bool LeavesAtOnce(uint16_t key_word);
@@ -57,8 +68,9 @@ class HostedPc : public EmulatedPc {
   // colour number), written on the user's screen.
   void EchoEarlyText();
 
-  Terminal terminal_;
+  TerminalDevice& terminal_;
   Presenter presenter_;
+  int64_t last_present_ms_ = 0;
   // Keys typed while the terminal is too small to show the screen.
   std::deque<uint16_t> held_keys_;
   bool started_ = false;

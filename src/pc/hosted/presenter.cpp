@@ -1,6 +1,7 @@
 #include "pc/hosted/presenter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 namespace selfdoc {
@@ -63,40 +64,72 @@ void Presenter::Scrolled(const ScrollEvent& event) {
       event.Right < kScreenWidth - 1 || height < 2 || event.Lines == 0 || event.Lines >= height) {
     return;
   }
-  const int lines = event.Lines;
-  auto row_of = [&](int row) { return shown_.begin() + row * kScreenWidth; };
-  // Rows nothing is known of need no moving.
-  if (std::all_of(row_of(top), row_of(bottom + 1), [](uint32_t v) { return v == kUnknown; })) {
-    return;
-  }
-  if (event.Up) {
-    std::copy(row_of(top + lines), row_of(bottom + 1), row_of(top));
-    std::fill(row_of(bottom + 1 - lines), row_of(bottom + 1), kUnknown);
+  // Moves of one window between two updates add up to one move, down counting against up.
+  const int lines = event.Up ? event.Lines : -event.Lines;
+  if (!pending_.empty() && pending_.back().top == top && pending_.back().bottom == bottom) {
+    pending_.back().lines += lines;
   } else {
-    std::copy_backward(row_of(top), row_of(bottom + 1 - lines), row_of(bottom + 1));
-    std::fill(row_of(top), row_of(top + lines), kUnknown);
+    pending_.push_back({top, bottom, lines});
   }
-  pending_.push_back({top, bottom, lines, event.Up});
+}
+
+int Presenter::DrawCost(const ScreenState& screen, const PendingScroll& p, int lines) const {
+  // With the rows moved by `lines` (up when positive), the cells that would still differ,
+  // and a cursor move for each run of them; the rows the move opens are taken as blank.
+  constexpr int kMoveCost = 4;
+  int cost = 0;
+  for (int row = p.top; row <= p.bottom; ++row) {
+    const int source = row + lines;
+    const bool opened = source < p.top || source > p.bottom;
+    bool in_run = false;
+    for (int column = 0; column < kScreenWidth; ++column) {
+      const int i = row * kScreenWidth + column;
+      const uint8_t code = screen.Cells[i * 2];
+      const uint32_t value = static_cast<uint32_t>(code | (screen.Cells[i * 2 + 1] << 8));
+      const bool differs = opened ? !(code == ' ' || code == 0 || code == 0xFF)
+                                  : shown_[source * kScreenWidth + column] != value;
+      if (differs) cost += in_run ? 1 : kMoveCost + 1;
+      in_run = differs;
+    }
+  }
+  return cost;
+}
+
+void Presenter::MoveShown(const PendingScroll& p, int lines) {
+  auto row_of = [&](int row) { return shown_.begin() + row * kScreenWidth; };
+  if (lines > 0) {
+    std::copy(row_of(p.top + lines), row_of(p.bottom + 1), row_of(p.top));
+    std::fill(row_of(p.bottom + 1 - lines), row_of(p.bottom + 1), kUnknown);
+  } else {
+    std::copy_backward(row_of(p.top), row_of(p.bottom + 1 + lines), row_of(p.bottom + 1));
+    std::fill(row_of(p.top), row_of(p.top - lines), kUnknown);
+  }
 }
 
 void Presenter::SendScrolls(const ScreenState& screen) {
-  for (size_t k = 0; k < pending_.size(); ++k) {
-    const PendingScroll& p = pending_[k];
-    const int opened_top = p.up ? p.bottom + 1 - p.lines : p.top;
-    // The rows the last scroll opens are where they stay: they can open blank in the
-    // look most of their blanks have now.
+  for (const PendingScroll& p : pending_) {
+    const int lines = std::abs(p.lines);
+    // A page's worth or more, or moves that cancel out: only the changed cells are drawn.
+    if (lines == 0 || lines > p.bottom - p.top) continue;
+    // The scroll itself costs about a cursor move, a region and a line feed per line.
+    constexpr int kScrollCost = 12;
+    if (DrawCost(screen, p, p.lines) + kScrollCost + lines >= DrawCost(screen, p, 0)) {
+      continue;
+    }
+    MoveShown(p, p.lines);
+    const bool up = p.lines > 0;
+    const int opened_top = up ? p.bottom + 1 - lines : p.top;
+    // The rows the scroll opens can open blank in the look most of their blanks have.
     int counts[256] = {};
-    const bool last = k + 1 == pending_.size();
-    for (int i = opened_top * kScreenWidth; last && i < (opened_top + p.lines) * kScreenWidth;
-         ++i) {
+    for (int i = opened_top * kScreenWidth; i < (opened_top + lines) * kScreenWidth; ++i) {
       const uint8_t code = screen.Cells[i * 2];
       if (code == ' ' || code == 0 || code == 0xFF) ++counts[screen.Cells[i * 2 + 1]];
     }
     const int attribute = static_cast<int>(std::max_element(counts, counts + 256) - counts);
     const CellStyle fill =
         StyleOf(static_cast<uint8_t>(attribute), screen.Monochrome, screen.BlinkEnabled);
-    const bool fill_wanted = last && counts[attribute] > 0;
-    switch (surface_.Scroll(p.top, p.bottom, p.lines, p.up, fill_wanted ? &fill : nullptr)) {
+    const bool fill_wanted = counts[attribute] > 0;
+    switch (surface_.Scroll(p.top, p.bottom, lines, up, fill_wanted ? &fill : nullptr)) {
       case Surface::ScrollResult::kNotDone:
         // The surface kept its rows where they were: nothing it shows is known.
         Forget();
@@ -105,7 +138,7 @@ void Presenter::SendScrolls(const ScreenState& screen) {
         break;
       case Surface::ScrollResult::kFilled:
         std::fill(shown_.begin() + opened_top * kScreenWidth,
-                  shown_.begin() + (opened_top + p.lines) * kScreenWidth,
+                  shown_.begin() + (opened_top + lines) * kScreenWidth,
                   static_cast<uint32_t>(' ' | (attribute << 8)));
         break;
     }

@@ -1,7 +1,8 @@
 // The terminal presenter: shows the emulated PC's text screen on a terminal surface. It
 // keeps a copy of what the surface shows and, each time it presents, sends only the cells
-// that changed; a BIOS scroll of whole rows goes to the surface as a scroll, so that a
-// one-line move of the body costs one new row, not a repaint. A surface smaller than the
+// that changed; the BIOS scrolls of whole rows since the last time go to the surface as
+// one scroll where that saves drawing, so that a one-line move of the body costs one new
+// row, not a repaint. A surface smaller than the
 // screen shows a request to enlarge it instead.
 #pragma once
 
@@ -46,6 +47,15 @@ class Presenter {
   void Forget();
   void ShowEnlargeRequest();
   void ClearForFullDraw(const ScreenState& screen);
+  struct PendingScroll {
+    int top, bottom;
+    int lines;  // up when positive
+  };
+  // About the bytes that drawing a window would take after moving it by `lines`.
+  int DrawCost(const ScreenState& screen, const PendingScroll& p, int lines) const;
+  // What the surface shows after moving the window by `lines`.
+  void MoveShown(const PendingScroll& p, int lines);
+  // Moves each window where that saves drawing.
   void SendScrolls(const ScreenState& screen);
 
   Surface& surface_;
@@ -55,11 +65,7 @@ class Presenter {
   bool shown_blink_ = true;
   bool request_shown_ = false;
   bool fresh_ = true;  // the surface shows nothing known: clear it, then draw it all
-  struct PendingScroll {
-    int top, bottom, lines;
-    bool up;
-  };
-  std::vector<PendingScroll> pending_;  // moved in shown_ already, not yet on the surface
+  std::vector<PendingScroll> pending_;  // the moves since the last Present
 };
 
 }  // namespace selfdoc

@@ -322,6 +322,16 @@ void Terminal::HungUp() {
   std::exit(128 + SIGHUP);
 }
 
+int64_t Terminal::Milliseconds() {
+  return NowMs();
+}
+
+void Terminal::Pause(int ms) {
+  timespec left{ms / 1000, (ms % 1000) * 1000000L};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
 void Terminal::Bell() {
   if (!IsOpen()) return;
   writer_->Bell();

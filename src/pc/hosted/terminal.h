@@ -13,35 +13,27 @@
 #include <string>
 
 #include "pc/hosted/key_decoder.h"
-#include "pc/hosted/presenter.h"
+#include "pc/hosted/terminal_device.h"
 #include "pc/hosted/terminal_output.h"
 
 namespace selfdoc {
 
-class Terminal : public Surface {
+class Terminal : public TerminalDevice {
  public:
   Terminal() = default;
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // Takes over the controlling terminal. On failure returns false and tells why.
-  bool Open(std::string& error);
-  // Gives the terminal back as it was found. Does nothing when not open.
-  void Close();
-  bool IsOpen() const { return fd_ >= 0; }
-  // The terminal shows the program on a screen of its own and the user's screen again
-  // at Close.
-  bool HasAlternateScreen() const { return alternate_screen_; }
-
-  // Input: waits up to timeout_ms (-1: as long as it takes; 0: not at all).
-  struct Input {
-    enum class Kind { kNone, kKey, kRedraw };  // kRedraw: resized, or continued after a stop
-    Kind kind = Kind::kNone;
-    PcKey key;
-  };
-  Input Read(int timeout_ms);
-  void Bell();
+  // TerminalDevice.
+  bool Open(std::string& error) override;
+  void Close() override;
+  bool IsOpen() const override { return fd_ >= 0; }
+  bool HasAlternateScreen() const override { return alternate_screen_; }
+  Input Read(int timeout_ms) override;
+  void Bell() override;
+  int64_t Milliseconds() override;
+  void Pause(int ms) override;
 
   // Surface.
   int Columns() const override;

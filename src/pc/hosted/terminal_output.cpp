@@ -49,6 +49,8 @@ TerminalCaps TerminalCaps::FromTerminfo() {
   c.csr = StringCap("csr");
   c.ind = StringCap("ind");
   c.ri = StringCap("ri");
+  c.indn = StringCap("indn");
+  c.rin = StringCap("rin");
   c.il1 = StringCap("il1");
   c.dl1 = StringCap("dl1");
   c.el = StringCap("el");
@@ -135,12 +137,13 @@ TerminalCaps TerminalCaps::CommonConvention() {
 TerminalWriter::TerminalWriter(const TerminalCaps& caps, bool unicode)
     : caps_(caps), unicode_(unicode) {
   for (std::string* s :
-       {&caps_.cup,   &caps_.csr,   &caps_.ind,   &caps_.ri,    &caps_.il1,   &caps_.dl1,
-        &caps_.el,    &caps_.ech,   &caps_.clear, &caps_.ed,    &caps_.sgr0,  &caps_.setaf,
-        &caps_.setab, &caps_.setf,  &caps_.setb,  &caps_.bold,  &caps_.smul,  &caps_.blink,
-        &caps_.rev,   &caps_.civis, &caps_.cnorm, &caps_.smcup, &caps_.rmcup, &caps_.smkx,
-        &caps_.rmkx,  &caps_.bel,   &caps_.op,    &caps_.cr,    &caps_.home,  &caps_.cud1,
-        &caps_.cuu1,  &caps_.cuf,   &caps_.cub1,  &caps_.hpa,   &caps_.vpa,   &caps_.rep}) {
+       {&caps_.cup,   &caps_.csr,   &caps_.ind,   &caps_.ri,    &caps_.indn,  &caps_.rin,
+        &caps_.il1,   &caps_.dl1,   &caps_.el,    &caps_.ech,   &caps_.clear, &caps_.ed,
+        &caps_.sgr0,  &caps_.setaf, &caps_.setab, &caps_.setf,  &caps_.setb,  &caps_.bold,
+        &caps_.smul,  &caps_.blink, &caps_.rev,   &caps_.civis, &caps_.cnorm, &caps_.smcup,
+        &caps_.rmcup, &caps_.smkx,  &caps_.rmkx,  &caps_.bel,   &caps_.op,    &caps_.cr,
+        &caps_.home,  &caps_.cud1,  &caps_.cuu1,  &caps_.cuf,   &caps_.cub1,  &caps_.hpa,
+        &caps_.vpa,   &caps_.rep}) {
     *s = WithoutPadding(*s);
   }
   // Attribute changes can be sent as one sequence when every part of them is one. The
@@ -557,7 +560,14 @@ Surface::ScrollResult TerminalWriter::Scroll(int top, int bottom, int lines, boo
     const int row = up ? bottom : top;
     MoveTo(column_ >= 0 && row_ >= 0 ? column_ : 0, row);
     if (filled) SetLook(LookOf(*fill));
-    for (int i = 0; i < lines; ++i) Emit(up ? caps_.ind : caps_.ri);
+    // Several lines at once where the terminal has that and it is shorter.
+    const std::string& one = up ? caps_.ind : caps_.ri;
+    const std::string counted = lines > 1 ? Param(up ? caps_.indn : caps_.rin, lines) : "";
+    if (!counted.empty() && counted.size() < one.size() * static_cast<size_t>(lines)) {
+      Emit(counted);
+    } else {
+      for (int i = 0; i < lines; ++i) Emit(one);
+    }
   } else {
     // Delete at one end and insert at the other: the rows below come back where they were.
     const int delete_row = up ? top : bottom - lines + 1;

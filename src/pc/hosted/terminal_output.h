@@ -16,7 +16,8 @@ namespace selfdoc {
 // What the writer needs of a terminal description. Parameterised strings are kept as
 // the description has them.
 struct TerminalCaps {
-  std::string cup, csr, ind, ri, il1, dl1, el, ech, clear, ed, sgr0, setaf, setab, setf, setb;
+  std::string cup, csr, ind, ri, indn, rin, il1, dl1, el, ech, clear, ed, sgr0, setaf, setab, setf,
+      setb;
   std::string bold, smul, blink, rev, civis, cnorm, smcup, rmcup, smkx, rmkx, bel, op;
   std::string cr = "\r", home, cud1, cuu1, cuf, cub1, hpa, vpa, rep;
   bool bce = false;   // erasing fills with the current background

@@ -7,6 +7,7 @@
 #include "app/run_viewer.h"
 #include "pc/hosted/host_printer.h"
 #include "pc/hosted/hosted_pc.h"
+#include "pc/hosted/terminal.h"
 #include "programs/builtin_document.h"
 #include "programs/hosted/command_line.h"
 
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
   }
   // A printer command that goes away must not end the reader: its writes just fail.
   std::signal(SIGPIPE, SIG_IGN);
-  HostedPc pc(AdapterFromSetting(std::getenv("SELFDOC_ADAPTER")));
+  Terminal terminal;
+  HostedPc pc(AdapterFromSetting(std::getenv("SELFDOC_ADAPTER")), terminal);
   HostPrinter printer(std::getenv("SELFDOC_PRINTER"));
   // A slow printer or command waits with the screen up and Esc at hand.
   printer.SetWaiter([&pc](int fd) { return pc.AwaitOutput(fd); });

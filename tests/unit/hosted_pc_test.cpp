@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/run_viewer.h"
+#include "pc/hosted/hosted_pc.h"
+#include "programs/test/harness.h"
+#include "unit/recording_surface.h"
+
+namespace selfdoc {
+namespace {
+
+// A terminal in memory with a scripted user: keys come in batches that arrive together,
+// the next batch once the program waits for a key; the clock moves only by the program's
+// pauses and by `ms_per_key` for each key read. Each update (a flush) is kept as the text
+// of its 25 rows.
+class ScriptedTerminal : public TerminalDevice {
+ public:
+  std::deque<std::vector<PcKey>> batches;
+  int ms_per_key = 0;
+  std::vector<std::vector<std::string>> updates;
+  std::vector<int> pauses;
+  RecordingSurface surface{80, 25};
+
+  bool Open(std::string&) override {
+    open_ = true;
+    return true;
+  }
+  void Close() override { open_ = false; }
+  bool IsOpen() const override { return open_; }
+  bool HasAlternateScreen() const override { return true; }
+  Input Read(int timeout_ms) override {
+    Input input;
+    if (arrived_.empty()) {
+      if (timeout_ms == 0) return input;
+      if (batches.empty()) throw KeysExhausted();
+      arrived_.assign(batches.front().begin(), batches.front().end());
+      batches.pop_front();
+    }
+    input.kind = Input::Kind::kKey;
+    input.key = arrived_.front();
+    arrived_.pop_front();
+    now_ += ms_per_key;
+    return input;
+  }
+  void Bell() override {}
+  int64_t Milliseconds() override { return now_; }
+  void Pause(int ms) override {
+    pauses.push_back(ms);
+    now_ += ms;
+  }
+
+  int Columns() const override { return surface.Columns(); }
+  int Rows() const override { return surface.Rows(); }
+  void Clear() override { surface.Clear(); }
+  bool ClearTo(const CellStyle& style) override { return surface.ClearTo(style); }
+  void DrawRow(int row, const TerminalCell* cells, const bool* changed, int count) override {
+    surface.DrawRow(row, cells, changed, count);
+  }
+  void PutText(int column, int row, const std::string& text) override {
+    surface.PutText(column, row, text);
+  }
+  bool CanScroll() const override { return surface.CanScroll(); }
+  ScrollResult Scroll(int top, int bottom, int lines, bool up, const CellStyle* fill) override {
+    return surface.Scroll(top, bottom, lines, up, fill);
+  }
+  void SetCursor(bool visible, int column, int row) override {
+    surface.SetCursor(visible, column, row);
+  }
+  void Flush() override {
+    std::vector<std::string> rows;
+    for (int row = 0; row < kScreenHeight; ++row) {
+      std::string text;
+      for (int column = 0; column < kScreenWidth; ++column) {
+        text += static_cast<char>(surface.At(column, row).Code);
+      }
+      rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+    }
+    updates.push_back(rows);
+  }
+
+ private:
+  bool open_ = false;
+  std::deque<PcKey> arrived_;
+  int64_t now_ = 1000;
+};
+
+const PcKey kDown = PcKey::Extended(scan_code::kDown);
+
+struct HostedRun {
+  explicit HostedRun(const std::string& text)
+      : block(MakeBlock(text)), pc(Adapter::kVga, terminal) {}
+  void Go() {
+    try {
+      StartProgram(pc, *block);
+    } catch (const KeysExhausted&) {
+    }
+  }
+  ScriptedTerminal terminal;
+  std::unique_ptr<DocumentBlock> block;
+  HostedPc pc;
+};
+
+const std::string kDocument = "#A title\r" + NumberedLines(200);
+
+TEST(HostedPc, KeysThatArriveTogetherMakeOneUpdateWithTheFinalScreen) {
+  HostedRun run(kDocument);
+  run.terminal.batches = {std::vector<PcKey>(30, kDown), {kDown}};
+  run.Go();
+  // The first screen, the screen after the thirty keys, the one after the last key.
+  ASSERT_EQ(run.terminal.updates.size(), 3u);
+  EXPECT_EQ(run.terminal.updates[0][1], "Line 1");
+  EXPECT_EQ(run.terminal.updates[1][1], "Line 31");
+  EXPECT_EQ(run.terminal.updates[2][1], "Line 32");
+  EXPECT_TRUE(ShowsScreen(run.terminal.surface, run.pc));
+}
+
+TEST(HostedPc, KeysThatKeepComingStillShowProgressNowAndThen) {
+  HostedRun run(kDocument);
+  run.terminal.ms_per_key = 10;
+  run.terminal.batches = {std::vector<PcKey>(100, kDown)};
+  run.Go();
+  // One update each time the busy bound has passed, and one at the end.
+  const size_t updates = run.terminal.updates.size();
+  const size_t bound = 1 + 100 * 10 / HostedPc::kBusyUpdateMs;
+  EXPECT_GE(updates, bound - 2);
+  EXPECT_LE(updates, bound + 2);
+  EXPECT_EQ(run.terminal.updates.back()[1], "Line 101");
+  EXPECT_TRUE(ShowsScreen(run.terminal.surface, run.pc));
+}
+
+TEST(HostedPc, AMessageShownWhileKeysWaitReachesTheTerminal) {
+  HostedRun run(kDocument);
+  std::vector<PcKey> keys = {PcKey::Char('f')};
+  for (char c : std::string("nowhere")) keys.push_back(PcKey::Char(static_cast<uint8_t>(c)));
+  keys.push_back(PcKey::Char(13));
+  keys.push_back(kDown);
+  keys.push_back(kDown);
+  run.terminal.batches = {keys};
+  run.Go();
+  ASSERT_EQ(run.terminal.pauses.size(), 1u);
+  bool shown = false;
+  for (const auto& update : run.terminal.updates) {
+    if (update[24].find("NOT FOUND") != std::string::npos) shown = true;
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(run.terminal.updates.back()[1], "Line 3");
+  EXPECT_TRUE(ShowsScreen(run.terminal.surface, run.pc));
+}
+
+}  // namespace
+}  // namespace selfdoc
