@@ -21,6 +21,19 @@ Presenter::Presenter(Surface& surface) : surface_(surface) {
   Forget();
 }
 
+const CellStyle& Presenter::StyleFor(uint8_t attribute, const ScreenState& screen) {
+  if (screen.Monochrome != styles_monochrome_ || screen.BlinkEnabled != styles_blink_) {
+    styles_known_.reset();
+    styles_monochrome_ = screen.Monochrome;
+    styles_blink_ = screen.BlinkEnabled;
+  }
+  if (!styles_known_[attribute]) {
+    styles_[attribute] = StyleOf(attribute, screen.Monochrome, screen.BlinkEnabled);
+    styles_known_[attribute] = true;
+  }
+  return styles_[attribute];
+}
+
 void Presenter::Forget() {
   shown_.fill(kUnknown);
 }
@@ -201,7 +214,7 @@ void Presenter::Present(const ScreenState& screen) {
       const uint8_t attribute = screen.Cells[i * 2 + 1];
       const uint32_t value = static_cast<uint32_t>(code | (attribute << 8));
       cells[column].Code = code;
-      cells[column].Style = StyleOf(attribute, screen.Monochrome, screen.BlinkEnabled);
+      cells[column].Style = StyleFor(attribute, screen);
       changed[column] = shown_[i] != value;
       any = any || changed[column];
       shown_[i] = value;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ class Presenter {
 
  private:
   static constexpr uint32_t kUnknown = 0xFFFFFFFF;  // no cell value: drawn at next Present
+  // The look of an attribute on this screen, worked out once.
+  const CellStyle& StyleFor(uint8_t attribute, const ScreenState& screen);
   void Forget();
   void ShowEnlargeRequest();
   void ClearForFullDraw(const ScreenState& screen);
@@ -66,6 +69,9 @@ class Presenter {
   bool request_shown_ = false;
   bool fresh_ = true;  // the surface shows nothing known: clear it, then draw it all
   std::vector<PendingScroll> pending_;  // the moves since the last Present
+  std::array<CellStyle, 256> styles_;
+  std::bitset<256> styles_known_;
+  bool styles_monochrome_ = false, styles_blink_ = true;
 };
 
 }  // namespace selfdoc

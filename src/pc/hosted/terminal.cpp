@@ -137,7 +137,6 @@ bool Terminal::Open(std::string& error) {
   alternate_screen_ = !caps.smcup.empty();
   writer_ = std::make_unique<TerminalWriter>(caps, TerminalTakesUtf8());
   UpdateSize();
-  if (described_) LearnKeys();
   raw_modes_ = RawModes(saved_modes_);
 
   TerminalGuard::Install();
@@ -185,6 +184,19 @@ void Terminal::UpdateSize() {
   writer_->SetSize(columns > 0 ? columns : 80, rows > 0 ? rows : 24);
 }
 
+KeyDecoder& Terminal::Decoder() {
+  // Made when the first bytes come, for the first screen needs none of it.
+  if (decoder_ == nullptr) {
+    decoder_ = std::make_unique<KeyDecoder>();
+    if (described_) LearnKeys();
+  }
+  return *decoder_;
+}
+
+bool Terminal::DecoderPending() const {
+  return decoder_ != nullptr && decoder_->Pending();
+}
+
 void Terminal::LearnKeys() {
   // The keys as the terminal's description names them, over the common ones.
   struct Named {
@@ -219,10 +231,10 @@ void Terminal::LearnKeys() {
       {"kLFT5", PcKey::Extended(sc::kCtrlLeft)},
       {"kRIT5", PcKey::Extended(sc::kCtrlRight)},
   };
-  for (const Named& n : named) decoder_.Add(StringCapability(n.name), n.key);
+  for (const Named& n : named) decoder_->Add(StringCapability(n.name), n.key);
   for (int f = 1; f <= 12; ++f) {
     const std::string name = "kf" + std::to_string(f);
-    decoder_.Add(StringCapability(name.c_str()), PcKey::Extended(FunctionKeyScan(f, 0)));
+    decoder_->Add(StringCapability(name.c_str()), PcKey::Extended(FunctionKeyScan(f, 0)));
   }
 }
 
@@ -267,14 +279,14 @@ Terminal::Input Terminal::Read(int timeout_ms) {
     }
     const int64_t now = NowMs();
     // An unfinished sequence waits for its rest until the escape delay has passed.
-    if (decoder_.Pending() && now - last_input_ms_ >= kEscapeDelayMs) {
+    if (DecoderPending() && now - last_input_ms_ >= kEscapeDelayMs) {
       std::vector<PcKey> decoded;
-      decoder_.Expire(decoded);
+      Decoder().Expire(decoded);
       keys_.insert(keys_.end(), decoded.begin(), decoded.end());
       continue;
     }
     int64_t wait = deadline < 0 ? -1 : std::max<int64_t>(0, deadline - now);
-    if (decoder_.Pending()) {
+    if (DecoderPending()) {
       const int64_t rest = kEscapeDelayMs - (now - last_input_ms_);
       if (wait < 0 || rest < wait) wait = rest;
     }
@@ -306,11 +318,11 @@ Terminal::Input Terminal::Read(int timeout_ms) {
       if (n <= 0) HungUp();
       last_input_ms_ = NowMs();
       std::vector<PcKey> decoded;
-      decoder_.Feed(bytes, static_cast<size_t>(n), decoded);
+      Decoder().Feed(bytes, static_cast<size_t>(n), decoded);
       keys_.insert(keys_.end(), decoded.begin(), decoded.end());
       continue;
     }
-    if (!decoder_.Pending() && deadline >= 0 && NowMs() >= deadline) return input;
+    if (!DecoderPending() && deadline >= 0 && NowMs() >= deadline) return input;
   }
 }
 

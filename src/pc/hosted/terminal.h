@@ -48,6 +48,8 @@ class Terminal : public TerminalDevice {
   void Flush() override;
 
  private:
+  KeyDecoder& Decoder();
+  bool DecoderPending() const;
   void LearnKeys();
   // The key that the terminal's line modes make the suspend signal (Ctrl-Z).
   bool IsSuspendKey(const PcKey& key) const;
@@ -64,7 +66,7 @@ class Terminal : public TerminalDevice {
   bool alternate_screen_ = false;
   bool described_ = false;  // the terminfo database describes the terminal
   std::unique_ptr<TerminalWriter> writer_;
-  KeyDecoder decoder_;
+  std::unique_ptr<KeyDecoder> decoder_;
   std::deque<PcKey> keys_;
   int64_t last_input_ms_ = 0;  // when the last bytes came
 };

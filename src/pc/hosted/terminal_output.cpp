@@ -41,6 +41,42 @@ bool CsiParameters(const std::string& s, std::string& parameters) {
   return parameters.find_first_not_of("0123456789;") == std::string::npos;
 }
 
+// The fewest bytes a parameterised string can give: its plain characters and a digit
+// for each number; nothing is known of one with conditions.
+size_t ShortestExpansion(const std::string& cap) {
+  if (cap.find("%?") != std::string::npos) return 0;
+  size_t length = 0;
+  for (size_t i = 0; i < cap.size(); ++i) {
+    if (cap[i] != '%') {
+      ++length;
+      continue;
+    }
+    if (++i >= cap.size()) break;
+    switch (cap[i]) {
+      case '%':
+      case 'c':
+      case 'd':
+        ++length;
+        break;
+      case 'p':
+      case 'P':
+      case 'g':
+        ++i;
+        break;
+      case '\'':
+        i += 2;
+        break;
+      case '{':
+        i = cap.find('}', i);
+        if (i == std::string::npos) return 0;
+        break;
+      default:
+        break;
+    }
+  }
+  return length;
+}
+
 }  // namespace
 
 TerminalCaps TerminalCaps::FromTerminfo() {
@@ -160,6 +196,10 @@ TerminalWriter::TerminalWriter(const TerminalCaps& caps, bool unicode)
   } else {
     sgr0_prefix_ = caps_.sgr0.substr(0, csi);
   }
+  shortest_cup_ = ShortestExpansion(caps_.cup);
+  shortest_hpa_ = ShortestExpansion(caps_.hpa);
+  shortest_vpa_ = ShortestExpansion(caps_.vpa);
+  shortest_cuf_ = ShortestExpansion(caps_.cuf);
   if (caps_.colours >= 16) {
     caps_.colours = 16;
   } else if (caps_.colours >= 8 && (!caps_.setaf.empty() || !caps_.setf.empty())) {
@@ -217,6 +257,15 @@ std::string TerminalWriter::Take() {
 // ---- Looks --------------------------------------------------------------------------------
 
 TerminalWriter::Look TerminalWriter::LookOf(const CellStyle& style) const {
+  // Neighbouring cells mostly share their style.
+  if (last_style_known_ && style == last_style_) return last_look_;
+  last_look_ = WorkOutLook(style);
+  last_style_ = style;
+  last_style_known_ = true;
+  return last_look_;
+}
+
+TerminalWriter::Look TerminalWriter::WorkOutLook(const CellStyle& style) const {
   Look look;
   if (caps_.colours == 0) {
     const CellStyle grey = WithoutColours(style);
@@ -297,16 +346,18 @@ std::optional<std::string> TerminalWriter::Horizontal(int from, int to) const {
   auto consider = [&](const std::string& s) {
     if (!s.empty() && (!best || s.size() < best->size())) best = s;
   };
+  // A parameterised move is worked out only where it could be the shortest.
+  auto could_win = [&](size_t shortest) { return !best || shortest < best->size(); };
   if (to == 0) consider(caps_.cr);
-  consider(Param(caps_.hpa, to));
-  if (!caps_.cuf.empty() && to > 0) {
-    consider(caps_.cr + Param(caps_.cuf, to));
-    if (from >= 0 && to > from) consider(Param(caps_.cuf, to - from));
-  }
   if (from >= 0 && to < from && from - to <= 4 && !caps_.cub1.empty()) {
     std::string back;
     for (int i = to; i < from; ++i) back += caps_.cub1;
     consider(back);
+  }
+  if (!caps_.hpa.empty() && could_win(shortest_hpa_)) consider(Param(caps_.hpa, to));
+  if (!caps_.cuf.empty() && to > 0) {
+    if (from >= 0 && to > from && could_win(shortest_cuf_)) consider(Param(caps_.cuf, to - from));
+    if (could_win(caps_.cr.size() + shortest_cuf_)) consider(caps_.cr + Param(caps_.cuf, to));
   }
   return best;
 }
@@ -317,7 +368,6 @@ std::optional<std::string> TerminalWriter::Vertical(int from, int to) const {
   auto consider = [&](const std::string& s) {
     if (!s.empty() && (!best || s.size() < best->size())) best = s;
   };
-  consider(Param(caps_.vpa, to));
   // A line feed is safe unless it leaves the scroll region's bottom row, where it would
   // scroll; with output processing off it keeps the column.
   if (to > from && to - from <= 3 && !caps_.cud1.empty() && region_known_) {
@@ -334,21 +384,27 @@ std::optional<std::string> TerminalWriter::Vertical(int from, int to) const {
     for (int r = to; r < from; ++r) up += caps_.cuu1;
     consider(up);
   }
+  if (!caps_.vpa.empty() && (!best || shortest_vpa_ < best->size())) consider(Param(caps_.vpa, to));
   return best;
 }
 
 void TerminalWriter::MoveTo(int column, int row) {
   if (column == column_ && row == row_) return;
-  std::string best = Param(caps_.cup, row, column);
-  if (column == 0 && row == 0 && !caps_.home.empty() && caps_.home.size() < best.size()) {
-    best = caps_.home;
-  }
+  std::optional<std::string> best;
   if (row_ >= 0) {
     const std::optional<std::string> v = Vertical(row_, row);
     const std::optional<std::string> h = Horizontal(column_, column);
-    if (v && h && v->size() + h->size() < best.size()) best = *v + *h;
+    if (v && h) best = *v + *h;
   }
-  Emit(best);
+  if (column == 0 && row == 0 && !caps_.home.empty() &&
+      (!best || caps_.home.size() < best->size())) {
+    best = caps_.home;
+  }
+  if (!best || shortest_cup_ < best->size()) {
+    const std::string cup = Param(caps_.cup, row, column);
+    if (!best || cup.size() < best->size()) best = cup;
+  }
+  Emit(*best);
   column_ = column;
   row_ = row;
 }
@@ -371,7 +427,9 @@ void TerminalWriter::Bell() {
 
 void TerminalWriter::PutGlyph(uint8_t code, const CellStyle& style) {
   if (style.Invisible) code = ' ';
-  if (!unicode_ || code == ' ') {
+  if (code > ' ' && code < 0x7F) {
+    out_ += static_cast<char>(code);  // the same character in both
+  } else if (!unicode_ || code == ' ') {
     out_ += Cp437AsciiStandIn(code);
   } else {
     out_ += Utf8(ScreenGlyph(code));

@@ -74,6 +74,7 @@ class TerminalWriter {
     friend bool operator==(const Look&, const Look&) = default;
   };
   Look LookOf(const CellStyle& style) const;
+  Look WorkOutLook(const CellStyle& style) const;
   void SetLook(const Look& look);
   void MoveTo(int column, int row);
   void ResetRegion();
@@ -100,6 +101,11 @@ class TerminalWriter {
   int region_top_ = 0, region_bottom_ = 0;
   int cursor_visible_ = -1;  // -1 unknown
   std::string out_;
+  // The fewest bytes each cursor move can take, so that a longer one is never worked out.
+  size_t shortest_cup_ = 0, shortest_hpa_ = 0, shortest_vpa_ = 0, shortest_cuf_ = 0;
+  mutable CellStyle last_style_;  // the style LookOf was last asked for, and its look
+  mutable Look last_look_;
+  mutable bool last_style_known_ = false;
 };
 
 }  // namespace selfdoc
