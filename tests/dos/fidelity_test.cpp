@@ -94,6 +94,11 @@ std::vector<Script> Scripts() {
       {"NEWFILE", {}, Join({{Char('p'), Char('f')}, Text("NEWFILE.TXT"), {enter, esc}})},
       {"OVERYES", {}, Join({{Char('p'), Char('F')}, Text("EXISTY.TXT"), {enter, Char('y'), esc}})},
       {"OVERNO", {}, Join({{Char('P'), Char('f')}, Text("EXISTN.TXT"), {enter, Char('n'), esc}})},
+      // An export named after the printer device goes to the printer, as the device does:
+      // it exists, so the Overwrite question comes first.
+      {"EXPPRN", {}, Join({{Char('p'), Char('f')}, Text("PRN"), {enter, Char('y'), esc}}), true},
+      {"EXPLPT", {}, Join({{Char('p'), Char('f')}, Text("lpt1"), {enter, Char('y'), esc}}), true},
+      {"EXPLPTC", {}, Join({{Char('p'), Char('f')}, Text("LPT1:"), {enter, Char('y'), esc}}), true},
       {"PRINT",
        {},
        Join({{Char('p'), Char('p'), Char('2')},
@@ -109,6 +114,14 @@ std::vector<Script> Scripts() {
              {Scan(kLeft), Scan(kLeft), Scan(kIns), Char('X'), Scan(kHome), Scan(kDel), Scan(kEnd),
               Char(8), Scan(kRight), Char('z'), enter, Char('p'), Char('p'), Char('5'), enter,
               Char('x'), enter, esc, esc}})},
+      // The keys the reader adds beside those of the DOS original: the key box, / and N for
+      // Find and Repeat, Backspace back through the jumps, Q to leave.
+      {"EXTRAS",
+       {},
+       Join({{Char('?'), Char(' '), Scan(kF1), esc, Char('1'), Char('3'), Char(8), Char(8),
+              Char('/')},
+             Text("hay"),
+             {enter, Char('n'), Char('N'), Char('q')}})},
       {"ESC", {}, {esc}},
       // The reader times its message by the BIOS tick count where the BIOS has no wait
       // service: the message takes its two seconds of DOSBox's time.

@@ -186,6 +186,9 @@ uint16_t DosPc::CallWithName(uint16_t ax, uint16_t cx, const String& name, Regis
     if (name.Chars[i] == 0) return kErrorFileNotFound;
     path[i] = static_cast<char>(name.Chars[i]);
   }
+  // A device may be named with its colon (LPT1:), which not every DOS takes in a path; a
+  // lone drive (A:) keeps its colon.
+  if (length > 2 && path[length - 1] == ':') --length;
   path[length] = '\0';
   regs.AX = ax;
   regs.CX = cx;
@@ -212,11 +215,17 @@ uint16_t DosPc::FileCreate(const String& name, FileHandle& handle) {
   return error;
 }
 
-// The attribute query answers for a file whatever its permissions.
+// A name exists when it opens for reading, as a device such as PRN or LPT1 does, though
+// DOS's attribute query knows no device; the attribute query answers for a file that
+// cannot be opened.
 bool DosPc::FileExists(const String& name) {
   if (name.Empty()) return true;  // standard output
   Registers regs;
-  return CallWithName(0x4300, 0, name, regs) == 0;
+  if (CallWithName(0x4300, 0, name, regs) == 0) return true;
+  FileHandle handle;
+  if (FileOpenRead(name, handle) != 0) return false;
+  FileClose(handle);
+  return true;
 }
 
 uint16_t DosPc::FileWrite(FileHandle handle, const uint8_t* bytes, uint16_t count,
