@@ -200,6 +200,7 @@ TerminalWriter::TerminalWriter(const TerminalCaps& caps, bool unicode)
   shortest_hpa_ = ShortestExpansion(caps_.hpa);
   shortest_vpa_ = ShortestExpansion(caps_.vpa);
   shortest_cuf_ = ShortestExpansion(caps_.cuf);
+  shortest_rep_ = ShortestExpansion(caps_.rep);
   if (caps_.colours >= 16) {
     caps_.colours = 16;
   } else if (caps_.colours >= 8 && (!caps_.setaf.empty() || !caps_.setf.empty())) {
@@ -556,7 +557,9 @@ void TerminalWriter::DrawRow(int row, const TerminalCell* cells, const bool* cha
         ++run;
       }
     }
-    const std::string repeated = run > 1 ? Param(caps_.rep, ch, run) : "";
+    // Worked out only for a run that the count could make shorter.
+    const std::string repeated =
+        run > 1 && static_cast<size_t>(run) > shortest_rep_ ? Param(caps_.rep, ch, run) : "";
     if (!repeated.empty() && repeated.size() < static_cast<size_t>(run)) {
       Emit(repeated);
       column_ += run;

@@ -103,6 +103,7 @@ class TerminalWriter {
   std::string out_;
   // The fewest bytes each cursor move can take, so that a longer one is never worked out.
   size_t shortest_cup_ = 0, shortest_hpa_ = 0, shortest_vpa_ = 0, shortest_cuf_ = 0;
+  size_t shortest_rep_ = 0;
   mutable CellStyle last_style_;  // the style LookOf was last asked for, and its look
   mutable Look last_look_;
   mutable bool last_style_known_ = false;
