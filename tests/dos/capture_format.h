@@ -18,6 +18,7 @@
 //   'V' int:1 in:8 out:8   a video or mouse call (int 10h or 33h) with AX, BX, CX, DX as
 //                          the program loaded them and as the BIOS or driver left them
 //   'L'                    calls were made while DOS was busy and the buffer full: lost
+//   'S' offset:2           the lowest offset the program's stack reached at a hooked call
 //   'X' type:1 code:1      the program ended: DOS's termination type and the exit code
 // A frame is the video mode, the active page, the cursor column and row (0-based), the
 // cursor's start and end scan lines, the blink state (1: attribute bit 7 blinks, 0: it
@@ -45,6 +46,7 @@ inline constexpr uint8_t kTagPrinterOverflow = 'O';
 inline constexpr uint8_t kTagExit = 'X';
 inline constexpr uint8_t kTagCall = 'V';
 inline constexpr uint8_t kTagCallsLost = 'L';
+inline constexpr uint8_t kTagStack = 'S';
 inline constexpr uint16_t kCallRecordBytes = 18;
 
 inline constexpr uint16_t kScreenBytes = 4000;

@@ -128,6 +128,10 @@ bool ParseCapture(const std::string& bytes, Capture& capture, std::string& error
       case fmt::kTagPrinterOverflow:
         capture.printer_overflow = true;
         break;
+      case fmt::kTagStack:
+        if (!need(2)) return false;
+        capture.lowest_stack = word();
+        break;
       case fmt::kTagExit:
         if (!need(2)) return false;
         capture.ended = true;

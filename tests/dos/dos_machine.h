@@ -58,6 +58,7 @@ struct Capture {
   bool printer_overflow = false;
   bool ended = false;
   uint8_t exit_type = 0, exit_code = 0;
+  uint16_t lowest_stack = 0xFFFF;  // DOSBox's run only
 };
 
 // False, with `error` set, for a capture that breaks off or holds an unknown record.

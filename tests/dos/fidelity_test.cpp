@@ -134,6 +134,7 @@ std::vector<Script> Scripts() {
 const char* const kExistingFiles[] = {"EXISTY.TXT", "EXISTN.TXT"};
 const char* const kExportedFiles[] = {"NEWFILE.TXT", "EXISTY.TXT", "EXISTN.TXT"};
 constexpr char kExistingText[] = "An older file\r\n";
+constexpr uint32_t kInterruptReserve = 2048;
 
 // A difference between the two PCs that cannot be mended, because it is DOSBox's own: the
 // cursor shape of the frames and of the BIOS's cursor answers is taken from the test PC
@@ -258,6 +259,7 @@ TEST_P(FidelityTest, EveryScriptShowsTheSameOnBothPcs) {
   for (const char* name : kExistingFiles) WriteFile(pc_disk.File(name), kExistingText);
   std::vector<std::string> pc_exported;
   size_t frames = 0, printed = 0, calls = 0;
+  uint16_t lowest_stack = 0xFFFF;
   for (const Script& s : scripts) {
     SCOPED_TRACE(std::string("script ") + s.name + " on " + MachineName(adapter));
     const TestPcRun expected =
@@ -281,10 +283,21 @@ TEST_P(FidelityTest, EveryScriptShowsTheSameOnBothPcs) {
     frames += expected.capture.frames.size();
     printed += expected.capture.printer.size();
     calls += expected.capture.calls.size();
+    lowest_stack = std::min(lowest_stack, actual.lowest_stack);
   }
   std::cout << "[ COMPARED     ] " << scripts.size() << " scripts on " << MachineName(adapter)
             << ": " << frames << " frames, " << calls << " video and mouse calls, " << printed
             << " printer bytes\n";
+
+  // The stack lies above the data in the data segment: a deeper stack would overwrite the
+  // data. Interrupt handlers of the BIOS and of resident programs need room below the
+  // deepest call the runner sees.
+  const std::string exe = ReadFile(SELFDOC_DOS_EXE);
+  const uint32_t stack_top = static_cast<uint8_t>(exe[16]) | static_cast<uint8_t>(exe[17]) << 8;
+  const uint32_t used = (stack_top == 0 ? 0x10000u : stack_top) - lowest_stack;
+  std::cout << "[ STACK        ] the reader's stack reached " << used << " of its "
+            << SELFDOC_DOS_STACK << " bytes\n";
+  EXPECT_LE(used + kInterruptReserve, static_cast<uint32_t>(SELFDOC_DOS_STACK));
   for (size_t i = 0; i < std::size(kExportedFiles); ++i) {
     EXPECT_EQ(pc_exported[i], ReadFile(dos_disk.File(kExportedFiles[i])))
         << kExportedFiles[i] << " differs";

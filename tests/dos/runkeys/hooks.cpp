@@ -6,7 +6,8 @@
 // can find before they switch.
 asm(R"(
   .section .text.runkeys_hooks,"ax",@progbits
-  .globl hook_old, hook_ds, hook_stack_top, hook_entries, runkeys_exec
+  .globl hook_old, hook_ds, hook_stack_top, hook_entries, hook_caller_ss, hook_caller_sp
+  .globl runkeys_exec
 hook_old: .long 0, 0, 0, 0, 0, 0
 hook_chain: .long 0
 hook_ds: .word 0
@@ -138,7 +139,7 @@ runkeys_exec:
 )");
 
 extern "C" {
-extern const char hook_old[], hook_ds[], hook_stack_top[];
+extern const char hook_old[], hook_ds[], hook_stack_top[], hook_caller_ss[], hook_caller_sp[];
 extern const uint16_t hook_entries[];
 uint16_t runkeys_exec(const char* program, selfdoc::runkeys::ExecBlock* block);
 }
@@ -171,6 +172,12 @@ void SetPreviousHandler(uint8_t slot, uint32_t vector) {
   const uint16_t at = static_cast<uint16_t>(CodeOffset(hook_old) + 4 * slot);
   WriteCodeWord(at, static_cast<uint16_t>(vector & 0xFFFF));
   WriteCodeWord(static_cast<uint16_t>(at + 2), static_cast<uint16_t>(vector >> 16));
+}
+
+uint16_t CallerStack(uint16_t& segment) {
+  segment = ReadCodeWord(CodeOffset(hook_caller_ss));
+  // The stub's own push of the slot lies below the caller's interrupt frame.
+  return static_cast<uint16_t>(ReadCodeWord(CodeOffset(hook_caller_sp)) + 2);
 }
 
 void SetHookContext(uint16_t data_segment, uint16_t stack_top) {

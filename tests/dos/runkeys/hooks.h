@@ -20,6 +20,10 @@ uint16_t HookEntry(uint8_t slot);
 
 // Where the previous handler of the slot's interrupt lies (segment:offset, 32 bits).
 void SetPreviousHandler(uint8_t slot, uint32_t vector);
+// Where the caller's stack stood in the running hook: its segment, and the offset of the
+// interrupt's frame, the lowest the caller's stack has reached.
+uint16_t CallerStack(uint16_t& segment);
+
 // The data segment and the top of the stack the stubs switch to.
 void SetHookContext(uint16_t data_segment, uint16_t stack_top);
 

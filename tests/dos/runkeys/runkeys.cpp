@@ -54,6 +54,7 @@ class Runner {
   bool Watch(uint8_t slot, Registers& regs);
   void FlushCalls();
   uint8_t BlinkState();
+  void NoteStack(uint8_t number);
   void Print(uint8_t byte);
   bool Wait(Registers& regs);
   void Release(const ScriptEntry& entry);
@@ -85,6 +86,9 @@ class Runner {
   bool calls_lost_ = false;
   uint16_t in_dos_segment_ = 0, in_dos_offset_ = 0;
   bool vga_ = false;
+  // The program's stack segment, known from its first key read, and the lowest offset its
+  // stack reached at any hooked call.
+  uint16_t program_stack_ = 0, lowest_stack_ = 0xFFFF;
 };
 
 // The runner the stubs reach; set once in Main.
@@ -238,6 +242,7 @@ uint8_t Runner::RunProgram(const String& program, const String& arguments, uint8
 // ---- The hooks --------------------------------------------------------------------------
 
 bool Runner::OnInterrupt(uint8_t slot, Registers& regs) {
+  NoteStack(kHookedInts[slot]);
   switch (kHookedInts[slot]) {
     case 0x10:
     case 0x33:
@@ -356,6 +361,15 @@ bool Runner::Wait(Registers& regs) {
   return true;
 }
 
+// The program calls int 16h itself, never from inside DOS: its stack segment there is the
+// program's own.
+void Runner::NoteStack(uint8_t number) {
+  uint16_t segment;
+  const uint16_t offset = CallerStack(segment);
+  if (program_stack_ == 0 && number == 0x16) program_stack_ = segment;
+  if (segment == program_stack_ && offset < lowest_stack_) lowest_stack_ = offset;
+}
+
 // ---- The capture ------------------------------------------------------------------------
 
 // Hands the call on and notes it with what it returned.
@@ -450,6 +464,9 @@ void Runner::WriteEnd(uint8_t type, uint8_t code) {
     const uint8_t tag = fmt::kTagPrinterOverflow;
     WriteCapture(&tag, 1);
   }
+  const uint8_t stack[3] = {fmt::kTagStack, static_cast<uint8_t>(lowest_stack_ & 0xFF),
+                            static_cast<uint8_t>(lowest_stack_ >> 8)};
+  WriteCapture(stack, 3);
   const uint8_t end[3] = {fmt::kTagExit, type, code};
   WriteCapture(end, 3);
 }
