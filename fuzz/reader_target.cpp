@@ -1,8 +1,8 @@
 // Fuzzing the whole reader on the test PC. An input is a document block (any DocLength,
-// title flag and attributes), the adapter, a colour argument and a key script; the
-// reader runs until the script ends with Esc. Export files go to a scratch folder that
-// is the working directory and is emptied after every run: no typed name can hold a
-// slash.
+// title flag and attributes), the adapter, a colour argument, a printer that works or
+// fails, and a key script; the reader runs until the script ends with Esc. Export files
+// go to a scratch folder that is the working directory and is emptied after every run:
+// no typed name can hold a slash.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -162,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t status = in.Byte(), normal = in.Byte(), highlight = in.Byte();
   const uint8_t length_mode = in.Byte();
   const uint16_t raw_length = in.Word();
+  const uint8_t printer_mode = in.Byte();
   auto block = selfdoc::MakeBlock(DocumentText(in), status, normal, highlight);
   if (length_mode % 4 == 0) {  // any DocLength, whatever the text
     block->DocLengthBytes[0] = static_cast<uint8_t>(raw_length & 0xFF);
@@ -175,6 +176,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   {
     selfdoc::ReaderRun run(std::move(block), adapter, args);
+    // A printer that is not ready, fails to open, fails its writes or its closing.
+    run.printer.ready = (printer_mode & 1) == 0;
+    run.printer.open_error = (printer_mode & 2) != 0 ? selfdoc::kErrorAccessDenied : 0;
+    run.printer.write_error = (printer_mode & 4) != 0 ? selfdoc::kErrorDeviceFault : 0;
+    run.printer.close_error = (printer_mode & 8) != 0 ? selfdoc::kErrorDeviceFault : 0;
     run.pc.Script(keys);
     for (uint32_t polls : esc_after_polls) run.pc.PressAfterPolls(polls, 0x011B);
     run.Run();
