@@ -6,7 +6,8 @@
 // number of keyboard polls after which the key arrives without being waited for
 // (kOnlyWhenWaited: it arrives when the program waits for a key). An entry of the kind
 // kKindNoWaitService is no key: it makes the runner answer the AT wait service as a BIOS
-// without it would, so that the program must time its waits by itself.
+// without it would, so that the program must time its waits by itself; one of the kind
+// kKindPrinterOffline makes the printer port answer as a printer that is switched off.
 //
 // A capture is a sequence of records, each starting with its tag byte:
 //   'K' frame              the program asks for a key (int 16h function 0 or 10h)
@@ -34,6 +35,7 @@ inline constexpr uint16_t kOnlyWhenWaited = 0xFFFF;
 inline constexpr uint8_t kKindKey = 0;
 inline constexpr uint8_t kKindBreak = 1;
 inline constexpr uint8_t kKindNoWaitService = 2;
+inline constexpr uint8_t kKindPrinterOffline = 3;
 inline constexpr uint16_t kScriptEntrySize = 6;
 inline constexpr uint16_t kMaxScriptEntries = 1024;
 

@@ -12,19 +12,30 @@ namespace selfdoc::dosbox {
 namespace fmt = dos_capture;
 
 ScriptKey Char(uint8_t ch) {
-  return {ch, false, false, fmt::kOnlyWhenWaited};
+  return {ch, false, false, false, fmt::kOnlyWhenWaited};
 }
 
 ScriptKey Scan(uint8_t scan_code) {
-  return {static_cast<uint16_t>(scan_code << 8), false, false, fmt::kOnlyWhenWaited};
+  return {static_cast<uint16_t>(scan_code << 8), false, false, false, fmt::kOnlyWhenWaited};
 }
 
 ScriptKey Break() {
-  return {0, true, false, fmt::kOnlyWhenWaited};
+  return {0, true, false, false, fmt::kOnlyWhenWaited};
 }
 
 ScriptKey NoWaitService() {
-  return {0, false, true, fmt::kOnlyWhenWaited};
+  return {0, false, true, false, fmt::kOnlyWhenWaited};
+}
+
+ScriptKey PrinterOffline() {
+  return {0, false, false, true, fmt::kOnlyWhenWaited};
+}
+
+bool HasPrinterOffline(const std::vector<ScriptKey>& keys) {
+  for (const ScriptKey& k : keys) {
+    if (k.printer_offline) return true;
+  }
+  return false;
 }
 
 std::vector<ScriptKey> Text(const std::string& text) {
@@ -38,9 +49,10 @@ std::string EncodeScript(const std::vector<ScriptKey>& keys) {
   for (const ScriptKey& k : keys) {
     bytes.push_back(static_cast<char>(k.key_word & 0xFF));
     bytes.push_back(static_cast<char>(k.key_word >> 8));
-    bytes.push_back(static_cast<char>(k.no_wait_service ? fmt::kKindNoWaitService
-                                      : k.is_break      ? fmt::kKindBreak
-                                                        : fmt::kKindKey));
+    bytes.push_back(static_cast<char>(k.printer_offline   ? fmt::kKindPrinterOffline
+                                      : k.no_wait_service ? fmt::kKindNoWaitService
+                                      : k.is_break        ? fmt::kKindBreak
+                                                          : fmt::kKindKey));
     bytes.push_back(0);
     bytes.push_back(static_cast<char>(k.after_polls & 0xFF));
     bytes.push_back(static_cast<char>(k.after_polls >> 8));
@@ -50,7 +62,8 @@ std::string EncodeScript(const std::vector<ScriptKey>& keys) {
 
 void QueueScript(TestPc& pc, const std::vector<ScriptKey>& keys) {
   for (const ScriptKey& k : keys) {
-    if (k.no_wait_service) continue;  // the test PC's clock is virtual either way
+    // The test PC's clock is virtual either way; its printer is the caller's.
+    if (k.no_wait_service || k.printer_offline) continue;
     if (k.after_polls != fmt::kOnlyWhenWaited) {
       pc.PressAfterPolls(k.after_polls, k.key_word);
     } else if (k.is_break) {

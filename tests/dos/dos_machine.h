@@ -17,6 +17,7 @@ struct ScriptKey {
   uint16_t key_word = 0;  // scan code high, character low
   bool is_break = false;
   bool no_wait_service = false;
+  bool printer_offline = false;
   uint16_t after_polls = dos_capture::kOnlyWhenWaited;
 };
 ScriptKey Char(uint8_t ch);
@@ -25,6 +26,9 @@ ScriptKey Break();
 // Not a key: from the script's start, the AT wait service answers as missing, and the
 // program's waits take their real time.
 ScriptKey NoWaitService();
+// Not a key: the printer answers as switched off.
+ScriptKey PrinterOffline();
+bool HasPrinterOffline(const std::vector<ScriptKey>& keys);
 // Typed characters, one key each.
 std::vector<ScriptKey> Text(const std::string& text);
 

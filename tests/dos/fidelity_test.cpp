@@ -59,6 +59,7 @@ struct Script {
   bool prints = false;           // the printer gets bytes
   bool built_in_manual = false;  // runs SELFDOC.EXE as built, not the fixture's reader
   uint8_t exit_code = 0;
+  const char* shows = "";  // a text that some frame shows on row 25
 };
 
 std::vector<ScriptKey> Join(std::vector<std::vector<ScriptKey>> parts) {
@@ -81,13 +82,17 @@ std::vector<Script> Scripts() {
        {Scan(kDown), Scan(kDown), Char(' '), Scan(kUp), Scan(kPgDn), Scan(kPgDn), Scan(kPgUp),
         Scan(kEnd), Scan(kDown), Scan(kPgDn), Scan(kHome), Scan(kUp), Scan(kPgUp), Scan(kCtrlPgDn),
         Scan(kCtrlPgUp), Scan(kShiftF3), Scan(kHome), Scan(kLeft), esc}},
-      {"MENU", {}, {Char('2'), Char('5'), Char('1'), Char('3'), Char('1'), esc}},
-      {"FIND",
-       {},
-       Join({{Char('f')},
-             Text("NEEDLE"),
-             {enter, Char('r'), Char('R'), Char('r'), Char('F'), esc, Char('f'), Scan(kEnd),
-              Char('x'), enter, esc}})},
+      {.name = "MENU",
+       .args = {},
+       .keys = {Char('2'), Char('5'), Char('1'), Char('3'), Char('1'), esc},
+       .shows = "Invalid line number"},
+      {.name = "FIND",
+       .args = {},
+       .keys = Join({{Char('f')},
+                     Text("NEEDLE"),
+                     {enter, Char('r'), Char('R'), Char('r'), Char('F'), esc, Char('f'), Scan(kEnd),
+                      Char('x'), enter, esc}}),
+       .shows = "NOT FOUND"},
       {"SCHEME", {"3"}, {Scan(kPgDn), Char('f'), Char('h'), esc, esc}},
       {"HEXSCHEME", {"$A"}, {Scan(kDown), esc}},
       {"REFUSED", {"19"}, {}},
@@ -105,8 +110,12 @@ std::vector<Script> Scripts() {
              Text("0"),
              {enter, Char('y'), Char('y'), Char('Y'), Char('y'), Char('n'), esc}}),
        true},
+      {.name = "NOPRINTR",
+       .args = {},
+       .keys = {PrinterOffline(), Char('p'), Char('p'), enter, Char('n'), esc},
+       .shows = "PRINTER NOT READY"},
       {"PRINTESC", {}, {Char('p'), Char('p'), enter, Char('n'), AfterPolls(esc, 300), esc}, true},
-      {"BREAK", {}, {Scan(kDown), Break()}, false, false, 255},
+      {.name = "BREAK", .args = {}, .keys = {Scan(kDown), Break()}, .exit_code = 255},
       {"EDITING",
        {},
        Join({{Char('f')},
@@ -126,7 +135,10 @@ std::vector<Script> Scripts() {
       // The reader times its message by the BIOS tick count where the BIOS has no wait
       // service: the message takes its two seconds of DOSBox's time.
       {"TICKWAIT", {}, {NoWaitService(), Char('2'), esc}},
-      {"MANUAL", {}, {Char('8'), Scan(kPgDn), esc}, false, true},
+      {.name = "MANUAL",
+       .args = {},
+       .keys = {Char('8'), Scan(kPgDn), esc},
+       .built_in_manual = true},
   };
 }
 
@@ -180,6 +192,7 @@ struct TestPcRun {
 TestPcRun RunOnTestPc(const DocumentBlock& block, Adapter adapter, const Script& script,
                       const ScratchFolder& disk) {
   MemoryPrinter printer;
+  printer.ready = !HasPrinterOffline(script.keys);
   CapturingPc pc(adapter);
   pc.InstallMouseDriver();  // DOSBox always has its mouse driver loaded
   pc.SetPrinter(&printer);
@@ -275,6 +288,11 @@ TEST_P(FidelityTest, EveryScriptShowsTheSameOnBothPcs) {
         << error;
     EXPECT_TRUE(expected.capture.ended) << "the script does not end the reader";
     EXPECT_EQ(expected.capture.exit_code, s.exit_code);
+    bool shown = false;
+    for (const Frame& f : expected.capture.frames) {
+      shown = shown || RowText(f, 25).find(s.shows) != std::string::npos;
+    }
+    EXPECT_TRUE(shown) << s.shows;
     EXPECT_FALSE(actual.script_ended) << "the reader asked DOSBox's runner for more keys";
     EXPECT_FALSE(actual.printer_overflow);
     ApplyDosBoxLimits(adapter, s.name, expected.capture, actual);

@@ -5,7 +5,8 @@
 // before each key read, at each timed wait and when the program has ended, each frame
 // after the video and mouse calls made since the one before; then what the program
 // printed and its exit code. Timed waits (int 15h function 86h) take no time unless the
-// script asks for a BIOS without that service. The printer is always ready (int 17h); its
+// script asks for a BIOS without that service. The printer is ready (int 17h) unless the
+// script switches it off; its
 // bytes are taken from the program's writes to DOS's printer device, since the emulator's
 // DOS keeps them from the BIOS. The file formats are in capture_format.h.
 #include "../capture_format.h"
@@ -26,7 +27,8 @@ constexpr uint16_t kEscKeyWord = 0x011B;
 constexpr uint16_t kPrinterBufferSize = 16384;
 constexpr uint16_t kHookStackSize = 2048;
 constexpr uint16_t kCallBufferSize = 8192;
-constexpr uint8_t kPrinterReady = 0x90;  // not busy, selected
+constexpr uint8_t kPrinterReady = 0x90;    // not busy, selected
+constexpr uint8_t kPrinterOffline = 0x08;  // busy, I/O error
 
 struct ScriptEntry {
   uint16_t key_word;
@@ -67,6 +69,7 @@ class Runner {
   FileHandle capture_ = 0;
   bool capture_failed_ = false;
   bool no_wait_service_ = false;
+  bool printer_offline_ = false;
   ScriptEntry script_[fmt::kMaxScriptEntries] = {};
   uint16_t script_count_ = 0, next_ = 0;
   // A key that has arrived but not been read, as in the BIOS buffer.
@@ -184,6 +187,10 @@ bool Runner::LoadScript(const String& name) {
     if (regs.AX != fmt::kScriptEntrySize || script_count_ == fmt::kMaxScriptEntries) return false;
     if (entry[2] == fmt::kKindNoWaitService) {
       no_wait_service_ = true;
+      continue;
+    }
+    if (entry[2] == fmt::kKindPrinterOffline) {
+      printer_offline_ = true;
       continue;
     }
     script_[script_count_++] = {static_cast<uint16_t>(entry[0] | (entry[1] << 8)), entry[2],
@@ -324,7 +331,7 @@ void Runner::Print(uint8_t byte) {
 // them (below), since the emulator's DOS keeps them from the BIOS.
 bool Runner::Printer(Registers& regs) {
   if (regs.DX != 0 || regs.AH() > 0x02) return false;
-  regs.SetAH(kPrinterReady);
+  regs.SetAH(printer_offline_ ? kPrinterOffline : kPrinterReady);
   return true;
 }
 
