@@ -54,6 +54,22 @@ inline constexpr uint16_t kErrorInvalidHandle = 6;
 inline constexpr uint16_t kErrorDiskFull = 101;
 inline constexpr uint16_t kErrorDeviceFault = 160;
 
+// "LPT1", "LPT1:" and "PRN", in any case: the names of the first printer port.
+constexpr bool IsPrinterName(const String& name) {
+  constexpr const char* kNames[] = {"LPT1", "LPT1:", "PRN"};
+  for (const char* candidate : kNames) {
+    uint8_t i = 0;
+    while (i < name.Length && candidate[i] != '\0') {
+      const uint8_t ch = name.Chars[i];
+      const uint8_t upper = (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 32) : ch;
+      if (upper != static_cast<uint8_t>(candidate[i])) break;
+      ++i;
+    }
+    if (i == name.Length && candidate[i] == '\0') return true;
+  }
+  return false;
+}
+
 class Pc {
  public:
   // Memory, one byte or one 16-bit little-endian word (a single store) at a time.

@@ -17,12 +17,6 @@ namespace selfdoc {
 
 namespace {
 
-constexpr uint32_t kMonochromeBase = 0xB0000;
-constexpr uint32_t kColourBase = 0xB8000;
-constexpr uint16_t kColourStatusPort = 0x3DA;
-constexpr uint16_t kMonochromeStatusPort = 0x3BA;
-constexpr uint16_t kCgaModeControlPort = 0x3D8;
-constexpr uint16_t kBlankCell = 0x0720;
 constexpr uint32_t kBiosIretVector = 0xF000FF53;  // segment:offset of a dummy handler
 
 std::string HostName(const String& name) {
@@ -63,10 +57,6 @@ bool AdapterNamed(const char* name, Adapter& adapter) {
   return false;
 }
 
-bool IsMonochrome(Adapter adapter) {
-  return adapter == Adapter::kMda || adapter == Adapter::kHercules;
-}
-
 namespace {
 
 // The PC's megabyte as zero pages of the host, each made real when first touched.
@@ -82,13 +72,12 @@ uint8_t* MapMemory() {
 
 }  // namespace
 
-EmulatedPc::EmulatedPc(Adapter adapter) : adapter_(adapter), memory_(MapMemory()) {
+EmulatedPc::EmulatedPc(Adapter adapter) : memory_(MapMemory()), video_(adapter, memory_, *this) {
   for (uint16_t vector = 0; vector < 256; ++vector) {
     const uint32_t target = vector == kMouseInt ? 0 : kBiosIretVector;
     WriteWord(0, static_cast<uint16_t>(vector * 4), static_cast<uint16_t>(target & 0xFFFF));
     WriteWord(0, static_cast<uint16_t>(vector * 4 + 2), static_cast<uint16_t>(target >> 16));
   }
-  SetMode(IsMonochrome(adapter) ? 7 : 3);
 }
 
 EmulatedPc::~EmulatedPc() {
@@ -131,21 +120,11 @@ void EmulatedPc::WriteWord(uint16_t segment, uint16_t offset, uint16_t value) {
 }
 
 uint8_t EmulatedPc::InPort(uint16_t port) {
-  const bool colour_port = port == kColourStatusPort && !IsMonochrome(adapter_);
-  const bool mono_port = port == kMonochromeStatusPort && IsMonochrome(adapter_);
-  if (!colour_port && !mono_port) return 0xFF;  // nothing answers there
-  // The display is inactive (bit 0) on every other read, and a vertical retrace (bit 3)
-  // shows once in sixteen reads: enough for a retrace wait to end soon.
-  ++status_reads_;
-  uint8_t status = (status_reads_ & 1) ? 0x01 : 0x00;
-  if ((status_reads_ & 0x0F) == 0x0F) status |= 0x08;
-  return status;
+  return video_.InPort(port);
 }
 
 void EmulatedPc::OutPort(uint16_t port, uint8_t value) {
-  if (port == kCgaModeControlPort && adapter_ == Adapter::kCga) {
-    blink_enabled_ = (value & 0x20) != 0;
-  }
+  video_.OutPort(port, value);
 }
 
 void EmulatedPc::InstallMouseDriver() {
@@ -156,161 +135,6 @@ void EmulatedPc::InstallMouseDriver() {
 void EmulatedPc::PushBreak() {
   memory_[kBreakFlagOffset] = static_cast<uint8_t>(memory_[kBreakFlagOffset] | 0x80);
   keys_.push_back(0x0000);
-}
-
-// ---- Screen -------------------------------------------------------------------------------
-
-const uint8_t* EmulatedPc::ScreenBytes() const {
-  return &memory_[video_mode_ == 7 ? kMonochromeBase : kColourBase];
-}
-
-uint16_t EmulatedPc::Cell(uint8_t column, uint8_t row) const {
-  const uint8_t* screen = ScreenBytes();
-  const size_t i = ((row - 1) * 80u + (column - 1)) * 2u;
-  return static_cast<uint16_t>(screen[i] | (screen[i + 1] << 8));
-}
-
-bool EmulatedPc::CursorVisible() const {
-  // The character cell's scan lines; a start beyond the end, or past the cell, or with
-  // bit 5 set draws nothing.
-  uint8_t cell_height = 16;
-  switch (adapter_) {
-    case Adapter::kMda:
-    case Adapter::kHercules:
-    case Adapter::kEga:
-      cell_height = 14;
-      break;
-    case Adapter::kCga:
-      cell_height = 8;
-      break;
-    case Adapter::kVga:
-      cell_height = 16;
-      break;
-  }
-  if ((cursor_start_ & 0x20) != 0) return false;
-  const uint8_t start = cursor_start_ & 0x1F;
-  const uint8_t end = cursor_end_ & 0x1F;
-  return start <= end && start < cell_height;
-}
-
-void EmulatedPc::SetMode(uint8_t mode) {
-  // A monochrome card knows only its mode 7; a colour card has no mode 7.
-  if (IsMonochrome(adapter_)) {
-    mode = 7;
-  } else if (mode == 7 || mode > 3) {
-    mode = 3;
-  }
-  video_mode_ = mode;
-  uint8_t* screen = &memory_[mode == 7 ? kMonochromeBase : kColourBase];
-  for (size_t i = 0; i < 80u * 25u; ++i) {
-    screen[i * 2] = kBlankCell & 0xFF;
-    screen[i * 2 + 1] = kBlankCell >> 8;
-  }
-  cursor_column_ = 0;
-  cursor_row_ = 0;
-  cursor_start_ = mode == 7 ? 11 : 6;
-  cursor_end_ = mode == 7 ? 12 : 7;
-  blink_enabled_ = true;
-}
-
-void EmulatedPc::ScrollWindow(const Registers& regs, bool up) {
-  ScrollEvent event{regs.CH(), regs.CL(), regs.DH(), regs.DL(), regs.AL(), up};
-  if (event.Bottom > 24) event.Bottom = 24;
-  if (event.Right > 79) event.Right = 79;
-  if (event.Top > event.Bottom || event.Left > event.Right) return;
-  const int height = event.Bottom - event.Top + 1;
-  const int lines = (event.Lines == 0 || event.Lines > height) ? height : event.Lines;
-  uint8_t* screen = &memory_[video_mode_ == 7 ? kMonochromeBase : kColourBase];
-  const uint16_t blank = static_cast<uint16_t>((regs.BH() << 8) | ' ');
-  auto cell = [&](int row, int column) { return &screen[(row * 80 + column) * 2]; };
-  for (int i = 0; i < height; ++i) {
-    const int row = up ? event.Top + i : event.Bottom - i;
-    const int source = up ? row + lines : row - lines;
-    for (int column = event.Left; column <= event.Right; ++column) {
-      uint8_t* target = cell(row, column);
-      if (up ? source <= event.Bottom : source >= event.Top) {
-        std::memcpy(target, cell(source, column), 2);
-      } else {
-        target[0] = blank & 0xFF;
-        target[1] = static_cast<uint8_t>(blank >> 8);
-      }
-    }
-  }
-  Scrolled(event);
-}
-
-void EmulatedPc::Teletype(uint8_t ch) {
-  if (ch == 7) {
-    RingBell();
-    return;
-  }
-  uint8_t* screen = &memory_[video_mode_ == 7 ? kMonochromeBase : kColourBase];
-  screen[(cursor_row_ * 80 + cursor_column_) * 2] = ch;
-  if (cursor_column_ < 79) ++cursor_column_;
-}
-
-void EmulatedPc::VideoBios(Registers& regs) {
-  const bool ega_or_vga = adapter_ == Adapter::kEga || adapter_ == Adapter::kVga;
-  switch (regs.AH()) {
-    case 0x00:
-      SetMode(regs.AL() & 0x7F);
-      return;
-    case 0x01:
-      cursor_start_ = regs.CH();
-      cursor_end_ = regs.CL();
-      return;
-    case 0x02:
-      if (regs.DH() < 25 && regs.DL() < 80) {
-        cursor_row_ = regs.DH();
-        cursor_column_ = regs.DL();
-      }
-      return;
-    case 0x03:
-      regs.SetDH(cursor_row_);
-      regs.SetDL(cursor_column_);
-      regs.SetCH(cursor_start_);
-      regs.SetCL(cursor_end_);
-      return;
-    case 0x06:
-    case 0x07:
-      ScrollWindow(regs, regs.AH() == 0x06);
-      return;
-    case 0x08: {
-      const uint16_t cell =
-          Cell(static_cast<uint8_t>(cursor_column_ + 1), static_cast<uint8_t>(cursor_row_ + 1));
-      regs.AX = cell;
-      return;
-    }
-    case 0x0E:
-      Teletype(regs.AL());
-      return;
-    case 0x0F:
-      regs.SetAL(video_mode_);
-      regs.SetAH(80);
-      regs.SetBH(0);
-      return;
-    case 0x10:
-      if (regs.AL() == 0x03 && ega_or_vga) blink_enabled_ = regs.BL() != 0;
-      return;
-    case 0x12:
-      if (regs.BL() == 0x10 && ega_or_vga) {
-        regs.SetBH(IsMonochrome(adapter_) ? 1 : 0);
-        regs.SetBL(3);     // 256 KB
-        regs.SetCH(0);     // feature bits
-        regs.SetCL(0x09);  // switch settings
-      } else if (regs.BL() == 0x32 && adapter_ == Adapter::kVga) {
-        regs.SetAL(0x12);
-      }
-      return;
-    case 0x1C:
-      if (adapter_ == Adapter::kVga) {
-        regs.SetAL(0x1C);
-        regs.BX = 0x0040;  // buffer size in 64-byte blocks
-      }
-      return;
-    default:
-      return;
-  }
 }
 
 // ---- Keyboard and printer ------------------------------------------------------------
@@ -349,7 +173,7 @@ void EmulatedPc::PrinterBios(Registers& regs) {
 void EmulatedPc::CallInterrupt(uint8_t number, Registers& regs) {
   switch (number) {
     case kVideoInt:
-      VideoBios(regs);
+      video_.Bios(regs);
       return;
     case kKeyboardInt:
       KeyboardBios(regs);
@@ -378,12 +202,6 @@ void EmulatedPc::SetArguments(const std::vector<std::string>& args) {
     for (char c : args[i]) command_tail_.Append(static_cast<uint8_t>(c));
   }
   command_tail_.CutTo(127);
-}
-
-bool EmulatedPc::IsPrinterName(const String& name) {
-  std::string n = HostName(name);
-  for (char& c : n) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  return n == "LPT1" || n == "LPT1:" || n == "PRN";
 }
 
 FileHandle EmulatedPc::NewHandle(OpenFile file) {

@@ -11,16 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "pc/emulated/video_adapter.h"
 #include "pc/pc.h"
 
 namespace selfdoc {
 
-enum class Adapter { kMda, kHercules, kCga, kEga, kVga };
-
 // The adapter "mda", "hercules", "cga", "ega" or "vga" names, in any case; false for
 // any other name.
 bool AdapterNamed(const char* name, Adapter& adapter);
-bool IsMonochrome(Adapter adapter);
 
 // Where LPT1 goes on the host.
 class PrinterPort {
@@ -37,17 +35,9 @@ class PrinterPort {
   virtual uint16_t Cancel() { return Close(); }
 };
 
-// A BIOS scroll of a window (int 10h functions 6 and 7), told to the host so that a
-// presenter can send a scroll instead of a repaint.
-struct ScrollEvent {
-  uint8_t Top, Left, Bottom, Right;  // 0-based, inclusive
-  uint8_t Lines;                     // 0: the window was cleared
-  bool Up;
-};
-
-class EmulatedPc : public Pc {
+class EmulatedPc : public Pc, private VideoAdapter::Events {
  public:
-  static constexpr uint32_t kMemorySize = 1u << 20;
+  static constexpr uint32_t kMemorySize = VideoAdapter::kMemorySize;
   static constexpr uint16_t kBreakFlagOffset = 0x0471;  // absolute address of the break flag
 
   explicit EmulatedPc(Adapter adapter);
@@ -88,20 +78,20 @@ class EmulatedPc : public Pc {
   void SetPrinter(PrinterPort* printer) { printer_ = printer; }
 
   // What a presenter or a test reads.
-  Adapter adapter() const { return adapter_; }
-  uint8_t VideoMode() const { return video_mode_; }
-  uint16_t ScreenSegment() const { return video_mode_ == 7 ? 0xB000 : 0xB800; }
+  Adapter adapter() const { return video_.adapter(); }
+  uint8_t VideoMode() const { return video_.VideoMode(); }
+  uint16_t ScreenSegment() const { return video_.ScreenSegment(); }
   // The 80 x 25 cells of the visible page: character in the low byte, attribute high.
-  uint16_t Cell(uint8_t column, uint8_t row) const;  // 1-based
-  const uint8_t* ScreenBytes() const;
-  uint8_t CursorColumn() const { return cursor_column_ + 1; }  // 1-based
-  uint8_t CursorRow() const { return cursor_row_ + 1; }
-  uint8_t CursorStart() const { return cursor_start_; }
-  uint8_t CursorEnd() const { return cursor_end_; }
+  uint16_t Cell(uint8_t column, uint8_t row) const { return video_.Cell(column, row); }
+  const uint8_t* ScreenBytes() const { return video_.ScreenBytes(); }
+  uint8_t CursorColumn() const { return video_.CursorColumn(); }  // 1-based
+  uint8_t CursorRow() const { return video_.CursorRow(); }
+  uint8_t CursorStart() const { return video_.CursorStart(); }
+  uint8_t CursorEnd() const { return video_.CursorEnd(); }
   // The cursor shape draws something in the character cell.
-  bool CursorVisible() const;
+  bool CursorVisible() const { return video_.CursorVisible(); }
   // Attribute bit 7 means blink (true) or bright background (false).
-  bool BlinkEnabled() const { return blink_enabled_; }
+  bool BlinkEnabled() const { return video_.BlinkEnabled(); }
   bool InterruptsEnabled() const { return interrupts_enabled_; }
   int MouseResets() const { return mouse_resets_; }
   // How many bytes of the memory the host holds so far: the pages touched.
@@ -120,10 +110,12 @@ class EmulatedPc : public Pc {
   virtual void WaitForKey() = 0;
   virtual void PollKeys() = 0;
   virtual void Sleep(uint16_t ms) = 0;
-  virtual void RingBell() = 0;
-  virtual void Scrolled(const ScrollEvent& event) { (void)event; }
+  void RingBell() override = 0;
+  void Scrolled(const ScrollEvent& event) override { (void)event; }
   // The program asks for a key (int 16h function 0 or 10h), before it gets one.
   virtual void KeyRequested() {}
+  // Writes one byte on the screen as the console device does.
+  void ConsoleOutput(uint8_t ch) { video_.ConsoleOutput(ch); }
   // Standard output of the program (handle 1).
   virtual uint16_t WriteStandardOutput(const uint8_t* bytes, size_t count);
 
@@ -133,27 +125,17 @@ class EmulatedPc : public Pc {
     int fd = -1;
   };
 
-  void VideoBios(Registers& regs);
   void KeyboardBios(Registers& regs);
   void PrinterBios(Registers& regs);
-  void SetMode(uint8_t mode);
-  void ScrollWindow(const Registers& regs, bool up);
-  void Teletype(uint8_t ch);
   uint32_t Address(uint16_t segment, uint16_t offset) const {
     return ((static_cast<uint32_t>(segment) << 4) + offset) & (kMemorySize - 1);
   }
   FileHandle NewHandle(OpenFile file);
-  static bool IsPrinterName(const String& name);
 
-  Adapter adapter_;
   // Mapped on demand: the pages the program never touches cost the host nothing.
   uint8_t* memory_;
-  uint8_t video_mode_ = 3;
-  uint8_t cursor_column_ = 0, cursor_row_ = 0;
-  uint8_t cursor_start_ = 6, cursor_end_ = 7;
-  bool blink_enabled_ = true;
+  VideoAdapter video_;
   bool interrupts_enabled_ = true;
-  uint32_t status_reads_ = 0;
   int mouse_resets_ = 0;
   std::deque<uint16_t> keys_;
   String command_tail_;

@@ -159,58 +159,6 @@ uint16_t HostedPc::WriteStandardOutput(const uint8_t* bytes, size_t count) {
   return 0;
 }
 
-// One byte through the PC's console output: bell, backspace, tab, line end and wrap,
-// the screen scrolled at the bottom; every other byte shows as its glyph.
-void HostedPc::ConsoleOutput(uint8_t ch) {
-  Registers regs;
-  regs.SetAH(0x03);
-  CallInterrupt(0x10, regs);
-  uint8_t row = regs.DH(), column = regs.DL();
-  auto line_feed = [&] {
-    if (row < 24) {
-      ++row;
-      return;
-    }
-    Registers scroll;
-    scroll.AX = 0x0601;
-    scroll.SetBH(0x07);
-    scroll.CX = 0x0000;
-    scroll.DX = 0x184F;
-    CallInterrupt(0x10, scroll);
-  };
-  switch (ch) {
-    case 7:
-      RingBell();
-      return;
-    case 8:
-      if (column > 0) --column;
-      break;
-    case 9:
-      for (int n = 8 - column % 8; n > 0; --n) ConsoleOutput(' ');
-      return;
-    case 10:
-      line_feed();
-      break;
-    case 13:
-      column = 0;
-      break;
-    default: {
-      const uint16_t offset = static_cast<uint16_t>((row * 80 + column) * 2);
-      WriteByte(ScreenSegment(), offset, ch);
-      if (++column == 80) {
-        column = 0;
-        line_feed();
-      }
-      break;
-    }
-  }
-  Registers move;
-  move.SetAH(0x02);
-  move.SetDH(row);
-  move.SetDL(column);
-  CallInterrupt(0x10, move);
-}
-
 // ---- Exit --------------------------------------------------------------------------------
 
 void HostedPc::EchoEarlyText() {

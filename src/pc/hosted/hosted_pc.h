@@ -63,7 +63,6 @@ class HostedPc : public EmulatedPc {
   void ReleaseHeldKeys();
   // Esc and Q, the keys that leave while the terminal is too small to show the screen.
   static bool LeavesAtOnce(uint16_t key_word);
-  void ConsoleOutput(uint8_t ch);
   // The text the program wrote before the terminal was taken over (the refusal of a bad
   // colour number), written on the user's screen.
   void EchoEarlyText();

@@ -12,6 +12,9 @@ namespace selfdoc {
 [[noreturn]] inline void ExitProcess(int code) {
 #if defined(__x86_64__) && defined(__linux__)
   asm volatile("syscall" : : "a"(60), "D"(code) : "rcx", "r11", "memory");
+#elif defined(__wasm__)
+  (void)code;
+  __builtin_trap();  // the page sees the module stop
 #endif
   for (;;) {
   }

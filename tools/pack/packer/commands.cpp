@@ -16,6 +16,7 @@
 #include "packer/suggestions.h"
 #include "packer/text_options.h"
 #include "packer/text_rules.h"
+#include "packer/web_page.h"
 
 #ifndef SELFDOC_VERSION
 #define SELFDOC_VERSION "unknown"
@@ -33,7 +34,8 @@ struct Target {
   const char* name;
   const char* reader;
 };
-constexpr Target kTargets[] = {{"linux", "selfdoc"}, {"dos", "dos/SELFDOC.EXE"}};
+constexpr Target kTargets[] = {
+    {"linux", "selfdoc"}, {"dos", "dos/SELFDOC.EXE"}, {"web", "web/selfdoc.html"}};
 
 std::string TargetNames() {
   std::string names;
@@ -64,8 +66,11 @@ void PrintPackHelp(std::ostream& out) {
          "                       write the document to (--extract; standard output\n"
          "                       without -o)\n"
          "  --reader PATH        the reader to copy (default: chosen by --target)\n"
-         "  --target linux|dos   copy the reader for Linux (selfdoc, the default) or for\n"
-         "                       DOS (dos/SELFDOC.EXE), found beside selfdoc-pack\n"
+         "  --target linux|dos|web\n"
+         "                       copy the reader for Linux (selfdoc, the default), for\n"
+         "                       DOS (dos/SELFDOC.EXE) or the web page reader, one HTML\n"
+         "                       file for any browser (web/selfdoc.html), found beside\n"
+         "                       selfdoc-pack\n"
       << TextOptionsHelp()
       << "  --check              check INPUT against the format's rules, write nothing\n"
          "  --preview            pack INPUT and open the reader on it at once in this\n"
@@ -303,15 +308,18 @@ ReaderCopy ReaderWith(const ConvertedText& converted, const PackArgs& p,
                       const std::string& self_path) {
   ReaderCopy copy = ReadReader(p, self_path);
   const std::string& reader = copy.path;
-  const size_t offset = LocateBlock(copy.exe, reader);
-  DecodeBlock(copy.exe, offset, reader);  // refuses a block that is not one
+  // A web page keeps the block in its module.
+  std::vector<uint8_t> holder = BlockHolder(copy.exe, reader);
+  const size_t offset = LocateBlock(holder, reader);
+  DecodeBlock(holder, offset, reader);  // refuses a block that is not one
   const std::vector<uint8_t> block = EncodeBlock(converted.text, AttributesOf(p.text));
-  std::copy(block.begin(), block.end(), copy.exe.begin() + static_cast<std::ptrdiff_t>(offset));
-  if (FindMarkers(copy.exe).size() != 1) {
+  std::copy(block.begin(), block.end(), holder.begin() + static_cast<std::ptrdiff_t>(offset));
+  if (FindMarkers(holder).size() != 1) {
     throw ToolError(kExitUsage, reader +
                                     ": the new block would make a second block marker with "
                                     "the bytes around it; nothing written");
   }
+  copy.exe = IsWebPage(copy.exe) ? PageWithModule(copy.exe, holder) : std::move(holder);
   return copy;
 }
 
@@ -344,6 +352,10 @@ int Preview(const PackArgs& p, const std::string& self_path, std::ostream& err) 
     return kExitRuleBroken;
   }
   const ReaderCopy packed = ReaderWith(converted, p, self_path);
+  if (IsWebPage(packed.exe)) {
+    throw UsageError("--preview runs the reader in this terminal; " + packed.path +
+                     " is a web page reader: open a packed page in a browser");
+  }
   err.flush();
   RunReaderInPlace(packed.exe, input);
 }
@@ -361,7 +373,8 @@ int Extract(const PackArgs& p, std::ostream& out, std::ostream& err) {
   if (p.output && *p.output != "-" && SameFile(*p.output, reader)) {
     throw UsageError("-o " + *p.output + " is the reader itself; choose another name");
   }
-  const std::vector<uint8_t> exe = ReadWholeFile(reader, "the reader", kProgramFileLimit);
+  const std::vector<uint8_t> exe =
+      BlockHolder(ReadWholeFile(reader, "the reader", kProgramFileLimit), reader);
   const DecodedBlock block = DecodeBlock(exe, LocateBlock(exe, reader), reader);
 
   // What the document breaks, as warnings: the extract is written all the same.

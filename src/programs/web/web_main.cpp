@@ -1,0 +1,111 @@
+// The reader's module for the web page: the exports the page calls. The page configures
+// the PC, runs the program (again and again while it suspends and resumes), and reads
+// the screen memory and the adapter's state when the program waits.
+#include "app/run_viewer.h"
+#include "common/cp437.h"
+#include "pc/hosted/cell_style.h"
+#include "pc/web/web_pc.h"
+#include "programs/builtin_document.h"
+
+#define SELFDOC_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+namespace {
+
+// Room for the frames a suspended program keeps while the page waits for the browser:
+// the first two words say where the saved data goes and where its room ends.
+struct SuspendData {
+  uint32_t Next;
+  uint32_t End;
+  uint8_t Room[16384];
+};
+SuspendData suspend_data;
+
+uint8_t command_tail[127];
+
+// The PC of this run: made at the first call of selfdoc_run, with the adapter the page
+// chose. The page starts a new run with a new instance of the module.
+selfdoc::WebPc* machine = nullptr;
+
+selfdoc::WebPc& MachineFor(selfdoc::Adapter adapter, uint16_t tail_length) {
+  static selfdoc::WebPc pc(adapter);
+  if (machine == nullptr) {
+    pc.SetCommandTail(command_tail, tail_length);
+    machine = &pc;
+  }
+  return pc;
+}
+
+}  // namespace
+
+SELFDOC_EXPORT(selfdoc_suspend_data) SuspendData* SuspendDataAddress() {
+  return &suspend_data;
+}
+
+SELFDOC_EXPORT(selfdoc_command_tail) uint8_t* CommandTailAddress() {
+  return command_tail;
+}
+
+// Runs the program on adapter 0 MDA, 1 Hercules, 2 CGA, 3 EGA, 4 VGA with the first
+// `tail_length` bytes of the command tail. Returns only while the program is suspended.
+SELFDOC_EXPORT(selfdoc_run) void Run(uint32_t adapter, uint32_t tail_length) {
+  const auto chosen =
+      adapter <= 4 ? static_cast<selfdoc::Adapter>(adapter) : selfdoc::Adapter::kVga;
+  selfdoc::WebPc& pc =
+      MachineFor(chosen, static_cast<uint16_t>(tail_length > 127 ? 127 : tail_length));
+  selfdoc::StartProgram(pc, selfdoc::kBuiltInDocument);
+}
+
+// False when the keyboard buffer is full (the key is lost, as on a PC).
+SELFDOC_EXPORT(selfdoc_push_key) bool PushKey(uint32_t key_word) {
+  return machine != nullptr && machine->PushKey(static_cast<uint16_t>(key_word));
+}
+
+SELFDOC_EXPORT(selfdoc_push_break) void PushBreak() {
+  if (machine != nullptr) machine->PushBreak();
+}
+
+SELFDOC_EXPORT(selfdoc_has_key) bool HasKey() {
+  return machine != nullptr && machine->HasKey();
+}
+
+// The 4000 bytes of the visible page: character, attribute, 80 cells a row.
+SELFDOC_EXPORT(selfdoc_screen) const uint8_t* Screen() {
+  return machine->Video().ScreenBytes();
+}
+
+// Bits 0-7 the cursor's column, 8-15 its row (0-based), bit 16 the cursor shows, bit 17
+// attribute bit 7 blinks, bit 18 a monochrome screen.
+SELFDOC_EXPORT(selfdoc_display) uint32_t Display() {
+  const selfdoc::VideoAdapter& video = machine->Video();
+  return static_cast<uint32_t>(video.CursorColumn() - 1) |
+         static_cast<uint32_t>(video.CursorRow() - 1) << 8 |
+         static_cast<uint32_t>(video.CursorVisible()) << 16 |
+         static_cast<uint32_t>(video.BlinkEnabled()) << 17 |
+         static_cast<uint32_t>(selfdoc::IsMonochrome(video.adapter())) << 18;
+}
+
+// The cursor's first and last scan line, and the scan lines of a character cell: bits
+// 0-7, 8-15, 16-23.
+SELFDOC_EXPORT(selfdoc_cursor_shape) uint32_t CursorShape() {
+  const selfdoc::VideoAdapter& video = machine->Video();
+  return static_cast<uint32_t>(video.CursorStart() & 0x1F) |
+         static_cast<uint32_t>(video.CursorEnd() & 0x1F) << 8 |
+         static_cast<uint32_t>(video.CellHeight()) << 16;
+}
+
+// The Unicode glyph the PC shows for a character code.
+SELFDOC_EXPORT(selfdoc_glyph) uint32_t Glyph(uint32_t code) {
+  return selfdoc::Cp437Glyph(static_cast<uint8_t>(code));
+}
+
+// How an attribute looks now: bits 0-3 the foreground colour, 4-7 the background, bit 8
+// blinks, bit 9 underlined, bit 10 invisible.
+SELFDOC_EXPORT(selfdoc_look) uint32_t Look(uint32_t attribute) {
+  const selfdoc::VideoAdapter& video = machine->Video();
+  const selfdoc::CellStyle style =
+      selfdoc::StyleOf(static_cast<uint8_t>(attribute), selfdoc::IsMonochrome(video.adapter()),
+                       video.BlinkEnabled());
+  return static_cast<uint32_t>(style.Foreground) | static_cast<uint32_t>(style.Background) << 4 |
+         static_cast<uint32_t>(style.Blink) << 8 | static_cast<uint32_t>(style.Underline) << 9 |
+         static_cast<uint32_t>(style.Invisible) << 10;
+}

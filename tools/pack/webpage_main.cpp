@@ -1,0 +1,31 @@
+// selfdoc-webpage: makes the web page reader at build time from the page template and
+// the reader's WebAssembly module.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "packer/diagnostics.h"
+#include "packer/reader_file.h"
+#include "packer/web_page.h"
+
+int main(int argc, char** argv) {
+  using namespace selfdoc::pack;
+  if (argc != 4) {
+    std::cerr << "Usage: selfdoc-webpage TEMPLATE.html MODULE.wasm OUT.html\n";
+    return kExitUsage;
+  }
+  try {
+    const std::vector<uint8_t> page = ReadWholeFile(argv[1], "the page template");
+    const std::vector<uint8_t> module = ReadWholeFile(argv[2], "the module");
+    if (!IsWebPage(page)) {
+      throw ToolError(kExitUsage, std::string(argv[1]) + ": no module element in the template");
+    }
+    const std::vector<uint8_t> reader = PageWithModule(page, module);
+    LocateBlock(module, argv[2]);  // exactly one document block, or no reader at all
+    WriteFileAtomically(argv[3], reader, NewFileMode());
+  } catch (const ToolError& e) {
+    std::cerr << "selfdoc-webpage: " << e.what() << "\n";
+    return e.exit_code();
+  }
+  return kExitDone;
+}
