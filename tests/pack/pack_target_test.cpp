@@ -77,8 +77,8 @@ TEST_F(PackTarget, BadTargetsAreRefused) {
     const char* message;
   };
   const Case cases[] = {
-      {{"--target", "web", "doc.txt", "-o", "out"},
-       "unknown --target web; choose one of linux, dos"},
+      {{"--target", "mac", "doc.txt", "-o", "out"},
+       "unknown --target mac; choose one of linux, dos, web"},
       {{"--target", "dos", "--reader", "selfdoc", "doc.txt", "-o", "out"},
        "--reader and --target both choose the reader"},
       {{"--extract", "selfdoc", "--target", "dos"}, "--reader and --target are not needed"},

@@ -1,0 +1,117 @@
+// The web page reader as the packer sees it: the module in base64 inside the page, the
+// document block inside the module.
+#include "packer/web_page.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pack_test_support.h"
+
+namespace selfdoc::pack {
+namespace {
+
+using testing::Bytes;
+using testing::FakeReader;
+using testing::RunPackTool;
+using testing::ScratchDir;
+using testing::Text;
+
+TEST(Base64, EncodesAndDecodesEveryLengthAndByte) {
+  std::vector<uint8_t> all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<uint8_t>(b));
+  const std::vector<std::vector<uint8_t>> inputs = {
+      {}, {0xFF}, {0xFF, 0x00}, {1, 2, 3}, {'M', 'a', 'n', 'y'}, all};
+  for (const auto& input : inputs) {
+    std::vector<uint8_t> back;
+    const std::string text = Base64Encode(input);
+    EXPECT_EQ(text.size() % 4, 0u);
+    ASSERT_TRUE(Base64Decode(text, back)) << text;
+    EXPECT_EQ(back, input) << text;
+  }
+  EXPECT_EQ(Base64Encode(Bytes("Man")), "TWFu");
+  EXPECT_EQ(Base64Encode(Bytes("Ma")), "TWE=");
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(Base64Decode("TW\nFu TWE=", bytes));
+  EXPECT_EQ(Text(bytes), "ManMa");
+}
+
+TEST(Base64, RefusesWhatIsNotBase64) {
+  for (const char* text : {"TWF", "TW=u", "TWFu=", "T", "TW!u", "TWE==="}) {
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(Base64Decode(text, bytes)) << text;
+  }
+}
+
+// A page as the build writes it: HTML around the module element.
+std::string FakePage(const std::string& module_text) {
+  return std::string("<!DOCTYPE html><html><body><p>before</p>\n") + kModuleElementStart +
+         module_text + kModuleElementEnd + "\n<script>after()</script></body></html>\n";
+}
+
+std::string FakeModule(const std::string& text) {
+  return std::string("\0asm\x01\0\0\0", 8) + FakeReader(text);
+}
+
+class WebPageReader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(dir.Path("web"));
+    page = FakePage(Base64Encode(Bytes(FakeModule("#Built-in\rHello\r"))));
+    dir.Write("web/selfdoc.html", page);
+    input = dir.Write("doc.txt", "Box \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\n");
+    self = dir.Path("selfdoc-pack");
+  }
+
+  testing::ToolRun Pack(std::vector<std::string> args) { return RunPackTool(args, self); }
+
+  ScratchDir dir;
+  std::string page, input, self;
+};
+
+TEST_F(WebPageReader, PackingReplacesTheBlockInsideThePagesModule) {
+  const testing::ToolRun run = Pack({input, "-o", dir.Path("doc.html"), "--target", "web"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string copy = dir.Read("doc.html");
+  // Everything around the module stays as it was; the module keeps its size.
+  ASSERT_EQ(copy.size(), page.size());
+  const size_t start = page.find(kModuleElementStart);
+  EXPECT_EQ(copy.substr(0, start), page.substr(0, start));
+  const size_t end = page.find(kModuleElementEnd, start);
+  EXPECT_EQ(copy.substr(end), page.substr(end));
+  const std::vector<uint8_t> module = PageModule(Bytes(copy), "doc.html");
+  EXPECT_EQ(Text(DecodeBlock(module, LocateBlock(module, "m"), "m").text),
+            "Box \xC9\xCD\xBB\r");  // the box corners in code page 437
+
+  const testing::ToolRun extract = Pack({"--extract", dir.Path("doc.html")});
+  ASSERT_EQ(extract.code, 0) << extract.err;
+  EXPECT_EQ(extract.out, "Box \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\n");
+}
+
+TEST_F(WebPageReader, UnusablePagesAreRefused) {
+  struct Case {
+    std::string page;
+    const char* message;
+  };
+  const Case cases[] = {
+      {std::string("<html>") + kModuleElementStart + "AGFzbQ", "module element is not closed"},
+      {FakePage("not base64!"), "holds no WebAssembly module"},
+      {FakePage(Base64Encode(Bytes("plain bytes, no module"))), "holds no WebAssembly module"},
+      {FakePage(Base64Encode(Bytes(std::string("\0asm\x01\0\0\0", 8)))), "no document block"},
+  };
+  for (const Case& c : cases) {
+    dir.Write("bad.html", c.page);
+    const testing::ToolRun extract = Pack({"--extract", dir.Path("bad.html")});
+    EXPECT_EQ(extract.code, 2) << c.message;
+    EXPECT_NE(extract.err.find(c.message), std::string::npos) << extract.err;
+    const testing::ToolRun pack =
+        Pack({input, "-o", dir.Path("out.html"), "--reader", dir.Path("bad.html")});
+    EXPECT_EQ(pack.code, 2) << c.message;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("out.html")));
+  }
+}
+
+}  // namespace
+}  // namespace selfdoc::pack
