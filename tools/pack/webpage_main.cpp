@@ -15,8 +15,9 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   try {
-    const std::vector<uint8_t> page = ReadWholeFile(argv[1], "the page template");
-    const std::vector<uint8_t> module = ReadWholeFile(argv[2], "the module");
+    const std::vector<uint8_t> page =
+        ReadWholeFile(argv[1], "the page template", kProgramFileLimit);
+    const std::vector<uint8_t> module = ReadWholeFile(argv[2], "the module", kProgramFileLimit);
     if (!IsWebPage(page)) {
       throw ToolError(kExitUsage, std::string(argv[1]) + ": no module element in the template");
     }
