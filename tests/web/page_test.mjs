@@ -1,0 +1,193 @@
+// The web page reader in headless Chromium, driven by real key events: after every key
+// the page's 2000 cells (glyph, colour, background) and its cursor must equal the test
+// PC's screen memory after the same keys, and an export must download exactly the
+// bytes the test PC writes.
+//
+// Environment: SELFDOC_WEB_PAGE (the manual's page), SELFDOC_PACK, SELFDOC_WEB_EXPECT
+// (the test PC's screens), optionally SELFDOC_CHROMIUM. Exit 77 when no browser is
+// found: the test is then skipped.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { Browser, findChromium, run } from "./browser.mjs";
+
+const PALETTE = [
+  [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170], [170, 85, 0],
+  [170, 170, 170], [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255], [255, 85, 85],
+  [255, 85, 255], [255, 255, 85], [255, 255, 255],
+].map(([r, g, b]) => `rgb(${r}, ${g}, ${b})`);
+
+const page = process.env.SELFDOC_WEB_PAGE;
+const pack = process.env.SELFDOC_PACK;
+const expect = process.env.SELFDOC_WEB_EXPECT;
+const chromium = findChromium();
+if (!chromium) {
+  console.log("SKIPPED: no Chromium found on PATH (install the Debian package chromium, or " +
+              "set SELFDOC_CHROMIUM to a Chromium or Chrome executable)");
+  process.exit(77);
+}
+
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "selfdoc-web-test-"));
+
+// The test PC's screens for the page's document: before any key and after each one.
+function expectedScreens(pagePath, args, keys, cwd) {
+  const out = run(expect, [pagePath, args, ...keys], { cwd });
+  return out.trim().split("\n").map((line) => JSON.parse(line));
+}
+
+// What the page shows: each cell's glyph and computed colours, and the cursor.
+const READ_PAGE = `(() => {
+  for (const a of document.getAnimations()) { a.pause(); a.currentTime = 0; }
+  const screen = document.getElementById("screen");
+  const cells = [...screen.querySelectorAll("span")].map((span) => {
+    const style = getComputedStyle(span);
+    return [span.textContent, style.color, style.backgroundColor, span.classList.contains("k")];
+  });
+  const cursor = document.getElementById("cursor");
+  const box = screen.getBoundingClientRect(), c = cursor.getBoundingClientRect();
+  const shown = getComputedStyle(cursor).display !== "none";
+  return { cells, cursor: shown,
+           cursorColumn: shown ? Math.round((c.left - box.left) / box.width * 80) : -1,
+           cursorRow: shown ? Math.floor((c.top - box.top) / box.height * 25) : -1,
+           ended: !document.getElementById("ended").hidden };
+})()`;
+
+function compare(shown, expected, where) {
+  assert.equal(shown.cells.length, 2000, where + ": the page has 2000 cells");
+  for (let i = 0; i < 2000; i++) {
+    const attr = expected.attrs[i];
+    const background = expected.blink ? (attr >> 4) & 7 : attr >> 4;
+    const blink = expected.blink && (attr & 0x80) !== 0;
+    const [glyph, colour, back, blinking] = shown.cells[i];
+    const at = `${where}, row ${Math.floor(i / 80) + 1} column ${(i % 80) + 1}`;
+    assert.equal(glyph, expected.glyphs[i], at + ": glyph");
+    assert.equal(colour, PALETTE[attr & 15], at + ": colour of attribute " + attr.toString(16));
+    assert.equal(back, PALETTE[background], at + ": background of attribute " + attr.toString(16));
+    assert.equal(blinking, blink, at + ": blink");
+  }
+  assert.equal(shown.cursor, expected.cursor, where + ": cursor shown");
+  if (expected.cursor) {
+    assert.deepEqual([shown.cursorColumn, shown.cursorRow],
+                     [expected.cursorColumn, expected.cursorRow], where + ": cursor place");
+  }
+  assert.equal(shown.ended, expected.ended, where + ": the page says the reader ended");
+}
+
+// Opens the page with `args`, presses `keys` one by one and compares every screen.
+async function checkKeys(browser, name, pagePath, args, keys, downloads) {
+  const expected = expectedScreens(pagePath, args, keys, downloads.expectDir);
+  const tab = await browser.newPage();
+  await tab.send("Browser.setDownloadBehavior", {
+    behavior: "allow", downloadPath: downloads.pageDir, eventsEnabled: true,
+  }).catch(() => browser.send("Browser.setDownloadBehavior", {
+    behavior: "allow", downloadPath: downloads.pageDir, eventsEnabled: true,
+  }));
+  const query = args ? "?" + encodeURIComponent(args) : "";
+  await tab.open("file://" + path.resolve(pagePath) + query);
+  await tab.settle();
+  compare(await tab.evaluate(READ_PAGE), expected[0], name + ", at the start");
+  for (let i = 0; i < keys.length; i++) {
+    await tab.press(keys[i]);
+    await tab.settle();
+    compare(await tab.evaluate(READ_PAGE), expected[i + 1],
+            `${name}, after ${keys.slice(0, i + 1).join(" ")}`);
+  }
+  return tab;
+}
+
+function freshDownloads(name) {
+  const base = path.join(scratch, name);
+  const downloads = { pageDir: path.join(base, "page"), expectDir: path.join(base, "pc") };
+  fs.mkdirSync(downloads.pageDir, { recursive: true });
+  fs.mkdirSync(downloads.expectDir, { recursive: true });
+  return downloads;
+}
+
+async function waitForFile(file, timeoutMs = 10000) {
+  const until = Date.now() + timeoutMs;
+  while (!fs.existsSync(file)) {
+    if (Date.now() > until) throw new Error("no download " + file);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  // Chromium writes under a temporary name and renames when done.
+  await new Promise((r) => setTimeout(r, 100));
+}
+
+const cases = [
+  // Ctrl-PgUp and Ctrl-PgDn never reach a page: the browser switches tabs with them.
+  ["reading", "", ["Down", "Down", "Space", "PgDn", "PgDn", "Up", "PgUp", "End", "Home",
+                   "Shift-F3"]],
+  ["a menu jump and back", "", ["5", "Down", "9", "3"]],
+  ["Find with its highlight, and Repeat", "", ["f", "c", "o", "l", "o", "u", "r", "Enter",
+                                               "r", "r"]],
+  ["Find of a text that is not there", "", ["F", "z", "q", "x", "Enter"]],
+  ["colour scheme 3", "3", ["PgDn", "F", "k", "e", "y", "Enter"]],
+  ["colour scheme 18", "18", ["Down"]],
+  ["a colour number out of range", "19", []],
+  ["Esc ends the reader", "", ["Down", "Esc"]],
+];
+
+let failures = 0;
+async function test(name, body) {
+  try {
+    await body();
+    console.log("ok   " + name);
+  } catch (e) {
+    failures++;
+    console.log("FAIL " + name + "\n     " + String(e.stack || e).split("\n").slice(0, 6).join("\n     "));
+  }
+}
+
+const browser = await Browser.start(chromium);
+try {
+  for (const [name, args, keys] of cases) {
+    await test(name, async () => {
+      const tab = await checkKeys(browser, name, page, args, keys, freshDownloads("keys"));
+      await tab.close();
+    });
+  }
+
+  await test("export downloads exactly the bytes the PC writes, under the name typed", async () => {
+    const downloads = freshDownloads("export");
+    const keys = ["End", "p", "f", "c", "o", "p", "y", ".", "t", "x", "t", "Enter"];
+    const tab = await checkKeys(browser, "export", page, "", keys, downloads);
+    const downloaded = path.join(downloads.pageDir, "copy.txt");
+    await waitForFile(downloaded);
+    const written = fs.readFileSync(path.join(downloads.expectDir, "copy.txt"));
+    assert.ok(written.length > 10000, "the PC wrote the manual's body");
+    assert.deepEqual(fs.readFileSync(downloaded), written);
+    await tab.close();
+  });
+
+  await test("after Esc the page starts the reader again", async () => {
+    const tab = await checkKeys(browser, "restart", page, "", ["PgDn", "Esc"], freshDownloads("again"));
+    await tab.press("Enter");
+    await tab.settle();
+    const [first] = expectedScreens(page, "", [], scratch);
+    compare(await tab.evaluate(READ_PAGE), first, "started again");
+    await tab.close();
+  });
+
+  await test("a page packed from UTF-8 text shows its box drawing and colours", async () => {
+    const source = path.join(scratch, "boxes.txt");
+    fs.writeFileSync(source, [
+      "╔════════════╗ *Boxes* and _lines_",
+      "║ äöü ß ½ ° ║ ~italic~ text",
+      "╚════════════╝ ░▒▓█ ←↑→↓",
+      ...Array.from({ length: 40 }, (_, i) => `Line ${i + 1} ─┼─ │`),
+    ].join("\n") + "\n");
+    const packed = path.join(scratch, "boxes.html");
+    run(pack, ["--target", "web", "--title", "Boxes and colours", "--colours", "4F,2E,1A",
+               source, "-o", packed]);
+    const tab = await checkKeys(browser, "packed page", packed, "", ["PgDn", "Up"],
+                                freshDownloads("packed"));
+    const extracted = run(pack, ["--extract", packed]);
+    assert.match(extracted, /╔════════════╗ \*Boxes\*/);
+    await tab.close();
+  });
+} finally {
+  await browser.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+process.exit(failures ? 1 : 0);
