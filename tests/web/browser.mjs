@@ -35,6 +35,7 @@ export class Browser {
     if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
     const child = spawn(executable, [...args, "about:blank"], {
       stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"],
+      detached: true,  // its own process group: its helpers end with it
     });
     let stderr = "";
     child.stderr.on("data", (d) => { stderr = (stderr + d).slice(-4000); });
@@ -123,7 +124,16 @@ export class Browser {
     }
     if (this.child.exitCode === null) this.child.kill("SIGKILL");
     await this.exited;
-    fs.rmSync(this.profile, { recursive: true, force: true });
+    try {
+      process.kill(-this.child.pid, "SIGKILL");  // helpers still around
+    } catch {
+      // none left
+    }
+    try {
+      fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    } catch (e) {
+      console.error("could not remove the browser profile " + this.profile + ": " + e.message);
+    }
   }
 }
 

@@ -67,3 +67,5 @@ add_custom_command(
   COMMENT "Writing the web page reader ${SELFDOC_WEB_PAGE}"
   VERBATIM)
 add_custom_target(selfdoc_web_page ALL DEPENDS ${SELFDOC_WEB_PAGE})
+# Beside selfdoc-pack, where --target web finds it.
+install(FILES ${SELFDOC_WEB_PAGE} DESTINATION bin/web)
