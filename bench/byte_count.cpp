@@ -226,7 +226,7 @@ const Keys kLessCursorKeys{"\033OB", "\033OA", "\033[6~", "q"};
 const Keys kLessLetterKeys{"j", "k", " ", "q"};
 constexpr int kRepeats = 10;
 constexpr int kFloodKeys = 600;
-constexpr int kStarts = 9;
+constexpr int kStarts = 15;
 
 double MeanPress(const Session& s, const std::string& key) {
   size_t sum = 0;
@@ -245,21 +245,33 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// CPU and peak memory up to the first full screen: the median of several starts, for
-// the first is never alone on a busy machine.
-void MeasureStart(const std::vector<std::string>& argv, const std::string& directory, Counts& c) {
+// CPU and peak memory up to the first full screen: the medians of several starts. The
+// programs start in turn, so that a busy machine weighs on both alike.
+struct StartSamples {
   std::vector<double> cpu, peak;
+};
+
+void SampleStart(const std::vector<std::string>& argv, const std::string& directory,
+                 StartSamples& samples) {
+  const Session s = Start(argv, directory);
+  Drain(s, kQuietMs);
+  samples.cpu.push_back(CpuMs(s.pid));
+  samples.peak.push_back(PeakKb(s.pid));
+  kill(s.pid, SIGKILL);
+  waitpid(s.pid, nullptr, 0);
+  close(s.fd);
+}
+
+void MeasureStarts(const std::vector<std::vector<std::string>>& programs,
+                   const std::string& directory, std::vector<Counts*> counts) {
+  std::vector<StartSamples> samples(programs.size());
   for (int i = 0; i < kStarts; ++i) {
-    const Session s = Start(argv, directory);
-    Drain(s, kQuietMs);
-    cpu.push_back(CpuMs(s.pid));
-    peak.push_back(PeakKb(s.pid));
-    kill(s.pid, SIGKILL);
-    waitpid(s.pid, nullptr, 0);
-    close(s.fd);
+    for (size_t p = 0; p < programs.size(); ++p) SampleStart(programs[p], directory, samples[p]);
   }
-  c.first_screen_cpu_ms = Median(cpu);
-  c.first_screen_peak_kb = Median(peak);
+  for (size_t p = 0; p < programs.size(); ++p) {
+    counts[p]->first_screen_cpu_ms = Median(samples[p].cpu);
+    counts[p]->first_screen_peak_kb = Median(samples[p].peak);
+  }
 }
 
 Counts Measure(const std::vector<std::string>& argv, const std::string& directory, const Keys& keys,
@@ -281,7 +293,6 @@ Counts Measure(const std::vector<std::string>& argv, const std::string& director
   Stop(s, keys.quit);
   if (trace != nullptr) std::fclose(trace);
   trace = nullptr;
-  MeasureStart(argv, directory, c);
   return c;
 }
 
@@ -335,10 +346,13 @@ int main(int argc, char** argv) {
 
   auto trace = [&](const char* name) { return keep.empty() ? "" : dir + "/" + name; };
   // Both run in the document's directory; less names the file on its prompt line.
-  const Counts s = Measure({reader}, dir, kSelfdocKeys, trace("selfdoc.out"));
-  const Counts l = Measure({less, "document.txt"}, dir, kLessCursorKeys, trace("less.out"));
-  const Counts ll =
-      Measure({less, "document.txt"}, dir, kLessLetterKeys, trace("less-letters.out"));
+  Counts s = Measure({reader}, dir, kSelfdocKeys, trace("selfdoc.out"));
+  Counts l = Measure({less, "document.txt"}, dir, kLessCursorKeys, trace("less.out"));
+  Counts ll = Measure({less, "document.txt"}, dir, kLessLetterKeys, trace("less-letters.out"));
+  // The start is the same whichever keys come later.
+  MeasureStarts({{reader}, {less, "document.txt"}}, dir, {&s, &l});
+  ll.first_screen_cpu_ms = l.first_screen_cpu_ms;
+  ll.first_screen_peak_kb = l.first_screen_peak_kb;
 
   std::printf("selfdoc and less in an 80 x 25 terminal (TERM=xterm-256color), %d-line document\n",
               kLines);
@@ -347,7 +361,7 @@ int main(int argc, char** argv) {
       "as the terminal sends them; the last two columns give less its own one-letter\n"
       "commands j, k, space and g instead; the flood is %d Down then %d Up, sent as\n"
       "fast as the program reads them; CPU and memory at the first screen are the\n"
-      "median of %d starts)\n\n",
+      "medians of %d starts of each, taken in turn)\n\n",
       kRepeats, kFloodKeys, kFloodKeys, kStarts);
   std::printf("%-30s %9s %9s %7s %13s %7s\n", "", "selfdoc", "less", "ratio", "less letters",
               "ratio");

@@ -21,14 +21,16 @@ Presenter::Presenter(Surface& surface) : surface_(surface) {
   Forget();
 }
 
-const CellStyle& Presenter::StyleFor(uint8_t attribute, const ScreenState& screen) {
-  if (screen.Monochrome != styles_monochrome_ || screen.BlinkEnabled != styles_blink_) {
-    styles_known_.reset();
-    styles_monochrome_ = screen.Monochrome;
-    styles_blink_ = screen.BlinkEnabled;
-  }
+void Presenter::KeepStylesFor(const ScreenState& screen) {
+  if (screen.Monochrome == styles_monochrome_ && screen.BlinkEnabled == styles_blink_) return;
+  styles_known_.reset();
+  styles_monochrome_ = screen.Monochrome;
+  styles_blink_ = screen.BlinkEnabled;
+}
+
+const CellStyle& Presenter::StyleFor(uint8_t attribute) {
   if (!styles_known_[attribute]) {
-    styles_[attribute] = StyleOf(attribute, screen.Monochrome, screen.BlinkEnabled);
+    styles_[attribute] = StyleOf(attribute, styles_monochrome_, styles_blink_);
     styles_known_[attribute] = true;
   }
   return styles_[attribute];
@@ -202,6 +204,7 @@ void Presenter::Present(const ScreenState& screen) {
     ClearForFullDraw(screen);
   }
   SendScrolls(screen);
+  KeepStylesFor(screen);
   TerminalCell cells[kScreenWidth];
   bool changed[kScreenWidth];
   // Row 1 last: after the body and the status row, whose look the title row shares.
@@ -210,16 +213,20 @@ void Presenter::Present(const ScreenState& screen) {
     bool any = false;
     for (int column = 0; column < kScreenWidth; ++column) {
       const int i = row * kScreenWidth + column;
-      const uint8_t code = screen.Cells[i * 2];
-      const uint8_t attribute = screen.Cells[i * 2 + 1];
-      const uint32_t value = static_cast<uint32_t>(code | (attribute << 8));
-      cells[column].Code = code;
-      cells[column].Style = StyleFor(attribute, screen);
+      const uint32_t value =
+          static_cast<uint32_t>(screen.Cells[i * 2] | (screen.Cells[i * 2 + 1] << 8));
       changed[column] = shown_[i] != value;
       any = any || changed[column];
       shown_[i] = value;
     }
-    if (any) surface_.DrawRow(row, cells, changed, kScreenWidth);
+    if (!any) continue;
+    // The looks only of a row that is drawn.
+    for (int column = 0; column < kScreenWidth; ++column) {
+      const int i = row * kScreenWidth + column;
+      cells[column].Code = screen.Cells[i * 2];
+      cells[column].Style = StyleFor(screen.Cells[i * 2 + 1]);
+    }
+    surface_.DrawRow(row, cells, changed, kScreenWidth);
   }
   surface_.SetCursor(screen.CursorVisible, screen.CursorColumn, screen.CursorRow);
   surface_.Flush();

@@ -45,8 +45,9 @@ class Presenter {
 
  private:
   static constexpr uint32_t kUnknown = 0xFFFFFFFF;  // no cell value: drawn at next Present
-  // The look of an attribute on this screen, worked out once.
-  const CellStyle& StyleFor(uint8_t attribute, const ScreenState& screen);
+  // The look of an attribute on the screen last presented, worked out once.
+  void KeepStylesFor(const ScreenState& screen);
+  const CellStyle& StyleFor(uint8_t attribute);
   void Forget();
   void ShowEnlargeRequest();
   void ClearForFullDraw(const ScreenState& screen);

@@ -1,6 +1,10 @@
 #include "pc/hosted/terminal_output.h"
 
 #include <curses.h>
+#include <term.h>
+// The description's numbers under their short names; this file uses the words itself.
+#undef columns
+#undef lines
 
 #include <algorithm>
 #include <optional>
@@ -28,9 +32,10 @@ std::string WithoutPadding(const std::string& s) {
   return out;
 }
 
-std::string StringCap(const char* name) {
-  char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return "";
+// A string of the loaded description, read through the library's named fields (a
+// lookup by name searches every name each time); absent and cancelled ones are empty.
+std::string StringCap(const char* value) {
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return "";
   return WithoutPadding(value);
 }
 
@@ -81,49 +86,49 @@ size_t ShortestExpansion(const std::string& cap) {
 
 TerminalCaps TerminalCaps::FromTerminfo() {
   TerminalCaps c;
-  c.cup = StringCap("cup");
-  c.csr = StringCap("csr");
-  c.ind = StringCap("ind");
-  c.ri = StringCap("ri");
-  c.indn = StringCap("indn");
-  c.rin = StringCap("rin");
-  c.il1 = StringCap("il1");
-  c.dl1 = StringCap("dl1");
-  c.el = StringCap("el");
-  c.ech = StringCap("ech");
-  c.clear = StringCap("clear");
-  c.ed = StringCap("ed");
-  c.sgr0 = StringCap("sgr0");
-  c.setaf = StringCap("setaf");
-  c.setab = StringCap("setab");
-  c.setf = StringCap("setf");
-  c.setb = StringCap("setb");
-  c.bold = StringCap("bold");
-  c.smul = StringCap("smul");
-  c.blink = StringCap("blink");
-  c.rev = StringCap("rev");
-  c.civis = StringCap("civis");
-  c.cnorm = StringCap("cnorm");
-  c.smcup = StringCap("smcup");
-  c.rmcup = StringCap("rmcup");
-  c.smkx = StringCap("smkx");
-  c.rmkx = StringCap("rmkx");
-  c.bel = StringCap("bel");
-  c.op = StringCap("op");
-  const std::string cr = StringCap("cr");
+  c.cup = StringCap(cursor_address);
+  c.csr = StringCap(change_scroll_region);
+  c.ind = StringCap(scroll_forward);
+  c.ri = StringCap(scroll_reverse);
+  c.indn = StringCap(parm_index);
+  c.rin = StringCap(parm_rindex);
+  c.il1 = StringCap(insert_line);
+  c.dl1 = StringCap(delete_line);
+  c.el = StringCap(clr_eol);
+  c.ech = StringCap(erase_chars);
+  c.clear = StringCap(clear_screen);
+  c.ed = StringCap(clr_eos);
+  c.sgr0 = StringCap(exit_attribute_mode);
+  c.setaf = StringCap(set_a_foreground);
+  c.setab = StringCap(set_a_background);
+  c.setf = StringCap(set_foreground);
+  c.setb = StringCap(set_background);
+  c.bold = StringCap(enter_bold_mode);
+  c.smul = StringCap(enter_underline_mode);
+  c.blink = StringCap(enter_blink_mode);
+  c.rev = StringCap(enter_reverse_mode);
+  c.civis = StringCap(cursor_invisible);
+  c.cnorm = StringCap(cursor_normal);
+  c.smcup = StringCap(enter_ca_mode);
+  c.rmcup = StringCap(exit_ca_mode);
+  c.smkx = StringCap(keypad_xmit);
+  c.rmkx = StringCap(keypad_local);
+  c.bel = StringCap(bell);
+  c.op = StringCap(orig_pair);
+  const std::string cr = StringCap(carriage_return);
   if (!cr.empty()) c.cr = cr;
-  c.cud1 = StringCap("cud1");
-  c.cuu1 = StringCap("cuu1");
-  c.cuf = StringCap("cuf");
-  c.cub1 = StringCap("cub1");
-  c.hpa = StringCap("hpa");
-  c.home = StringCap("home");
-  c.rep = StringCap("rep");
-  c.vpa = StringCap("vpa");
-  c.bce = tigetflag(const_cast<char*>("bce")) > 0;
-  c.am = tigetflag(const_cast<char*>("am")) > 0;
-  c.xenl = tigetflag(const_cast<char*>("xenl")) > 0;
-  const int colours = tigetnum(const_cast<char*>("colors"));
+  c.cud1 = StringCap(cursor_down);
+  c.cuu1 = StringCap(cursor_up);
+  c.cuf = StringCap(parm_right_cursor);
+  c.cub1 = StringCap(cursor_left);
+  c.hpa = StringCap(column_address);
+  c.home = StringCap(cursor_home);
+  c.rep = StringCap(repeat_char);
+  c.vpa = StringCap(row_address);
+  c.bce = back_color_erase > 0;
+  c.am = auto_right_margin > 0;
+  c.xenl = eat_newline_glitch > 0;
+  const int colours = max_colors;
   c.colours = colours > 0 ? colours : 0;
   return c;
 }
@@ -514,7 +519,9 @@ void TerminalWriter::DrawRow(int row, const TerminalCell* cells, const bool* cha
   int erase_from = -1;
   const bool can_erase =
       caps_.bce && ((!caps_.el.empty() && count == columns_) || !caps_.ech.empty());
-  if (can_erase && IsErasableBlank(cells[count - 1])) {
+  // Only worth looking for when the last cell to draw is part of it.
+  if (can_erase && IsErasableBlank(cells[count - 1]) && IsErasableBlank(cells[last]) &&
+      LookOf(cells[last].Style) == LookOf(cells[count - 1].Style)) {
     const Look end_look = LookOf(cells[count - 1].Style);
     int p = count - 1;
     while (p > 0 && IsErasableBlank(cells[p - 1]) && LookOf(cells[p - 1].Style) == end_look) --p;
@@ -548,6 +555,25 @@ void TerminalWriter::DrawRow(int row, const TerminalCell* cells, const bool* cha
     if (column_ != c || row_ != row) MoveTo(c, row);
     const Look look = LookOf(cells[c].Style);
     SetLook(look);
+    // Plain characters in one look go out as they are, up to one that a count of
+    // repeats could take.
+    auto plain = [&](int i) {
+      return changed[i] && !cells[i].Style.Invisible && cells[i].Code >= ' ' &&
+             cells[i].Code < 0x7F && cells[i].Style == cells[c].Style &&
+             (caps_.rep.empty() || i == last || cells[i + 1].Code != cells[i].Code);
+    };
+    if (plain(c)) {
+      int end = c + 1;
+      while (end <= last && plain(end)) ++end;
+      for (int i = c; i < end; ++i) out_ += static_cast<char>(cells[i].Code);
+      column_ += end - c;
+      if (column_ >= columns_) {
+        column_ = -1;
+        if (caps_.am && !caps_.xenl) row_ = -1;
+      }
+      c = end;
+      continue;
+    }
     // A run of one plain character in one look can go out as the character and a count.
     const char ch = Shown(cells[c]);
     int run = 1;
