@@ -51,8 +51,29 @@ std::string FakePage(const std::string& module_text) {
          module_text + kModuleElementEnd + "\n<script>after()</script></body></html>\n";
 }
 
+std::string Number(size_t value) {
+  std::string bytes;
+  do {
+    const uint8_t low = value & 0x7F;
+    value >>= 7;
+    bytes += static_cast<char>(value ? low | 0x80 : low);
+  } while (value);
+  return bytes;
+}
+
+// A WebAssembly module whose data section holds `segments`, each placed by a constant.
+std::string ModuleWithData(const std::vector<std::string>& segments) {
+  std::string data = Number(segments.size());
+  for (const std::string& segment : segments) {
+    data += std::string("\0\x41\x0B\x0B", 4);  // active, at i32.const 11
+    data += Number(segment.size()) + segment;
+  }
+  const std::string type_section("\x01\x01\x00", 3);  // an empty section before it
+  return std::string("\0asm\x01\0\0\0", 8) + type_section + "\x0B" + Number(data.size()) + data;
+}
+
 std::string FakeModule(const std::string& text) {
-  return std::string("\0asm\x01\0\0\0", 8) + FakeReader(text);
+  return ModuleWithData({"code", FakeReader(text)});
 }
 
 class WebPageReader : public ::testing::Test {
@@ -99,7 +120,14 @@ TEST_F(WebPageReader, UnusablePagesAreRefused) {
       {std::string("<html>") + kModuleElementStart + "AGFzbQ", "module element is not closed"},
       {FakePage("not base64!"), "holds no WebAssembly module"},
       {FakePage(Base64Encode(Bytes("plain bytes, no module"))), "holds no WebAssembly module"},
-      {FakePage(Base64Encode(Bytes(std::string("\0asm\x01\0\0\0", 8)))), "no document block"},
+      {FakePage(Base64Encode(Bytes(ModuleWithData({"no block"})))), "no document block"},
+      // The block's bytes in two segments: replacing them would overwrite the second
+      // segment's header.
+      {FakePage(Base64Encode(
+           Bytes(ModuleWithData({FakeReader().substr(0, 20000), FakeReader().substr(20000)})))),
+       "does not lie inside one data segment"},
+      {FakePage(Base64Encode(Bytes(std::string("\0asm\x01\0\0\0\x0B\x05\x01", 11) + FakeReader()))),
+       "does not parse as WebAssembly"},
   };
   for (const Case& c : cases) {
     dir.Write("bad.html", c.page);

@@ -1,13 +1,13 @@
 // What the test PC shows for the document of a web page reader after each key of a
 // script: the reference that the page's cells are compared with in the browser.
 //
-// Usage: selfdoc_web_expect PAGE.html ARGS KEY...
-// ARGS is the reader's command tail ("" for none). Each KEY is a key name (Down, Up,
-// PgDn, PgUp, Home, End, Ctrl-PgUp, Ctrl-PgDn, Left, Right, Ins, Del, Enter, Esc,
-// Backspace, Space, Shift-F3) or one printable ASCII character. Writes one line of JSON
+// Usage: selfdoc_web_expect PAGE.html ADAPTER ARGS KEY...
+// ADAPTER is mda, hercules, cga, ega or vga; ARGS is the reader's command tail ("" for none). Each
+// KEY is a key name (Down, Up, PgDn, PgUp, Home, End, Ctrl-PgUp, Ctrl-PgDn, Left, Right, Ins, Del,
+// Enter, Esc, Backspace, Space, Shift-F3) or one printable ASCII character. Writes one line of JSON
 // per screen, the first before any key: the cells as "glyph" and attribute, the cursor,
-// whether bit 7 blinks, and whether the reader has ended. Files the reader writes land
-// in the working directory.
+// whether bit 7 blinks, and whether the reader has ended. The PC has no printer, as the
+// page has none; files the reader writes land in the working directory.
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -90,6 +90,7 @@ std::string ScreenJson(selfdoc::ReaderRun& run) {
   json += ",\"cursor\":" + std::string(run.pc.CursorVisible() ? "true" : "false");
   json += ",\"cursorColumn\":" + std::to_string(run.pc.CursorColumn() - 1);
   json += ",\"cursorRow\":" + std::to_string(run.pc.CursorRow() - 1);
+  json += ",\"monochrome\":" + std::string(IsMonochrome(run.pc.adapter()) ? "true" : "false");
   json += ",\"blink\":" + std::string(run.pc.BlinkEnabled() ? "true" : "false");
   json += ",\"ended\":" + std::string(run.Ended() ? "true" : "false") + "}";
   return json;
@@ -99,8 +100,9 @@ std::string ScreenJson(selfdoc::ReaderRun& run) {
 
 int main(int argc, char** argv) {
   using namespace selfdoc;
-  if (argc < 3) {
-    std::cerr << "Usage: selfdoc_web_expect PAGE.html ARGS KEY...\n";
+  Adapter adapter = Adapter::kVga;
+  if (argc < 4 || !AdapterNamed(argv[2], adapter)) {
+    std::cerr << "Usage: selfdoc_web_expect PAGE.html ADAPTER ARGS KEY...\n";
     return 2;
   }
   try {
@@ -111,14 +113,15 @@ int main(int argc, char** argv) {
     std::copy(module.begin() + static_cast<std::ptrdiff_t>(offset),
               module.begin() + static_cast<std::ptrdiff_t>(offset + kDocumentBlockSize),
               reinterpret_cast<uint8_t*>(block.get()));
-    const std::vector<std::string> args = std::string(argv[2]).empty()
+    const std::vector<std::string> args = std::string(argv[3]).empty()
                                               ? std::vector<std::string>{}
-                                              : std::vector<std::string>{argv[2]};
-    std::vector<std::string> keys(argv + 3, argv + argc);
+                                              : std::vector<std::string>{argv[3]};
+    std::vector<std::string> keys(argv + 4, argv + argc);
     // One run for each number of keys: the screen the reader shows when it next waits.
     for (size_t count = 0; count <= keys.size(); ++count) {
       auto copy = std::make_unique<DocumentBlock>(*block);
-      ReaderRun run(std::move(copy), Adapter::kVga, args);
+      ReaderRun run(std::move(copy), adapter, args);
+      run.printer.ready = false;  // like the page, a PC without a printer
       for (size_t i = 0; i < count; ++i) {
         const uint16_t word = KeyWord(keys[i]);
         run.pc.PressChar(static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8));

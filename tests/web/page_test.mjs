@@ -31,8 +31,8 @@ if (!chromium) {
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "selfdoc-web-test-"));
 
 // The test PC's screens for the page's document: before any key and after each one.
-function expectedScreens(pagePath, args, keys, cwd) {
-  const out = run(expect, [pagePath, args, ...keys], { cwd });
+function expectedScreens(pagePath, args, keys, cwd, adapter = "vga") {
+  const out = run(expect, [pagePath, adapter, args, ...keys], { cwd });
   return out.trim().split("\n").map((line) => JSON.parse(line));
 }
 
@@ -42,7 +42,8 @@ const READ_PAGE = `(() => {
   const screen = document.getElementById("screen");
   const cells = [...screen.querySelectorAll("span")].map((span) => {
     const style = getComputedStyle(span);
-    return [span.textContent, style.color, style.backgroundColor, span.classList.contains("k")];
+    return [span.textContent, style.color, style.backgroundColor, span.classList.contains("k"),
+            style.textDecorationLine === "underline"];
   });
   const cursor = document.getElementById("cursor");
   const box = screen.getBoundingClientRect(), c = cursor.getBoundingClientRect();
@@ -53,18 +54,33 @@ const READ_PAGE = `(() => {
            ended: !document.getElementById("ended").hidden };
 })()`;
 
+// How a monochrome screen shows an attribute: light grey or white on black, reverse
+// video for black on grey, nothing for black on black, underlined for blue on black.
+function monochromeLook(attr) {
+  const fg = attr & 7, bg = (attr >> 4) & 7;
+  if (fg === 0 && bg === 0) return { colour: 0, background: 0, underline: false };
+  if (fg === 0 && bg === 7) return { colour: 0, background: 7, underline: false };
+  return { colour: attr & 8 ? 15 : 7, background: 0, underline: fg === 1 && bg === 0 };
+}
+
+function colourLook(attr, blink) {
+  return { colour: attr & 15, background: blink ? (attr >> 4) & 7 : attr >> 4, underline: false };
+}
+
 function compare(shown, expected, where) {
   assert.equal(shown.cells.length, 2000, where + ": the page has 2000 cells");
   for (let i = 0; i < 2000; i++) {
     const attr = expected.attrs[i];
-    const background = expected.blink ? (attr >> 4) & 7 : attr >> 4;
+    const look = expected.monochrome ? monochromeLook(attr) : colourLook(attr, expected.blink);
     const blink = expected.blink && (attr & 0x80) !== 0;
-    const [glyph, colour, back, blinking] = shown.cells[i];
+    const [glyph, colour, back, blinking, underline] = shown.cells[i];
     const at = `${where}, row ${Math.floor(i / 80) + 1} column ${(i % 80) + 1}`;
+    const of = " of attribute " + attr.toString(16);
     assert.equal(glyph, expected.glyphs[i], at + ": glyph");
-    assert.equal(colour, PALETTE[attr & 15], at + ": colour of attribute " + attr.toString(16));
-    assert.equal(back, PALETTE[background], at + ": background of attribute " + attr.toString(16));
-    assert.equal(blinking, blink, at + ": blink");
+    assert.equal(colour, PALETTE[look.colour], at + ": colour" + of);
+    assert.equal(back, PALETTE[look.background], at + ": background" + of);
+    assert.equal(blinking, blink, at + ": blink" + of);
+    assert.equal(underline, look.underline, at + ": underline" + of);
   }
   assert.equal(shown.cursor, expected.cursor, where + ": cursor shown");
   if (expected.cursor) {
@@ -75,8 +91,8 @@ function compare(shown, expected, where) {
 }
 
 // Opens the page with `args`, presses `keys` one by one and compares every screen.
-async function checkKeys(browser, name, pagePath, args, keys, downloads) {
-  const expected = expectedScreens(pagePath, args, keys, downloads.expectDir);
+async function checkKeys(browser, name, pagePath, args, keys, downloads, adapter = "vga") {
+  const expected = expectedScreens(pagePath, args, keys, downloads.expectDir, adapter);
   const tab = await browser.newPage();
   await tab.send("Browser.setDownloadBehavior", {
     behavior: "allow", downloadPath: downloads.pageDir, eventsEnabled: true,
@@ -157,6 +173,35 @@ try {
     const written = fs.readFileSync(path.join(downloads.expectDir, "copy.txt"));
     assert.ok(written.length > 10000, "the PC wrote the manual's body");
     assert.deepEqual(fs.readFileSync(downloaded), written);
+    await tab.close();
+  });
+
+  for (const adapter of ["mda", "hercules", "cga", "ega"]) {
+    await test(`the page that names the ${adapter} adapter`, async () => {
+      const variant = path.join(scratch, adapter + ".html");
+      const html = fs.readFileSync(page, "utf8");
+      assert.ok(html.includes('data-adapter="vga"'));
+      fs.writeFileSync(variant, html.replace('data-adapter="vga"', `data-adapter="${adapter}"`));
+      const keys = ["PgDn", "f", "k", "e", "y", "Enter", "Esc"];
+      const tab = await checkKeys(browser, adapter, variant, "", keys, freshDownloads(adapter), adapter);
+      await tab.close();
+    });
+  }
+
+  await test("the page is a PC without a printer", async () => {
+    const tab = await checkKeys(browser, "printer", page, "", ["p"], freshDownloads("printer"));
+    await tab.press("p");
+    // The message stays for two seconds while the reader sleeps.
+    const row25 = await tab.evaluate(
+      '[...document.querySelectorAll("#screen span")].slice(1920).map((s) => s.textContent).join("")');
+    assert.match(row25, /PRINTER NOT READY/);
+    assert.equal(await tab.evaluate("selfdocPage.state"), "sleep");
+    // Keys typed meanwhile wait, and are carried out in order after it.
+    await tab.press("Down");
+    await tab.press("PgDn");
+    await tab.settle();
+    const expected = expectedScreens(page, "", ["p", "p", "Down", "PgDn"], scratch);
+    compare(await tab.evaluate(READ_PAGE), expected[4], "printer, after the message");
     await tab.close();
   });
 

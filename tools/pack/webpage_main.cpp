@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
       throw ToolError(kExitUsage, std::string(argv[1]) + ": no module element in the template");
     }
     const std::vector<uint8_t> reader = PageWithModule(page, module);
-    LocateBlock(module, argv[2]);  // exactly one document block, or no reader at all
+    CheckModuleBlock(module, argv[2]);  // or the packer could not replace its document
     WriteFileAtomically(argv[3], reader, NewFileMode());
   } catch (const ToolError& e) {
     std::cerr << "selfdoc-webpage: " << e.what() << "\n";

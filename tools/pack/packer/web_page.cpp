@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "document/document_block.h"
 #include "packer/diagnostics.h"
+#include "packer/reader_file.h"
 
 namespace selfdoc::pack {
 namespace {
@@ -36,6 +38,71 @@ ModuleText LocateModuleText(const std::vector<uint8_t>& page) {
 int Sextet(char c) {
   const char* at = std::strchr(kAlphabet, c);
   return (c == '\0' || at == nullptr) ? -1 : static_cast<int>(at - kAlphabet);
+}
+
+// A little-endian base-128 number of a module; false past its end or beyond 32 bits.
+bool ReadNumber(const std::vector<uint8_t>& module, size_t& at, uint32_t& value) {
+  value = 0;
+  for (int shift = 0; shift < 35; shift += 7) {
+    if (at >= module.size()) return false;
+    const uint8_t b = module[at++];
+    value |= static_cast<uint32_t>(b & 0x7F) << shift;
+    if ((b & 0x80) == 0) return true;
+  }
+  return false;
+}
+
+// Steps over the constant expression that places a data segment: one constant or
+// global, then the end.
+bool SkipPlacement(const std::vector<uint8_t>& module, size_t& at) {
+  constexpr uint8_t kI32Const = 0x41, kI64Const = 0x42, kGlobalGet = 0x23, kEnd = 0x0B;
+  if (at >= module.size()) return false;
+  const uint8_t op = module[at++];
+  uint32_t ignored = 0;
+  if (op == kI64Const) {
+    while (at < module.size() && (module[at] & 0x80) != 0) ++at;  // up to ten bytes
+    ++at;
+  } else if (op != kI32Const && op != kGlobalGet) {
+    return false;
+  } else if (!ReadNumber(module, at, ignored)) {
+    return false;
+  }
+  return at < module.size() && module[at++] == kEnd;
+}
+
+struct Span {
+  size_t begin, end;
+};
+
+// Where the contents of the module's data segments lie in the module; false when its
+// sections do not parse.
+bool DataSegments(const std::vector<uint8_t>& module, std::vector<Span>& segments) {
+  constexpr uint8_t kDataSection = 11;
+  size_t at = 8;
+  while (at < module.size()) {
+    const uint8_t id = module[at++];
+    uint32_t size = 0;
+    if (!ReadNumber(module, at, size) || size > module.size() - at) return false;
+    const size_t section_end = at + size;
+    if (id == kDataSection) {
+      auto inside = [&] { return at <= section_end; };
+      uint32_t count = 0;
+      if (!ReadNumber(module, at, count)) return false;
+      for (uint32_t i = 0; i < count; ++i) {
+        uint32_t kind = 0, memory = 0, length = 0;
+        if (!ReadNumber(module, at, kind) || kind > 2) return false;
+        if (kind == 2 && !ReadNumber(module, at, memory)) return false;
+        if (kind != 1 && !SkipPlacement(module, at)) return false;
+        if (!ReadNumber(module, at, length) || !inside() || length > section_end - at) {
+          return false;
+        }
+        segments.push_back({at, at + length});
+        at += length;
+      }
+    }
+    at = section_end;
+  }
+  return true;
 }
 
 }  // namespace
@@ -120,8 +187,27 @@ std::vector<uint8_t> PageWithModule(const std::vector<uint8_t>& page,
   return result;
 }
 
+void CheckModuleBlock(const std::vector<uint8_t>& module, const std::string& file_name) {
+  const size_t offset = LocateBlock(module, file_name);
+  std::vector<Span> segments;
+  if (!DataSegments(module, segments)) {
+    throw ToolError(kExitUsage, file_name +
+                                    ": the page's module does not parse as WebAssembly: "
+                                    "not a usable selfdoc page");
+  }
+  for (const Span& s : segments) {
+    if (s.begin <= offset && offset + kDocumentBlockSize <= s.end) return;
+  }
+  throw ToolError(kExitUsage, file_name +
+                                  ": the document block does not lie inside one data segment "
+                                  "of the page's module, so it cannot be replaced there");
+}
+
 std::vector<uint8_t> BlockHolder(const std::vector<uint8_t>& file, const std::string& file_name) {
-  return IsWebPage(file) ? PageModule(file, file_name) : file;
+  if (!IsWebPage(file)) return file;
+  std::vector<uint8_t> module = PageModule(file, file_name);
+  CheckModuleBlock(module, file_name);
+  return module;
 }
 
 }  // namespace selfdoc::pack

@@ -25,8 +25,12 @@ std::vector<uint8_t> PageModule(const std::vector<uint8_t>& page, const std::str
 std::vector<uint8_t> PageWithModule(const std::vector<uint8_t>& page,
                                     const std::vector<uint8_t>& module);
 
-// The bytes that hold a reader's document block: the module of a web page, or the
-// file itself.
+// Refuses (ToolError, unusable reader) a module without exactly one document block, or
+// whose block does not lie inside one of its data segments, where it can be replaced.
+void CheckModuleBlock(const std::vector<uint8_t>& module, const std::string& file_name);
+
+// The bytes that hold a reader's document block: the module of a web page (checked as
+// above), or the file itself.
 std::vector<uint8_t> BlockHolder(const std::vector<uint8_t>& file, const std::string& file_name);
 
 std::string Base64Encode(const std::vector<uint8_t>& bytes);
