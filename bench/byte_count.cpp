@@ -363,10 +363,10 @@ int main(int argc, char** argv) {
       "fast as the program reads them; CPU and memory at the first screen are the\n"
       "medians of %d starts of each, taken in turn)\n\n",
       kRepeats, kFloodKeys, kFloodKeys, kStarts);
-  std::printf("%-30s %9s %9s %7s %13s %7s\n", "", "selfdoc", "less", "ratio", "less letters",
+  std::printf("%-30s %10s %10s %7s %13s %7s\n", "", "selfdoc", "less", "ratio", "less letters",
               "ratio");
   auto row = [](const char* name, double a, double b, double c) {
-    std::printf("%-30s %9.1f %9.1f %7.3f %13.1f %7.3f\n", name, a, b, b > 0 ? a / b : 0.0, c,
+    std::printf("%-30s %10.2f %10.2f %7.3f %13.2f %7.3f\n", name, a, b, b > 0 ? a / b : 0.0, c,
                 c > 0 ? a / c : 0.0);
   };
   row("bytes: first full screen", s.first_screen, l.first_screen, ll.first_screen);
