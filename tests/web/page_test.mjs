@@ -227,6 +227,7 @@ try {
                source, "-o", packed]);
     const tab = await checkKeys(browser, "packed page", packed, "", ["PgDn", "Up"],
                                 freshDownloads("packed"));
+    assert.equal(await tab.evaluate("document.title"), "Boxes and colours");
     const extracted = run(pack, ["--extract", packed]);
     assert.match(extracted, /╔════════════╗ \*Boxes\*/);
     await tab.close();

@@ -93,6 +93,12 @@ SELFDOC_EXPORT(selfdoc_cursor_shape) uint32_t CursorShape() {
          static_cast<uint32_t>(video.CellHeight()) << 16;
 }
 
+// Whether the document has a title line, which row 1 then shows.
+SELFDOC_EXPORT(selfdoc_titled) bool Titled() {
+  const selfdoc::DocumentBlock& block = selfdoc::kBuiltInDocument;
+  return block.DocLength() > 1 && selfdoc::IsTitleFlag(block.DocText[0]);
+}
+
 // The Unicode glyph the PC shows for a character code.
 SELFDOC_EXPORT(selfdoc_glyph) uint32_t Glyph(uint32_t code) {
   return selfdoc::Cp437Glyph(static_cast<uint8_t>(code));
