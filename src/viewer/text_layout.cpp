@@ -13,6 +13,32 @@ uint16_t ComputeTextEnd(const DocumentBlock& block) {
   return static_cast<uint16_t>(length - 1);
 }
 
+// Eight text bytes from index i, the first in the lowest byte.
+uint64_t LoadEight(const uint8_t* text, uint16_t i) {
+  const uint8_t* b = text + i;
+  return static_cast<uint64_t>(b[0]) | static_cast<uint64_t>(b[1]) << 8 |
+         static_cast<uint64_t>(b[2]) << 16 | static_cast<uint64_t>(b[3]) << 24 |
+         static_cast<uint64_t>(b[4]) << 32 | static_cast<uint64_t>(b[5]) << 40 |
+         static_cast<uint64_t>(b[6]) << 48 | static_cast<uint64_t>(b[7]) << 56;
+}
+
+// The position of the first CR in from..to (positions within DocText), or to + 1 if there
+// is none. Eight bytes are tested at a time: indexing the lines is most of the start-up's
+// work.
+uint16_t NextLineEnd(const uint8_t* text, uint16_t from, uint16_t to) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHighs = 0x8080808080808080u;
+  constexpr uint64_t kLineEnds = kOnes * kCarriageReturn;
+  uint16_t p = from;
+  while (p + 7 <= to) {
+    const uint64_t x = LoadEight(text, static_cast<uint16_t>(p - 1)) ^ kLineEnds;
+    if (((x - kOnes) & ~x & kHighs) != 0) break;  // some byte of the eight is a CR
+    p = static_cast<uint16_t>(p + 8);
+  }
+  while (p <= to && text[p - 1] != kCarriageReturn) ++p;
+  return p;
+}
+
 }  // namespace
 
 void ScanTitle(Viewer& v) {
@@ -39,8 +65,8 @@ void BuildLineIndex(Viewer& v) {
     s.LineCount = 0;
     return;
   }
-  for (uint16_t j = s.BodyStart; j <= s.TextEnd; ++j) {
-    if (DocByte(v, j) != kCarriageReturn) continue;
+  for (uint16_t j = NextLineEnd(v.Block.DocText, s.BodyStart, s.TextEnd); j <= s.TextEnd;
+       j = NextLineEnd(v.Block.DocText, static_cast<uint16_t>(j + 1), s.TextEnd)) {
     ++k;
     s.LineStart[k] = static_cast<uint16_t>(j + 1);
     // The table holds the start after line 6999 as its last entry. The text ends there

@@ -87,6 +87,33 @@ TEST(BuildLineIndex, BlocksOutsideTheFormatStayInsideTheText) {
   }
 }
 
+// The index scans several bytes at a time: every placement of the line ends against
+// that stride, and every length of text, must give the starts a byte-by-byte scan gives.
+TEST(BuildLineIndex, AgreesWithAByteByByteScanWhereverTheLineEndsFall) {
+  uint32_t state = 12345;
+  auto next = [&state]() { return state = state * 1103515245u + 12345u; };
+  for (int trial = 0; trial < 400; ++trial) {
+    const size_t length = 1 + next() % 70;
+    const uint32_t density = 1 + next() % 12;  // one CR in `density` bytes on average
+    std::string text;
+    for (size_t i = 0; i < length; ++i) text += next() % density == 0 ? '\r' : 'a';
+    if (trial % 3 == 0) text = "#T\r" + text;
+    SCOPED_TRACE(trial);
+    ViewerRig rig(text);
+    rig.Prepare();
+    const ViewerState& s = rig.v().State;
+    std::vector<uint16_t> expected = {s.BodyStart};
+    for (uint16_t p = s.BodyStart; p <= s.TextEnd; ++p) {
+      if (text[p - 1] == '\r') expected.push_back(static_cast<uint16_t>(p + 1));
+    }
+    if (s.TextEnd >= s.BodyStart && text[s.TextEnd - 1] != '\r') {
+      expected.push_back(static_cast<uint16_t>(s.TextEnd + 1));
+    }
+    ASSERT_EQ(s.LineCount, expected.size() - 1);
+    for (size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(s.LineStart[k + 1], expected[k]) << k;
+  }
+}
+
 TEST(BuildLineIndex, HoldsAt6999LinesAndNeverWritesPastTheTable) {
   const std::string fits = Lines(std::vector<std::string>(6999, "x"));
   ViewerRig full(fits);
