@@ -24,7 +24,8 @@ endif()
 # sources and the DOS platform's start-up code.
 function(selfdoc_dos_program target exe stack)
   set(elf ${target}_elf)
-  add_executable(${elf} ${ARGN} ${SELFDOC_DOS_DIR}/startup.cpp)
+  add_executable(${elf} ${ARGN} ${SELFDOC_DOS_DIR}/startup.cpp
+                 ${PROJECT_SOURCE_DIR}/src/pc/memory_functions.cpp)
   target_include_directories(${elf} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${elf} PRIVATE ${SELFDOC_DOS_FLAGS})
   target_link_options(${elf} PRIVATE -m16 -nostdlib -static -no-pie -Wl,--no-check-sections

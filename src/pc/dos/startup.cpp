@@ -1,5 +1,6 @@
-// The entry code and the few functions the compiler may call in code without a C
-// library: memcpy, memmove, memset and __cxa_pure_virtual. Nothing else of a runtime.
+// The entry code, and __cxa_pure_virtual for code without a C++ runtime; the memory
+// functions the compiler may call are in pc/memory_functions.cpp. Nothing else of a
+// runtime.
 #include "pc/dos/startup.h"
 
 #include <cstddef>
@@ -67,30 +68,6 @@ _start:
 )");
 
 extern "C" {
-
-void* memcpy(void* dest, const void* src, size_t n) {
-  auto* d = static_cast<unsigned char*>(dest);
-  const auto* s = static_cast<const unsigned char*>(src);
-  while (n-- > 0) *d++ = *s++;
-  return dest;
-}
-
-void* memmove(void* dest, const void* src, size_t n) {
-  auto* d = static_cast<unsigned char*>(dest);
-  const auto* s = static_cast<const unsigned char*>(src);
-  if (d < s) {
-    while (n-- > 0) *d++ = *s++;
-  } else {
-    while (n-- > 0) d[n] = s[n];
-  }
-  return dest;
-}
-
-void* memset(void* dest, int value, size_t n) {
-  auto* d = static_cast<unsigned char*>(dest);
-  while (n-- > 0) *d++ = static_cast<unsigned char>(value);
-  return dest;
-}
 
 // A pure virtual function called through a half-built object: end with a code that
 // tells it apart from every exit the reader makes.
