@@ -95,13 +95,24 @@ settled_pane() {
 keys() { tm send-keys -t main "$@"; }
 type_text() { tm send-keys -t main -l -- "$1"; }
 
-# Types a command line into the shell and runs it. For a line that starts by clearing
-# the screen, tmux clears the pane at once, so that a wait for the line's output never
-# sees the output of an earlier line before the shell has cleared it.
+# Types a command line into the shell and runs it. A line that starts by clearing the
+# screen is run on a pane already cleared of every earlier exit code, so that a wait for
+# the line's "rc=" never sees the one of an earlier line before the shell has cleared it.
 run_line() {
-  if [[ "$1" == clear\;* ]]; then tm send-keys -t main -R; fi
+  if [[ "$1" == clear\;* ]]; then clear_exit_codes; fi
   type_text "$1"
   keys Enter
+}
+
+# Clears the screen through the shell and waits until no earlier exit code shows.
+clear_exit_codes() {
+  type_text "clear"
+  keys Enter
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  while pane | grep -q '^rc='; do
+    ((SECONDS < deadline)) || fail "the screen is not cleared"
+    sleep 0.05
+  done
 }
 
 start_session() {
@@ -145,12 +156,6 @@ check_terminal_given_back() {
 # Starts the reader with the given arguments, its exit code echoed after it ends. The
 # exit code of a run before is cleared away first, so that a wait for it sees this run's.
 start_reader() {
-  run_line "clear"
-  local deadline=$((SECONDS + WAIT_SECONDS))
-  while pane | grep -q '^rc='; do
-    ((SECONDS < deadline)) || fail "the screen is not cleared"
-    sleep 0.05
-  done
   run_line "clear; $(printf %q "${READER:-$SELFDOC}") $*; echo \"rc=\$?\""
 }
 
