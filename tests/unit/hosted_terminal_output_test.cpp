@@ -8,44 +8,14 @@
 namespace selfdoc {
 namespace {
 
-// The description of a common colour terminal.
+// The description of a common colour terminal: the carried convention with 256 colours,
+// the background erase and the character-set reset in sgr0.
 TerminalCaps ColourTerminal() {
-  TerminalCaps c;
-  c.cup = "\033[%i%p1%d;%p2%dH";
-  c.csr = "\033[%i%p1%d;%p2%dr";
-  c.ind = "\n";
-  c.ri = "\033M";
-  c.il1 = "\033[L";
-  c.dl1 = "\033[M";
-  c.el = "\033[K";
-  c.ech = "\033[%p1%dX";
-  c.clear = "\033[H\033[2J";
-  c.ed = "\033[J";
+  TerminalCaps c = TerminalCaps::CommonConvention();
   c.sgr0 = "\033(B\033[m";
   c.setaf = "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
   c.setab = "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
-  c.bold = "\033[1m";
-  c.smul = "\033[4m";
-  c.blink = "\033[5m";
-  c.rev = "\033[7m";
-  c.civis = "\033[?25l";
-  c.cnorm = "\033[?25h";
-  c.smcup = "\033[?1049h";
-  c.rmcup = "\033[?1049l";
-  c.smkx = "\033[?1h\033=";
-  c.rmkx = "\033[?1l\033>";
-  c.bel = "\007";
-  c.op = "\033[39;49m";
-  c.home = "\033[H";
-  c.cud1 = "\n";
-  c.cuu1 = "\033[A";
-  c.cuf = "\033[%p1%dC";
-  c.cub1 = "\b";
-  c.hpa = "\033[%i%p1%dG";
-  c.vpa = "\033[%i%p1%dd";
   c.bce = true;
-  c.am = true;
-  c.xenl = true;
   c.colours = 256;
   return c;
 }

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/emulated/pc_memory.h"
+
 namespace selfdoc {
 
 namespace {
@@ -101,22 +103,19 @@ size_t EmulatedPc::ResidentBytes() const {
 // ---- Memory and ports -------------------------------------------------------------------
 
 uint8_t EmulatedPc::ReadByte(uint16_t segment, uint16_t offset) {
-  return memory_[Address(segment, offset)];
+  return pc_memory::ReadByte(memory_, segment, offset);
 }
 
 void EmulatedPc::WriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
-  memory_[Address(segment, offset)] = value;
+  pc_memory::WriteByte(memory_, segment, offset, value);
 }
 
 uint16_t EmulatedPc::ReadWord(uint16_t segment, uint16_t offset) {
-  const uint32_t a = Address(segment, offset);
-  return static_cast<uint16_t>(memory_[a] | (memory_[(a + 1) & (kMemorySize - 1)] << 8));
+  return pc_memory::ReadWord(memory_, segment, offset);
 }
 
 void EmulatedPc::WriteWord(uint16_t segment, uint16_t offset, uint16_t value) {
-  const uint32_t a = Address(segment, offset);
-  memory_[a] = static_cast<uint8_t>(value & 0xFF);
-  memory_[(a + 1) & (kMemorySize - 1)] = static_cast<uint8_t>(value >> 8);
+  pc_memory::WriteWord(memory_, segment, offset, value);
 }
 
 uint8_t EmulatedPc::InPort(uint16_t port) {

@@ -127,9 +127,6 @@ class EmulatedPc : public Pc, private VideoAdapter::Events {
 
   void KeyboardBios(Registers& regs);
   void PrinterBios(Registers& regs);
-  uint32_t Address(uint16_t segment, uint16_t offset) const {
-    return ((static_cast<uint32_t>(segment) << 4) + offset) & (kMemorySize - 1);
-  }
   FileHandle NewHandle(OpenFile file);
 
   // Mapped on demand: the pages the program never touches cost the host nothing.

@@ -1,5 +1,6 @@
 #include "pc/web/web_pc.h"
 
+#include "pc/emulated/pc_memory.h"
 #include "pc/web/web_host.h"
 
 namespace selfdoc {
@@ -23,23 +24,19 @@ WebPc::WebPc(Adapter adapter) : video_(adapter, memory_, *this) {
 // ---- Memory ----------------------------------------------------------------------------
 
 uint8_t WebPc::ReadByte(uint16_t segment, uint16_t offset) {
-  return memory_[Address(segment, offset)];
+  return pc_memory::ReadByte(memory_, segment, offset);
 }
 
 void WebPc::WriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
-  memory_[Address(segment, offset)] = value;
+  pc_memory::WriteByte(memory_, segment, offset, value);
 }
 
 uint16_t WebPc::ReadWord(uint16_t segment, uint16_t offset) {
-  const uint32_t a = Address(segment, offset);
-  return static_cast<uint16_t>(memory_[a] |
-                               (memory_[(a + 1) & (VideoAdapter::kMemorySize - 1)] << 8));
+  return pc_memory::ReadWord(memory_, segment, offset);
 }
 
 void WebPc::WriteWord(uint16_t segment, uint16_t offset, uint16_t value) {
-  const uint32_t a = Address(segment, offset);
-  memory_[a] = static_cast<uint8_t>(value & 0xFF);
-  memory_[(a + 1) & (VideoAdapter::kMemorySize - 1)] = static_cast<uint8_t>(value >> 8);
+  pc_memory::WriteWord(memory_, segment, offset, value);
 }
 
 // ---- Keyboard, clock, bell -----------------------------------------------------------------

@@ -53,9 +53,6 @@ class WebPc final : public Pc, private VideoAdapter::Events {
   void RingBell() override;
   void Scrolled(const ScrollEvent& event) override { (void)event; }
   void KeyboardBios(Registers& regs);
-  uint32_t Address(uint16_t segment, uint16_t offset) const {
-    return ((static_cast<uint32_t>(segment) << 4) + offset) & (VideoAdapter::kMemorySize - 1);
-  }
   uint16_t TakeKey();
 
   uint8_t memory_[VideoAdapter::kMemorySize] = {};
