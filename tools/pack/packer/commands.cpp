@@ -34,8 +34,10 @@ struct Target {
   const char* name;
   const char* reader;
 };
-constexpr Target kTargets[] = {
-    {"linux", "selfdoc"}, {"dos", "dos/SELFDOC.EXE"}, {"web", "web/selfdoc.html"}};
+constexpr Target kTargets[] = {{"linux", "selfdoc"},
+                               {"dos", "dos/SELFDOC.EXE"},
+                               {"web", "web/selfdoc.html"},
+                               {"windows", "windows/selfdoc.exe"}};
 
 std::string TargetNames() {
   std::string names;
@@ -66,11 +68,12 @@ void PrintPackHelp(std::ostream& out) {
          "                       write the document to (--extract; standard output\n"
          "                       without -o)\n"
          "  --reader PATH        the reader to copy (default: chosen by --target)\n"
-         "  --target linux|dos|web\n"
+         "  --target linux|dos|web|windows\n"
          "                       copy the reader for Linux (selfdoc, the default), for\n"
-         "                       DOS (dos/SELFDOC.EXE) or the web page reader, one HTML\n"
-         "                       file for any browser (web/selfdoc.html), found beside\n"
-         "                       selfdoc-pack\n"
+         "                       DOS (dos/SELFDOC.EXE), the web page reader, one HTML\n"
+         "                       file for any browser (web/selfdoc.html), or the reader\n"
+         "                       for the Windows console (windows/selfdoc.exe), found\n"
+         "                       beside selfdoc-pack\n"
       << TextOptionsHelp()
       << "  --check              check INPUT against the format's rules, write nothing\n"
          "  --preview            pack INPUT and open the reader on it at once in this\n"
