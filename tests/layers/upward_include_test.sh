@@ -31,7 +31,7 @@ expect_tool_refusal() {
 
 expect_tool_refusal pack/packer/text_options.cpp app/run_viewer.h \
   'tools/pack/packer/text_options.cpp:'
-expect_tool_refusal pack/packer/reader_file.cpp pc/emulated/emulated_pc.h 'of layer pc/emulated;'
+expect_tool_refusal pack/packer/reader_file.cpp pc/machine/machine.h 'of layer pc/machine;'
 expect_tool_refusal dos/mz_image.cpp viewer/viewer.h '"viewer/viewer.h" of layer viewer'
 echo '#include "document/text_format.h"' >>"$scratch/tools/dos/mz_image.cpp"
 "$root/scripts/check-layers" "$scratch/src" || { echo "FAIL: a tool including the format"; exit 1; }
