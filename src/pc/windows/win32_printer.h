@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "pc/windows/interim_machine.h"
+#include "pc/machine/printer_port.h"
 #include "pc/windows/printer_target.h"
 
 namespace selfdoc::windows_console {

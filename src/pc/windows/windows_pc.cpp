@@ -11,18 +11,7 @@ namespace selfdoc {
 namespace {
 
 constexpr uint8_t kEscapeCharacter = 27;
-constexpr uint32_t kMemorySize = 1u << 20;
-
-ScreenState ScreenStateOf(const VideoAdapter& video) {
-  ScreenState s;
-  s.Cells = video.ScreenBytes();
-  s.Monochrome = IsMonochrome(video.adapter());
-  s.BlinkEnabled = video.BlinkEnabled();
-  s.CursorVisible = video.CursorVisible();
-  s.CursorColumn = video.CursorColumn() - 1;
-  s.CursorRow = video.CursorRow() - 1;
-  return s;
-}
+constexpr uint32_t kMemorySize = Machine::kMemorySize;
 
 // Esc or Ctrl-C, which cancel a print run or an export.
 bool Cancels(const windows_console::ConsoleDevice::Input& input) {

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "frontend/presenter.h"
+#include "pc/machine/host.h"
+#include "pc/machine/machine.h"
 #include "pc/windows/console_device.h"
-#include "pc/windows/interim_machine.h"
 #include "pc/windows/printer_target.h"
 #include "pc/windows/win32_files.h"
 #include "pc/windows/win32_printer.h"

@@ -54,6 +54,12 @@ int Answer(const std::string& text) {
              : 1;
 }
 
+std::string Narrow(const std::u16string& text) {
+  std::string narrow;
+  for (const char16_t ch : text) narrow += ch < 0x80 ? static_cast<char>(ch) : '?';
+  return narrow;
+}
+
 void Warn(const std::string& text) {
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written,
@@ -63,21 +69,13 @@ void Warn(const std::string& text) {
 // The adapter that SELFDOC_ADAPTER asks for: a VGA when it is unset or empty, and for a
 // value that names no adapter, which is told on standard error.
 Adapter AdapterFromSetting(const std::u16string& value) {
-  static constexpr struct {
-    const char16_t* name;
-    Adapter adapter;
-  } kNames[] = {{u"mda", Adapter::kMda},
-                {u"hercules", Adapter::kHercules},
-                {u"cga", Adapter::kCga},
-                {u"ega", Adapter::kEga},
-                {u"vga", Adapter::kVga}};
-  if (value.empty()) return Adapter::kVga;
-  for (const auto& n : kNames) {
-    if (Lower(value) == n.name) return n.adapter;
+  Adapter adapter = Adapter::kVga;
+  if (value.empty()) return adapter;
+  const std::string name = Narrow(value);
+  if (name.find('?') == std::string::npos && selfdoc::AdapterNamed(name.c_str(), adapter)) {
+    return adapter;
   }
-  std::string shown;
-  for (const char16_t ch : value) shown += ch < 0x80 ? static_cast<char>(ch) : '?';
-  Warn("selfdoc: SELFDOC_ADAPTER=" + shown +
+  Warn("selfdoc: SELFDOC_ADAPTER=" + name +
        " names no adapter (mda, hercules, cga, ega or vga); using vga\r\n");
   return Adapter::kVga;
 }
@@ -107,12 +105,6 @@ std::u16string ProgramName(const wchar_t* path) {
   const size_t slash = name.find_last_of(u"\\/");
   if (slash != std::u16string::npos) name = name.substr(slash + 1);
   return name;
-}
-
-std::string Narrow(const std::u16string& text) {
-  std::string narrow;
-  for (const char16_t ch : text) narrow += ch < 0x80 ? static_cast<char>(ch) : '?';
-  return narrow;
 }
 
 std::string UsageText(const std::string& program) {
