@@ -142,6 +142,37 @@ same_screens() {
   done
 }
 
+# Sends keys to both readers, waits until the terminal reader's screen has changed, then
+# until the Windows reader shows the same: a check that cannot pass on the screens from
+# before the keys.
+press_both() {
+  local what=$1
+  shift
+  local before
+  before=$(screen_of main)
+  keys_both "$@"
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  while [[ "$(screen_of main)" == "$before" ]]; do
+    ((SECONDS < deadline)) || fail_pair "$what: the keys $* change nothing"
+    sleep 0.1
+  done
+  same_screens "$what"
+}
+
+# The same for typed text.
+type_and_compare() {
+  local what=$1 text=$2
+  local before
+  before=$(screen_of main)
+  type_both "$text"
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  while [[ "$(screen_of main)" == "$before" ]]; do
+    ((SECONDS < deadline)) || fail_pair "$what: typing $text changes nothing"
+    sleep 0.1
+  done
+  same_screens "$what"
+}
+
 start_pair() {
   local name=$1
   start_session "$name"
@@ -171,17 +202,18 @@ clear_pane() {
   done
 }
 
-# Starts both readers with the same arguments (and environment settings in front), each
-# with its exit code echoed after it ends: the terminal reader TERMINAL_READER (default
-# $SELFDOC) and the Windows reader WINDOWS_READER (default $SELFDOC_EXE) under Wine.
-# Returns once both show row 25: keys sent before Wine's console reads are lost.
+# Starts both readers with the same arguments and environment settings in front (the
+# Windows reader's own settings when a third argument gives them), each with its exit
+# code echoed after it ends: the terminal reader TERMINAL_READER (default $SELFDOC) and
+# the Windows reader WINDOWS_READER (default $SELFDOC_EXE) under Wine. Returns once both
+# show row 25: keys sent before Wine's console reads are lost.
 start_readers() {
-  local env_words=$1 args=${2:-}
+  local env_words=$1 args=${2:-} windows_env_words=${3-$1}
   clear_pane main
   clear_pane win
   type_to main "$env_words $(printf %q "${TERMINAL_READER:-$SELFDOC}") $args; echo \"rc=\$?\""
   keys_to main Enter
-  type_to win "$env_words wine $(printf %q "${WINDOWS_READER:-$SELFDOC_EXE}") $args; echo \"rc=\$?\""
+  type_to win "$windows_env_words wine $(printf %q "${WINDOWS_READER:-$SELFDOC_EXE}") $args; echo \"rc=\$?\""
   keys_to win Enter
   wait_for_row_in main 25 'L: +[0-9]+ *$'
   wait_for_row_in win 25 'L: +[0-9]+ *$'

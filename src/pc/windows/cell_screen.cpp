@@ -17,6 +17,7 @@ SHORT Short(int n) {
 }  // namespace
 
 void CellScreen::SetWindow(int left, int top, int columns, int rows) {
+  cursor_place_ = -1;
   left_ = left;
   top_ = top;
   columns_ = columns;
@@ -94,13 +95,18 @@ Surface::ScrollResult CellScreen::Scroll(int top, int bottom, int lines, bool up
 }
 
 void CellScreen::SetCursor(bool visible, int column, int row) {
+  // Each call to the console costs: only what changed goes to it.
+  const int place = visible ? (top_ + row) * 0x10000 + left_ + column : -1;
+  if (visible && place != cursor_place_) {
+    SetConsoleCursorPosition(output_, COORD{Short(left_ + column), Short(top_ + row)});
+  }
+  cursor_place_ = place;
+  if (cursor_shown_ == static_cast<int>(visible)) return;
   CONSOLE_CURSOR_INFO info{};
   GetConsoleCursorInfo(output_, &info);
-  if (visible) SetConsoleCursorPosition(output_, COORD{Short(left_ + column), Short(top_ + row)});
-  if (static_cast<bool>(info.bVisible) != visible) {
-    info.bVisible = visible;
-    SetConsoleCursorInfo(output_, &info);
-  }
+  info.bVisible = visible;
+  SetConsoleCursorInfo(output_, &info);
+  cursor_shown_ = visible;
 }
 
 }  // namespace selfdoc::windows_console

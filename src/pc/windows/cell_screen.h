@@ -39,6 +39,8 @@ class CellScreen : public Surface {
   void* output_;
   uint16_t plain_;
   int left_ = 0, top_ = 0, columns_ = 80, rows_ = 25;
+  int cursor_place_ = -1;  // where the cursor was put; -1: hidden or not known
+  int cursor_shown_ = -1;  // -1: not known
 };
 
 }  // namespace selfdoc::windows_console

@@ -10,9 +10,13 @@ namespace selfdoc::windows_console {
 namespace {
 
 constexpr int kTitleLength = 1024;
-// While waiting for a key the window's size is looked at this often: not every console
-// reports a change of it as an event.
+// The window's size is looked at this often: not every console reports a change of it as
+// an event.
 constexpr DWORD kSizeCheckMs = 250;
+// A poll of the keyboard looks at the console at most this often. Each look is a call to
+// the console, which a print run's poll between characters would otherwise make for
+// every byte; a key typed meanwhile waits in the console's buffer, in its order.
+constexpr int64_t kPollIntervalMs = 10;
 
 // The console that is open, for the handlers of the console's signals and of a crash.
 std::atomic<ConsoleDevice*> g_open{nullptr};
@@ -251,9 +255,15 @@ ConsoleDevice::Input ConsoleDevice::Read(int timeout_ms) {
       input.key = repeated_;
       return input;
     }
-    if (UpdateWindow()) {
-      input.kind = Input::Kind::kRedraw;
-      return input;
+    const int64_t now = Milliseconds();
+    if (timeout_ms == 0 && now - last_poll_ms_ < kPollIntervalMs) return input;
+    last_poll_ms_ = now;
+    if (now - last_size_check_ms_ >= kSizeCheckMs) {
+      last_size_check_ms_ = now;
+      if (UpdateWindow()) {
+        input.kind = Input::Kind::kRedraw;
+        return input;
+      }
     }
     if (TakeEvent(input)) return input;
     DWORD wait = kSizeCheckMs;
