@@ -65,6 +65,12 @@ const CursorKey* CursorKeyOf(uint16_t virtual_key) {
   return nullptr;
 }
 
+// Shift, Ctrl, Alt and the lock keys on their own, on either side.
+bool IsModifier(uint16_t virtual_key) {
+  return (virtual_key >= vk::kShift && virtual_key <= vk::kMenu) || virtual_key == 0x14 ||
+         virtual_key == 0x90 || virtual_key == 0x91 || (virtual_key >= 0xA0 && virtual_key <= 0xA5);
+}
+
 bool IsLetter(uint16_t virtual_key) {
   return virtual_key >= 'A' && virtual_key <= 'Z';
 }
@@ -114,6 +120,7 @@ BiosKey BiosKeyOf(const KeyEvent& e) {
     return BiosKey::None();
   }
   const uint16_t v = e.virtual_key;
+  if (IsModifier(v)) return BiosKey::None();
   const uint8_t scan = static_cast<uint8_t>(e.scan_code & 0xFF);
   bool ctrl = (e.control_state & (control::kLeftCtrl | control::kRightCtrl)) != 0;
   bool alt = (e.control_state & (control::kLeftAlt | control::kRightAlt)) != 0;
