@@ -64,7 +64,9 @@ bool RunMovement(Viewer& v, uint8_t key_code) {
 void HandleNextKey(Viewer& v) {
   ViewerState& s = v.State;
   ShowStatus(v);
+  if (v.Watcher != nullptr) v.Watcher->AwaitingCommand(v);
   s.KeyCode = Console::UpperChar(ReadKeyCode(v));
+  if (v.Watcher != nullptr) v.Watcher->CommandRead();
   const uint16_t page_before = s.LastShownLine;
   const bool jump = v.ExtendedKey || s.KeyCode == kSpaceKey ? RunMovement(v, s.KeyCode)
                                                             : RunCommand(v, s.KeyCode);

@@ -29,7 +29,43 @@ void JumpToTarget(Viewer& v, uint16_t p) {
   ShowPageFrom(v, target);
 }
 
+// Whether the byte at `p` is a menu key: a digit 1..9 with the hidden mark after it,
+// past any attribute codes.
+bool IsMenuKeyAt(const Viewer& v, uint16_t p) {
+  const uint16_t end = v.State.TextEnd;
+  const uint8_t b = DocByte(v, p);
+  if (b < '1' || b > '9') return false;
+  ++p;
+  while (p <= end && IsControlCode(DocByte(v, p))) ++p;
+  return p <= end && DocByte(v, p) == kHiddenMark;
+}
+
 }  // namespace
+
+uint8_t MenuDigitAt(const Viewer& v, uint8_t column, uint8_t row) {
+  const ViewerState& s = v.State;
+  if (row < kBodyTop || row > kBodyBottom || column < 1 || column > kScreenColumns) return 0;
+  const uint16_t line = static_cast<uint16_t>(s.LastShownLine - kBodyBottom + row);
+  if (line == 0 || line > s.LineCount) return 0;
+  // The cells of the line as the page draws them: a tab takes eight, attribute codes and
+  // hidden numbers none.
+  uint16_t p = s.LineStart[line];
+  uint16_t at = 1;
+  while (p < s.TextEnd && at <= column) {
+    const uint8_t b = DocByte(v, p);
+    if (b == kCarriageReturn) return 0;
+    if (b == kTab) {
+      at = static_cast<uint16_t>(at + 8);
+    } else if (b == kHiddenMark) {
+      while (p + 1 <= s.TextEnd && IsDigit(DocByte(v, static_cast<uint16_t>(p + 1)))) ++p;
+    } else if (!IsControlCode(b)) {
+      if (at == column) return IsMenuKeyAt(v, p) ? b : 0;
+      ++at;
+    }
+    ++p;
+  }
+  return 0;
+}
 
 void JumpToMenuLine(Viewer& v) {
   const ViewerState& s = v.State;
