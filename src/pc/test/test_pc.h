@@ -81,6 +81,8 @@ class TestPc : public EmulatedPc {
   void Script(const std::vector<Key>& keys);
 
   [[noreturn]] void Exit(uint8_t code) override { throw ProcessEnded{code}; }
+  bool PrinterPreviewsPages() override { return printer_previews_pages_; }
+  void SetPrinterPreviewsPages(bool previews) { printer_previews_pages_ = previews; }
 
   uint64_t ClockMs() const { return clock_ms_; }
   int Bells() const { return bells_; }
@@ -125,6 +127,7 @@ class TestPc : public EmulatedPc {
   uint64_t polls_ = 0;
   uint64_t polls_since_release_ = 0;
   int bells_ = 0;
+  bool printer_previews_pages_ = false;
   std::string stdout_;
   bool fail_stdout_ = false;
   std::vector<Wait> waits_;
