@@ -10,6 +10,7 @@
 
 #include "document/document_block.h"
 #include "packer/diagnostics.h"
+#include "packer/page_text.h"
 #include "packer/preview.h"
 #include "packer/reader_file.h"
 #include "packer/source_text.h"
@@ -319,7 +320,10 @@ ReaderCopy ReaderWith(const ConvertedText& converted, const PackArgs& p,
                                     ": the new block would make a second block marker with "
                                     "the bytes around it; nothing written");
   }
-  copy.exe = IsWebPage(copy.exe) ? PageWithModule(copy.exe, holder) : std::move(holder);
+  // A page also shows the document's title and text before its script runs.
+  copy.exe = IsWebPage(copy.exe)
+                 ? PageWithDocumentText(PageWithModule(copy.exe, holder), converted.text)
+                 : std::move(holder);
   return copy;
 }
 
