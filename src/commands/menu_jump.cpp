@@ -8,20 +8,13 @@ namespace selfdoc {
 namespace {
 
 constexpr uint8_t kPageLines = 23;
-constexpr uint8_t kTargetDigits = 4;  // later digits of a hidden number are dropped
 
 // Reads the hidden number that starts at `p` and jumps to the line it names, or rings the
 // bell and says that there is no such line.
 void JumpToTarget(Viewer& v, uint16_t p) {
   ViewerState& s = v.State;
-  String digits;
-  for (; p <= s.TextEnd && IsDigit(DocByte(v, p)); ++p) {
-    if (digits.Length < kTargetDigits) digits.Append(DocByte(v, p));
-  }
-  int32_t value = 0;
-  const uint16_t error = Console::TextToNumber(digits, value);
-  const uint16_t target = static_cast<uint16_t>(value);
-  if (error != 0 || target == 0 || target > s.LineCount) {
+  const uint16_t target = HiddenTarget(DocBytes{v}, p, s.TextEnd);
+  if (target == 0 || target > s.LineCount) {
     v.Con.ConsoleWriteChar(kBell);
     ShowError(v, "Invalid line number");
     return;
@@ -47,22 +40,15 @@ uint8_t MenuDigitAt(const Viewer& v, uint8_t column, uint8_t row) {
   if (row < kBodyTop || row > kBodyBottom || column < 1 || column > kScreenColumns) return 0;
   const uint16_t line = static_cast<uint16_t>(s.LastShownLine - kBodyBottom + row);
   if (line == 0 || line > s.LineCount) return 0;
-  // The cells of the line as the page draws them: a tab takes eight, attribute codes and
-  // hidden numbers none.
+  // The cells of the line as the page draws them.
   uint16_t p = s.LineStart[line];
   uint16_t at = 1;
-  while (p < s.TextEnd && at <= column) {
-    const uint8_t b = DocByte(v, p);
-    if (b == kCarriageReturn) return 0;
-    if (b == kTab) {
-      at = static_cast<uint16_t>(at + 8);
-    } else if (b == kHiddenMark) {
-      while (p + 1 <= s.TextEnd && IsDigit(DocByte(v, static_cast<uint16_t>(p + 1)))) ++p;
-    } else if (!IsControlCode(b)) {
-      if (at == column) return IsMenuKeyAt(v, p) ? b : 0;
-      ++at;
-    }
-    ++p;
+  while (p < s.TextEnd && at <= column && DocByte(v, p) != kCarriageReturn) {
+    uint8_t columns = 0;
+    const uint16_t next = BodyStep(DocBytes{v}, p, s.TextEnd, columns);
+    if (columns == 1 && at == column) return IsMenuKeyAt(v, p) ? DocByte(v, p) : 0;
+    at = static_cast<uint16_t>(at + columns);
+    p = next;
   }
   return 0;
 }

@@ -507,7 +507,7 @@ TEST(PrintRun, APrinterThatPreviewsEveryPageIsNeverPausedFor) {
   // The pause question is asked and answered, but no page waits for Continue.
   const std::string body = NumberedLines(3);
   ReaderRun run(Printable(body));
-  run.pc.SetPrinterPreviewsPages(true);
+  run.printer.previews_pages = true;
   PrintKeys(run.pc, "13", 'y');
   EXPECT_FALSE(run.Run());
   EXPECT_EQ(run.printer.bytes, PageLengthCommand(13) + Header(1) + PrintedLines(1, 1) + "\f" +

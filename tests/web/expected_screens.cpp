@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     for (size_t count = 0; count <= keys.size(); ++count) {
       auto copy = std::make_unique<DocumentBlock>(*block);
       ReaderRun run(std::move(copy), adapter, args);
-      run.pc.SetPrinterPreviewsPages(true);  // like the page's printer
+      run.printer.previews_pages = true;  // like the page's printer
       for (size_t i = 0; i < count; ++i) {
         const uint16_t word = KeyWord(keys[i]);
         run.pc.PressChar(static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8));
