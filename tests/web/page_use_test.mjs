@@ -247,6 +247,8 @@ try {
     await tab.send("Input.insertText", { text: "y" });
     await tab.press("Enter");
     await tab.settle();
+    assert.notEqual(await tab.evaluate("document.activeElement.id"), "typing",
+                    "the on-screen keyboard goes with the field");
     await button("Repeat");
     await shows(tab, page, ["PgDn", "PgDn", "PgUp", "f", "k", "e", "z", "Backspace", "y", "Enter", "r"],
                 "Find typed on the on-screen keyboard, then Repeat");
