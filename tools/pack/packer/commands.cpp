@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "document/block_digest.h"
 #include "document/document_block.h"
 #include "packer/diagnostics.h"
 #include "packer/preview.h"
@@ -500,7 +501,9 @@ std::string GenerateBlockSource(const std::vector<uint8_t>& block, const std::st
   bytes(kDocTextOffset, kDocCapacity, "        ");
   s += "    },\n    // DefaultStatusAttr, DefaultNormalAttr, DefaultHighlightAttr\n";
   bytes(kDefaultAttrsOffset, 3, "    ");
-  s += "};\n";
+  s += "};\n\n";
+  s += "const uint64_t selfdoc::kBuiltInDocumentDigest = " +
+       std::to_string(BlockDigest(block.data(), kDocumentBlockSize)) + "u;\n";
   return s;
 }
 
