@@ -20,6 +20,8 @@ expect_refusal() {
 expect_refusal viewer/text_layout.cpp app/run_viewer.h 'viewer/text_layout.cpp:'
 expect_refusal commands/find.cpp printing/print_run.h '"printing/print_run.h" of layer printing'
 expect_refusal pc/emulated/emulated_pc.cpp screen/toolkit.h 'pc/emulated/emulated_pc.cpp:'
-expect_refusal pc/hosted/glyphs.cpp programs/builtin_document.h 'of layer programs'
+expect_refusal pc/hosted/terminal.cpp programs/builtin_document.h 'of layer programs'
+expect_refusal frontend/presenter.cpp pc/hosted/terminal.h 'of layer pc/hosted, which is not below layer frontend'
+expect_refusal pc/emulated/video_adapter.cpp frontend/surface.h 'of layer frontend'
 "$root/scripts/check-layers" "$scratch/src"
 echo "ok"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "frontend/presenter.h"
+#include "frontend/surface.h"
 #include "pc/emulated/emulated_pc.h"
-#include "pc/hosted/presenter.h"
-#include "pc/hosted/surface.h"
 
 namespace selfdoc {
 

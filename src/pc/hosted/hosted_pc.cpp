@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "pc/hosted/glyphs.h"
+#include "frontend/glyphs.h"
 
 namespace selfdoc {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "frontend/presenter.h"
 #include "pc/emulated/emulated_pc.h"
-#include "pc/hosted/presenter.h"
 #include "pc/hosted/terminal_device.h"
 
 namespace selfdoc {

@@ -3,7 +3,7 @@
 // the screen memory and the adapter's state when the program waits.
 #include "app/run_viewer.h"
 #include "common/cp437.h"
-#include "pc/hosted/cell_style.h"
+#include "frontend/cell_style.h"
 #include "pc/web/web_pc.h"
 #include "programs/builtin_document.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "frontend/cell_style.h"
+#include "frontend/surface.h"
 #include "pc/emulated/emulated_pc.h"
-#include "pc/hosted/cell_style.h"
-#include "pc/hosted/surface.h"
 
 namespace selfdoc {
 

@@ -1,4 +1,4 @@
-#include "pc/hosted/presenter.h"
+#include "frontend/presenter.h"
 
 #include <algorithm>
 #include <cstdlib>
