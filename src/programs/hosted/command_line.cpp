@@ -124,7 +124,7 @@ std::string PackedReaderUsageText(const std::string& program, const DocumentBloc
   text +=
       "\n"
       "Run it without an argument to read it here in the terminal, which needs at\n"
-      "least 80 columns and 25 rows; nothing else needs to be installed. The title\n"
+      "least 80 columns and 24 rows; nothing else needs to be installed. The title\n"
       "stands on row 1, the text on rows 2 to 24, key help and the number of the\n"
       "bottom line on row 25.\n"
       "\n" +
