@@ -9,7 +9,7 @@
 
 #include "frontend/presenter.h"
 #include "frontend/surface.h"
-#include "pc/emulated/emulated_pc.h"
+#include "pc/machine/machine.h"
 
 namespace selfdoc {
 
@@ -132,8 +132,7 @@ class RecordingSurface : public Surface {
 
 // The surface shows exactly what the PC's screen holds: all of it, or on a surface one
 // row short of it, rows 2 to 25.
-inline ::testing::AssertionResult ShowsScreen(const RecordingSurface& surface,
-                                              const EmulatedPc& pc) {
+inline ::testing::AssertionResult ShowsScreen(const RecordingSurface& surface, const Machine& pc) {
   const bool mono = IsMonochrome(pc.adapter());
   const int top = surface.Rows() < kScreenHeight ? 1 : 0;
   for (int row = top; row < kScreenHeight; ++row) {
