@@ -58,8 +58,9 @@ void Presenter::Resized() {
 void Presenter::ShowTitle(const ScreenState& screen, int top) {
   std::string codes;
   if (top > 0) {
-    for (int column = 0; column < kScreenWidth; ++column)
+    for (int column = 0; column < kScreenWidth; ++column) {
       codes += static_cast<char>(screen.Cells[column * 2]);
+    }
     const size_t end = codes.find_last_not_of(std::string(" \0\xFF", 3));
     codes.erase(end == std::string::npos ? 0 : end + 1);
   }
