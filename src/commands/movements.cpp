@@ -90,10 +90,10 @@ uint8_t PagerKeyMovement(uint8_t character) {
       return kUpKey;
     case 'b':
       return kPgUpKey;
-    case 'g':
+    // g and G stay plain letters: G's code is Home's scan code, and no plain letter moves
+    // the page.
     case '<':
       return kHomeKey;
-    case 'G':
     case '>':
       return kEndKey;
     default:

@@ -131,7 +131,8 @@ std::vector<Script> Scripts() {
               Char('/')},
              Text("hay"),
              {enter, Char('n'), Char('N'), Char('q')}})},
-      // The pager keys move as the keys they stand for and are letters in the Find field.
+      // The pager keys move as the keys they stand for, g and G do nothing, and all are
+      // letters in the Find field.
       {"PAGER",
        {},
        Join({{Char('G'), Char('b'), Char('k'), Char('j'), enter, Char('g'), Char('>'), Char(8),

@@ -73,7 +73,7 @@ TEST(HostedCommandLine, APackedReaderSpeaksToThePersonWhoReceivedIt) {
       {"a packed document with a title",
        "#Caf\x82 guide\rbody\r",
        {"guide is a document with its own reader. Its title:\n\n  Caf\xC3\xA9 guide\n",
-        "Run it without an argument", "Usage: guide [COLOUR]", "j Enter", "End G >", "Esc or Q",
+        "Run it without an argument", "Usage: guide [COLOUR]", "j Enter", "End >", "Esc or Q",
         "0 to 18", "SELFDOC_ADAPTER", "guide --version shows the selfdoc version"},
        {"man selfdoc", "selfdoc-pack", "It carries", "SELFDOC_PRINTER", "print or export"}},
       {"a packed document without a title",

@@ -108,12 +108,10 @@ TEST(ReaderKeys, EachPagerKeyActsAsTheMovementKeyItStandsFor) {
       {"b from a page near the top is the first page",
        {kDown, kDown, Plain('b')},
        {kDown, kDown, kPgUp}},
-      {"g is Home", {kEnd, Plain('g')}, {kEnd, kHome}},
       {"< is Home", {kEnd, Plain('<')}, {kEnd, kHome}},
-      {"G is End", {Plain('G')}, {kEnd}},
       {"> is End", {kPgDn, Plain('>')}, {kPgDn, kEnd}},
-      {"j at the end does nothing", {Plain('G'), Plain('j')}, {kEnd, kDown}},
-      {"the help box closes on a pager key, which does nothing else", {Plain('?'), Plain('G')}, {}},
+      {"j at the end does nothing", {Plain('>'), Plain('j')}, {kEnd, kDown}},
+      {"the help box closes on a pager key, which does nothing else", {Plain('?'), Plain('>')}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,7 +130,7 @@ TEST(ReaderKeys, EachPagerKeyActsAsTheMovementKeyItStandsFor) {
 
 TEST(ReaderKeys, PagerKeysInOtherCasesAndOtherKeysDoNothing) {
   const Outcome untouched = RunKeys(Orchard(), {kPgDn});
-  for (const char key : {'J', 'K', 'B', 'h', 'l', 'd', 'u', 'e', 'y', ',', '.'}) {
+  for (const char key : {'J', 'K', 'B', 'g', 'G', 'h', 'l', 'd', 'u', 'e', 'y', ',', '.'}) {
     SCOPED_TRACE(key);
     EXPECT_EQ(RunKeys(Orchard(), {kPgDn, Plain(static_cast<uint8_t>(key))}), untouched);
   }
@@ -212,9 +210,7 @@ TEST(ReaderKeys, BackspaceGoesBackThroughThePagesJumpsLeft) {
       {"a match on the page shown is not kept",
        Join({find, {Plain('r'), Plain('f')}, Typed("line 40 apple"), {kEnter, kBackspace}}), 1},
       {"going back is not kept", {kEnd, kBackspace, kBackspace}, 1},
-      {"back from G", {kPgDn, Plain('G'), kBackspace}, 23},
       {"back from >", {kPgDn, Plain('>'), kBackspace}, 23},
-      {"back from g", {kPgDn, kPgDn, Plain('g'), kBackspace}, 45},
       {"back from <", {kPgDn, kPgDn, Plain('<'), kBackspace}, 45},
       {"j, k, Enter and b make no history",
        {kPgDn, Plain('j'), kEnter, Plain('k'), Plain('b'), kBackspace},
