@@ -125,6 +125,10 @@ std::string SizeSummary(const ConvertedText& converted) {
     summary += ", " + std::to_string(converted.transliterated) +
                (converted.transliterated == 1 ? " character" : " characters") + " transliterated";
   }
+  if (converted.form_feeds > 0) {
+    summary += ", " + std::to_string(converted.form_feeds) +
+               (converted.form_feeds == 1 ? " form feed" : " form feeds") + " left out";
+  }
   return summary;
 }
 

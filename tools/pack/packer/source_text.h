@@ -41,6 +41,7 @@ struct ConvertedText {
   std::vector<Diagnostic> diagnostics;  // in order of position
   size_t body_lines = 0;
   size_t transliterated = 0;  // characters replaced by their nearest form
+  size_t form_feeds = 0;      // form feeds left out of a plain text
 
   bool ok() const { return !HasErrors(diagnostics); }
 };
