@@ -154,6 +154,7 @@ std::vector<std::string> PackOptionNames() {
 // Prints the messages and, when there are errors, the closing line.
 bool ReportConversion(const ConvertedText& converted, const std::string& tool,
                       const std::string& input, const std::string& consequence, std::ostream& err) {
+  for (const std::string& note : converted.notes) err << tool << ": " << note << "\n";
   PrintDiagnostics(converted.diagnostics, err);
   if (converted.ok()) return true;
   const size_t errors = CountOf(converted.diagnostics, Severity::kError);
@@ -228,7 +229,7 @@ PackArgs ParsePackArgs(const std::vector<std::string>& args) {
       throw UsageError("--extract names the reader itself; --reader and --target are not needed");
     }
     if (p.text.title || p.text.output || p.text.colours || p.text.scheme || p.text.plain ||
-        p.text.wrap || p.text.translit) {
+        p.text.markdown || p.text.markup || p.text.wrap || p.text.translit) {
       throw UsageError(
           "--extract takes only --raw and -o; the document's title and colours "
           "come from the reader");
@@ -236,6 +237,7 @@ PackArgs ParsePackArgs(const std::vector<std::string>& args) {
     return p;
   }
 
+  ChooseInputKind(p.text, p.inputs.empty() ? "" : p.inputs[0]);
   ValidateTextOptions(p.text);
   if (p.inputs.empty()) throw UsageError("no INPUT given: the document to pack");
   if (p.inputs.size() > 1) {
@@ -531,6 +533,7 @@ int RunBlockgen(const std::vector<std::string>& args, std::ostream& out, std::os
         throw UnknownOption(arg, known);
       }
     }
+    ChooseInputKind(text, files.empty() ? "" : files[0]);
     ValidateTextOptions(text);
     if (files.size() != 2) throw UsageError("expected INPUT and OUT.cpp");
   } catch (const ToolError& e) {
