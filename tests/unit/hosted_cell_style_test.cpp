@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pc/hosted/cell_style.h"
+#include "frontend/cell_style.h"
 
 namespace selfdoc {
 namespace {

@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <set>
 
-#include "pc/hosted/glyphs.h"
+#include "frontend/glyphs.h"
 
 namespace selfdoc {
 namespace {

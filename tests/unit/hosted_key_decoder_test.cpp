@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/hosted/key_decoder.h"
+#include "frontend/key_decoder.h"
 
 namespace selfdoc {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/run_viewer.h"
-#include "pc/hosted/presenter.h"
+#include "frontend/presenter.h"
 #include "programs/test/harness.h"
 #include "unit/recording_surface.h"
 
@@ -25,12 +25,12 @@ class PresentedPc : public TestPc {
 
  protected:
   void WaitForKey() override {
-    presenter.Present(ScreenStateOf(*this));
+    presenter.Present(ScreenStateOf(Video()));
     presents.push_back(surface->Take());
     if (!ShowsScreen(*surface, *this)) all_shown = false;
     TestPc::WaitForKey();
   }
-  void Scrolled(const ScrollEvent& event) override { presenter.Scrolled(event); }
+  void ScreenScrolled(const ScrollEvent& event) override { presenter.Scrolled(event); }
 };
 
 struct PresentedRun {

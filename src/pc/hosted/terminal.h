@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "pc/hosted/key_decoder.h"
+#include "frontend/key_decoder.h"
 #include "pc/hosted/terminal_device.h"
 #include "pc/hosted/terminal_output.h"
 

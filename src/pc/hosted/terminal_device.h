@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/hosted/key_decoder.h"
-#include "pc/hosted/surface.h"
+#include "frontend/key_decoder.h"
+#include "frontend/surface.h"
 
 namespace selfdoc {
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "pc/hosted/glyphs.h"
+#include "frontend/glyphs.h"
 
 namespace selfdoc {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "pc/hosted/cell_style.h"
-#include "pc/hosted/surface.h"
+#include "frontend/cell_style.h"
+#include "frontend/surface.h"
 
 namespace selfdoc {
 

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "pc/hosted/glyphs.h"
+#include "frontend/glyphs.h"
 
 #ifndef SELFDOC_VERSION
 #define SELFDOC_VERSION "unknown"

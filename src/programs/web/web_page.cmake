@@ -1,7 +1,7 @@
-# The reader as a web page: the logic, the display adapter and the web platform compiled
-# freestanding for WebAssembly with clang, linked by wasm-ld, rewritten by binaryen's
-# wasm-opt so that waiting for a key can return to the browser, and put base64-encoded
-# into the page template. Result: build/web/selfdoc.html, carrying the manual.
+# The reader as a web page: the logic, the machine, the front end's cell styles and the
+# web platform compiled freestanding for WebAssembly with clang, linked by wasm-ld,
+# rewritten by binaryen's wasm-opt so that waiting for a key can return to the browser,
+# and put base64-encoded into the page template. Result: build/web/selfdoc.html, carrying the manual.
 
 find_program(SELFDOC_WASM_CXX NAMES clang++ clang++-14)
 find_program(SELFDOC_WASM_LD NAMES wasm-ld wasm-ld-14)
@@ -21,8 +21,8 @@ set(SELFDOC_WASM_FLAGS --target=wasm32 -std=c++20 -O2 -ffreestanding -fno-except
     -fno-threadsafe-statics -fno-builtin -nostdinc++ -Wall -Wextra
     -isystem ${SELFDOC_WEB_DIR}/include -I${PROJECT_SOURCE_DIR}/src)
 set(SELFDOC_WASM_SOURCES ${SELFDOC_LOGIC_SOURCES}
-    ${PROJECT_SOURCE_DIR}/src/pc/emulated/video_adapter.cpp
-    ${PROJECT_SOURCE_DIR}/src/pc/hosted/cell_style.cpp
+    ${SELFDOC_MACHINE_SOURCES}
+    ${PROJECT_SOURCE_DIR}/src/frontend/cell_style.cpp
     ${PROJECT_SOURCE_DIR}/src/pc/web/web_pc.cpp
     ${PROJECT_SOURCE_DIR}/src/pc/stub/runtime_support.cpp
     ${PROJECT_SOURCE_DIR}/src/pc/memory_functions.cpp

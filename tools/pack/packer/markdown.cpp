@@ -46,7 +46,7 @@ LaidOutLine ContentsEntry(const MarkdownHeading& h, int top_level, int key) {
   line.push_back(GlyphAt(U'.', pos));
   line.push_back(CodeAt(kEmphasisOff, pos));
   line.push_back(GlyphAt(U' ', pos));
-  const size_t room = kScreenColumns - indent - 3;
+  const size_t room = kLineColumns - indent - 3;
   if (h.text.size() <= room) {
     line.insert(line.end(), h.text.begin(), h.text.end());
   } else {

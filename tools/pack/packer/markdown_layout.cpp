@@ -400,7 +400,7 @@ class Layout {
   }
 
   static size_t Room(const Glyphs& prefix) {
-    return prefix.size() >= kScreenColumns ? 1 : kScreenColumns - prefix.size();
+    return prefix.size() >= kLineColumns ? 1 : kLineColumns - prefix.size();
   }
 
   // ---- Blocks ----

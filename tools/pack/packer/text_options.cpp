@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "app/run_viewer.h"
+#include "document/colour_schemes.h"
 #include "packer/markdown.h"
 #include "packer/text_rules.h"
 
@@ -203,7 +203,7 @@ ConvertedText ConvertInput(const std::vector<uint8_t>& input, const std::string&
                                             return d.message.rfind("the line is ", 0) == 0;
                                           })) {
     converted.notes.push_back("give --wrap to wrap the lines wider than " +
-                              std::to_string(kScreenColumns) + " columns at blanks");
+                              std::to_string(kLineColumns) + " columns at blanks");
   }
   return converted;
 }

@@ -1,6 +1,6 @@
-#include "pc/hosted/key_decoder.h"
+#include "frontend/key_decoder.h"
 
-#include "pc/hosted/glyphs.h"
+#include "frontend/glyphs.h"
 
 namespace selfdoc {
 

@@ -1,4 +1,4 @@
-#include "pc/hosted/glyphs.h"
+#include "frontend/glyphs.h"
 
 #include "common/cp437.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/emulated/emulated_pc.h"
-#include "pc/hosted/cell_style.h"
-#include "pc/hosted/surface.h"
+#include "frontend/cell_style.h"
+#include "frontend/surface.h"
+#include "pc/machine/video_adapter.h"
 
 namespace selfdoc {
 
@@ -28,7 +28,7 @@ struct ScreenState {
   int CursorRow = 0;
 };
 
-ScreenState ScreenStateOf(const EmulatedPc& pc);
+ScreenState ScreenStateOf(const VideoAdapter& video);
 
 class Presenter {
  public:

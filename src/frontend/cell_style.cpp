@@ -1,4 +1,4 @@
-#include "pc/hosted/cell_style.h"
+#include "frontend/cell_style.h"
 
 namespace selfdoc {
 

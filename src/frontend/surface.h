@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/hosted/cell_style.h"
+#include "frontend/cell_style.h"
 
 namespace selfdoc {
 
