@@ -222,8 +222,9 @@ std::string FormatColours(Attributes a) {
 }
 
 const char* TextOptionsHelp() {
-  return "  --title TEXT         give the document a title line, shown on row 1 (at most 79\n"
-         "                       columns are shown); without it, no title line\n"
+  return "  --title TEXT         give the document a title line, shown on row 1 (at most\n"
+         "                       79 columns are shown); without it, no title line (with\n"
+         "                       Markdown, its first level-1 heading gives it)\n"
          "  --output WHAT        what the reader may do with a titled document besides\n"
          "                       showing it: none (the default), print (to the printer) or\n"
          "                       file (to the printer or to a text file)\n"
@@ -231,16 +232,24 @@ const char* TextOptionsHelp() {
          "                       normal text, highlighted text (default 70,1E,1F)\n"
          "  --scheme N           the default attributes of colour scheme N, 0 to 18\n"
          "  --plain              INPUT is plain text without markup: every character,\n"
-         "                       * _ ~ { } and \\ included, stands for itself\n"
+         "                       * _ ~ { } and \\ included, stands for itself; a form\n"
+         "                       feed is left out (a line of one stays as an empty line)\n"
+         "  --markdown           INPUT is Markdown (CommonMark with tables), the default\n"
+         "                       for a name ending in .md or .markdown: the title from its\n"
+         "                       first level-1 heading, a contents menu on the first page,\n"
+         "                       paragraphs wrapped, code verbatim, raw HTML left out\n"
+         "  --markup             INPUT is a source text with the markup below, also when\n"
+         "                       its name ends in .md\n"
          "  --wrap               with --plain, wrap lines wider than 80 columns at blanks\n"
-         "                       (a word longer than a line is cut)\n"
+         "                       (a word longer than a line is cut); with Markdown, cut\n"
+         "                       code lines wider than the screen\n"
          "  --translit           write characters that the PC cannot show as their nearest\n"
          "                       form (C for \xC4\x8C, oe for \xC5\x93, \" for \xE2\x80\x9C), as "
          "the C library\n"
          "                       transliterates them\n"
          "  --raw                take INPUT's bytes as the document exactly as they stand\n"
-         "                       (CR line ends, codes and title flag as bytes); what breaks\n"
-         "                       the format is a warning, or with --check an error\n";
+         "                       (CR line ends, codes and title flag as bytes); what\n"
+         "                       breaks the format is a warning, or with --check an error\n";
 }
 
 }  // namespace selfdoc::pack
