@@ -87,8 +87,9 @@ wait_for_row_both() {
 # What a pane shows, cell by cell with the look of each, and its cursor when it shows one.
 # Looks that a console and a terminal show alike count as the same: a blank's foreground
 # and boldness show nothing; Wine's console shows light grey on black, the console's own
-# colours, in the terminal's default colours, which are those in the test's panes (and
-# blanks in them at the end of a row are no cells at all); and a
+# colours, in the terminal's default colours, which are those in the test's panes; the
+# blanks at the end of a row are left out (a terminal that erases the row's end keeps no
+# cells there, whatever their background); and a
 # console has no bold (its bright look is the bright colour alone, where a terminal adds
 # bold), which with WITHOUT_BOLD set does not count.
 screen_of() {
@@ -125,7 +126,7 @@ screen_of() {
         last = look
       }
       print out
-    }' | sed -E 's/\{bg40\} *$//'
+    }' | sed -E 's/\{bg[^}]*\} *$//'
   tm display -p -t "$1" '#{?cursor_flag,cursor #{cursor_x} #{cursor_y},no cursor}'
 }
 

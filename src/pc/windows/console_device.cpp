@@ -144,12 +144,19 @@ bool ConsoleDevice::Open(const std::u16string& title, bool cells, std::string& e
     WriteText(VtScreen::StartSequence());
   } else {
     // The console's own screen buffer, as it is: what the window shows is kept to be
-    // put back.
-    s.window_area = s.buffer.srWindow;
-    const COORD size{static_cast<SHORT>(columns_), static_cast<SHORT>(rows_)};
+    // put back; a row at a time, as a console takes only so much in one call.
+    s.window_area =
+        SMALL_RECT{static_cast<SHORT>(left_), static_cast<SHORT>(top_),
+                   static_cast<SHORT>(left_ + columns_ - 1), static_cast<SHORT>(top_ + rows_ - 1)};
     s.window.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
-    SMALL_RECT area = s.window_area;
-    if (!ReadConsoleOutputW(output_, s.window.data(), size, COORD{0, 0}, &area)) s.window.clear();
+    for (int row = 0; row < rows_ && !s.window.empty(); ++row) {
+      const SHORT y = static_cast<SHORT>(s.window_area.Top + row);
+      SMALL_RECT area{s.window_area.Left, y, s.window_area.Right, y};
+      if (!ReadConsoleOutputW(output_, &s.window[static_cast<size_t>(row * columns_)],
+                              COORD{static_cast<SHORT>(columns_), 1}, COORD{0, 0}, &area)) {
+        s.window.clear();
+      }
+    }
     cells_ = std::make_unique<CellScreen>(output_, s.buffer.wAttributes);
     cells_->SetWindow(left_, top_, columns_, rows_);
     CONSOLE_CURSOR_INFO hidden = s.cursor;
@@ -296,14 +303,18 @@ void ConsoleDevice::GiveBack() {
     vt_->Flush();
     WriteText(VtScreen::EndSequence());
   } else if (!s.window.empty()) {
-    const COORD size{static_cast<SHORT>(s.window_area.Right - s.window_area.Left + 1),
-                     static_cast<SHORT>(s.window_area.Bottom - s.window_area.Top + 1)};
-    SMALL_RECT area = s.window_area;
-    WriteConsoleOutputW(output_, s.window.data(), size, COORD{0, 0}, &area);
+    const int columns = s.window_area.Right - s.window_area.Left + 1;
+    for (int row = 0; row <= s.window_area.Bottom - s.window_area.Top; ++row) {
+      const SHORT y = static_cast<SHORT>(s.window_area.Top + row);
+      SMALL_RECT area{s.window_area.Left, y, s.window_area.Right, y};
+      WriteConsoleOutputW(output_, &s.window[static_cast<size_t>(row * columns)],
+                          COORD{static_cast<SHORT>(columns), 1}, COORD{0, 0}, &area);
+    }
   }
   SetConsoleMode(output_, s.output_mode);
   SetConsoleMode(input_, s.input_mode);
-  SetConsoleCursorPosition(output_, s.buffer.dwCursorPosition);
+  // The alternate screen gives its cursor back itself.
+  if (!vt_) SetConsoleCursorPosition(output_, s.buffer.dwCursorPosition);
   SetConsoleCursorInfo(output_, &s.cursor);
   if (s.input_code_page != 0) SetConsoleCP(s.input_code_page);
   if (s.output_code_page != 0) SetConsoleOutputCP(s.output_code_page);
