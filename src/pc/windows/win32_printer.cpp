@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 
 #include "pc/pc.h"
@@ -109,8 +110,8 @@ uint16_t Win32Printer::StartCommand() {
   // holds nothing up: the screen stays up to date and Esc cancels.
   wchar_t name[96];
   static LONG pipes = 0;
-  wsprintfW(name, L"\\\\.\\pipe\\selfdoc-printer-%lu-%ld", GetCurrentProcessId(),
-            InterlockedIncrement(&pipes));
+  swprintf(name, sizeof name / sizeof name[0], L"\\\\.\\pipe\\selfdoc-printer-%lu-%ld",
+           GetCurrentProcessId(), InterlockedIncrement(&pipes));
   HANDLE ours = CreateNamedPipeW(
       name, PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
       PIPE_TYPE_BYTE | PIPE_WAIT, 1, kPipeBuffer, kPipeBuffer, 0, nullptr);
