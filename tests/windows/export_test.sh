@@ -45,6 +45,23 @@ export_both out.txt
 # Again: the file exists, and after Y it is written anew, not appended to.
 export_both out.txt y
 
+# The empty name is standard output: redirected to a file, the text goes there while the
+# reader stays on the console.
+start_readers "" "> stdout.txt"
+press_both "the destination question" p
+press_both "the file name field" f
+wait_for_row_both 25 '^Send to file: OUTFILE'
+press_both "the name emptied" BSpace BSpace BSpace BSpace BSpace BSpace BSpace
+press_both "Enter on the empty name" Enter
+wait_for_row_both 25 'File already exists\.  Overwrite \? \(Y/N\)'
+press_both "the answer to Overwrite" y
+leave_when_done main
+leave_when_done win
+cmp "$terminal_dir/stdout.txt" "$windows_dir/stdout.txt" ||
+  fail_pair "what the Windows reader wrote to standard output differs from the terminal reader's"
+cmp "$terminal_dir/stdout.txt" "$terminal_dir/out.txt" ||
+  fail_pair "standard output did not get the export"
+
 # The DOS devices, in the Windows reader alone: each exists (the Overwrite question), and
 # none becomes a file. CON shows the text on the screen, as on a PC.
 for device in NUL nul.txt CON; do
