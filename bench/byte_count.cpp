@@ -494,9 +494,10 @@ int main(int argc, char** argv) {
   // Showing the first screen is all the floor program does: its peak is its whole run's.
   row("peak kB: whole run", s.run_peak_kb, l.run_peak_kb, ll.run_peak_kb, f.first_screen_peak_kb);
   if (floors.missed > 0) {
-    std::printf("\nwarning: %d of the %d floor streams did not give their screen in the\n"
-                "terminal emulation; their floors are not to be trusted\n",
-                floors.missed, floors.changes);
+    std::printf(
+        "\nwarning: %d of the %d floor streams did not give their screen in the\n"
+        "terminal emulation; their floors are not to be trusted\n",
+        floors.missed, floors.changes);
   }
   if (keep.empty()) {
     for (const char* name : {"/document.txt", "/reader", "/pack.log", "/first-screen-floor.out"}) {

@@ -123,9 +123,12 @@ std::string ScreenFloor::LookChange(const Look& from, const Look& to) const {
   };
   const bool rmso_ends_reverse = caps_.smso == caps_.rev;
   const FlagCaps flags[] = {
-      {kBold, &caps_.bold, nullptr},        {kDim, &caps_.dim, nullptr},
-      {kItalic, &caps_.sitm, &caps_.ritm},  {kUnderline, &caps_.smul, &caps_.rmul},
-      {kBlink, &caps_.blink, nullptr},      {kReverse, &caps_.rev, rmso_ends_reverse ? &caps_.rmso : nullptr},
+      {kBold, &caps_.bold, nullptr},
+      {kDim, &caps_.dim, nullptr},
+      {kItalic, &caps_.sitm, &caps_.ritm},
+      {kUnderline, &caps_.smul, &caps_.rmul},
+      {kBlink, &caps_.blink, nullptr},
+      {kReverse, &caps_.rev, rmso_ends_reverse ? &caps_.rmso : nullptr},
       {kInvisible, &caps_.invis, nullptr},
   };
   // Only what changes, where every change has a parameter of its own.
@@ -208,8 +211,7 @@ std::string ScreenFloor::Move(int from_column, int from_row, bool pending, int t
 }
 
 const std::string& ScreenFloor::CachedMove(int from_column, int from_row, bool pending,
-                                           int to_column, int to_row, int top,
-                                           int bottom) const {
+                                           int to_column, int to_row, int top, int bottom) const {
   const uint64_t key =
       (((((static_cast<uint64_t>(from_column + 1) * (kRows + 1) + (from_row + 1)) * 2 + pending) *
              kColumns +
@@ -246,8 +248,8 @@ struct ScreenFloor::PreOp {
   int top, bottom;                           // the scroll region from then on
   int column, row;                           // the cursor then; -1 anywhere
   bool pending = false;
-  std::vector<Look> looks;                   // the looks it can leave
-  size_t bound = 0;                          // the fewest bytes it can lead to
+  std::vector<Look> looks;  // the looks it can leave
+  size_t bound = 0;         // the fewest bytes it can lead to
 };
 
 struct ScreenFloor::Search {
@@ -277,8 +279,7 @@ struct ScreenFloor::Search {
 
   const std::string& MoveOf(int from_column, int from_row, bool pending, int to_column,
                             int to_row) {
-    return floor.CachedMove(from_column, from_row, pending, to_column, to_row, pre.top,
-                            pre.bottom);
+    return floor.CachedMove(from_column, from_row, pending, to_column, to_row, pre.top, pre.bottom);
   }
 
   const Cell& Target(int c, int r) const { return after.at(c, r); }
@@ -399,7 +400,8 @@ struct ScreenFloor::Search {
         if (!ErasesTo(s.look, Target(x, r))) continue;
         if (!floor.caps_.el.empty()) {
           bool rest_blank = true;
-          for (int c = x; c < kColumns && rest_blank; ++c) rest_blank = ErasesTo(s.look, Target(c, r));
+          for (int c = x; c < kColumns && rest_blank; ++c)
+            rest_blank = ErasesTo(s.look, Target(c, r));
           if (rest_blank) Relax(out, s, s.node, floor.caps_.el);
         }
         // Erasing the whole run of blanks from here, or only up to its last cell that
@@ -479,7 +481,8 @@ ScreenFloor::Change ScreenFloor::Cheapest(const ScreenImage& before, const Scree
           continue;
         }
         int end = r;
-        while (end + 1 < kRows && (up ? end + 1 + k < kRows : true) && row_same(end + 1, up ? end + 1 + k : end + 1 - k)) {
+        while (end + 1 < kRows && (up ? end + 1 + k < kRows : true) &&
+               row_same(end + 1, up ? end + 1 + k : end + 1 - k)) {
           ++end;
         }
         const int top = up ? r : r - k, bottom = up ? end + k : end;
@@ -493,9 +496,8 @@ ScreenFloor::Change ScreenFloor::Cheapest(const ScreenImage& before, const Scree
           for (int row = top; row <= bottom; ++row) {
             const int source = up ? row + k : row - k;
             for (int c = 0; c < kColumns; ++c) {
-              p.cells[row * kColumns + c] = source >= top && source <= bottom
-                                                ? before.at(c, source)
-                                                : ErasedBlank(look);
+              p.cells[row * kColumns + c] =
+                  source >= top && source <= bottom ? before.at(c, source) : ErasedBlank(look);
             }
           }
           // The line feeds at the region's edge, or the count of lines from anywhere.
@@ -538,7 +540,8 @@ ScreenFloor::Change ScreenFloor::Cheapest(const ScreenImage& before, const Scree
     std::vector<int> rows;
     for (int r = 0; r < kRows; ++r) {
       bool any = false;
-      for (int c = 0; c < kColumns && !any; ++c) any = !LooksSame(p.cells[r * kColumns + c], after.at(c, r));
+      for (int c = 0; c < kColumns && !any; ++c)
+        any = !LooksSame(p.cells[r * kColumns + c], after.at(c, r));
       if (any) rows.push_back(r);
     }
     // The rows are drawn top to bottom, starting from any row where the looks to be drawn

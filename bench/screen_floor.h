@@ -39,8 +39,8 @@ class ScreenFloor {
   const Capabilities& capabilities() const { return caps_; }
 
   struct Change {
-    std::string bytes;     // the stream found
-    TerminalState start;   // what it assumes of the terminal before it
+    std::string bytes;    // the stream found
+    TerminalState start;  // what it assumes of the terminal before it
   };
   // The cheapest stream that changes `before` into `after`. With `start` null the
   // terminal's cursor, look and scroll region are taken to be wherever suits the change
@@ -53,8 +53,8 @@ class ScreenFloor {
   std::string LookChange(const Look& from, const Look& to) const;
   // The cheapest cursor move, or "?" when there is none. A coordinate of -1 is "anywhere":
   // the move leaves it as it is.
-  std::string Move(int from_column, int from_row, bool pending, int to_column, int to_row,
-                   int top, int bottom) const;
+  std::string Move(int from_column, int from_row, bool pending, int to_column, int to_row, int top,
+                   int bottom) const;
 
  private:
   struct PreOp;

@@ -288,8 +288,8 @@ void TerminalScreen::Sgr() {
     if (p == 0) {
       look = Look{};
     } else if (p >= 1 && p <= 8) {
-      static const unsigned kOn[] = {0, kBold, kDim, kItalic, kUnderline, kBlink, 0, kReverse,
-                                     kInvisible};
+      static const unsigned kOn[] = {0,      kBold, kDim,     kItalic,   kUnderline,
+                                     kBlink, 0,     kReverse, kInvisible};
       look.flags |= kOn[p];
     } else if (p == 22) {
       look.flags &= ~(kBold | kDim);

@@ -48,7 +48,7 @@ Cell ErasedBlank(const Look& look);
 
 // What the terminal keeps besides the cells.
 struct TerminalState {
-  int column = 0, row = 0;  // 0-based
+  int column = 0, row = 0;    // 0-based
   bool pending_wrap = false;  // a character was written in the last column
   Look look;
   int top = 0, bottom = kRows - 1;  // the scroll region
