@@ -118,6 +118,7 @@ bool ConsoleDevice::Open(const std::u16string& title, bool cells, std::string& e
   s.output_code_page = GetConsoleOutputCP();
   GetConsoleCursorInfo(output_, &s.cursor);
   s.title.assign(kTitleLength, L'\0');
+  SetLastError(0);  // an empty title is a title too
   s.title_saved = GetConsoleTitleW(s.title.data(), kTitleLength) > 0 || GetLastError() == 0;
   wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 

@@ -151,9 +151,9 @@ int wmain(int argc, wchar_t** argv) {
   settings.cells = Lower(Setting(L"SELFDOC_CONSOLE")) == u"cells";
   settings.title = TitleOf(kBuiltInDocument);
   if (settings.title.empty()) settings.title = ProgramName(argc > 0 ? argv[0] : nullptr);
-  // Static: the run ends the process, and the handlers of the console's signals may
-  // still look at it then.
-  static WindowsPc pc(settings);
+  // The run ends the process from within, so the PC is never destroyed: a print run
+  // still going when the reader ends is left to end by itself, its pipe closed.
+  WindowsPc pc(settings);
   pc.SetArguments(args);
   StartProgram(pc, kBuiltInDocument);
 }
