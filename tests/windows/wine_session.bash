@@ -143,36 +143,28 @@ same_screens() {
   done
 }
 
-# Sends keys to both readers, waits until the terminal reader's screen has changed, then
-# until the Windows reader shows the same: a check that cannot pass on the screens from
-# before the keys.
-press_both() {
+# Runs the command (a sender of keys or text to both readers), waits until the terminal
+# reader's screen has changed, then until the Windows reader shows the same: a check that
+# cannot pass on the screens from before the keys.
+compare_after() {
   local what=$1
   shift
   local before
   before=$(screen_of main)
-  keys_both "$@"
+  "$@"
   local deadline=$((SECONDS + WAIT_SECONDS))
   while [[ "$(screen_of main)" == "$before" ]]; do
-    ((SECONDS < deadline)) || fail_pair "$what: the keys $* change nothing"
+    ((SECONDS < deadline)) || fail_pair "$what: $* changes nothing"
     sleep 0.1
   done
   same_screens "$what"
 }
-
-# The same for typed text.
-type_and_compare() {
-  local what=$1 text=$2
-  local before
-  before=$(screen_of main)
-  type_both "$text"
-  local deadline=$((SECONDS + WAIT_SECONDS))
-  while [[ "$(screen_of main)" == "$before" ]]; do
-    ((SECONDS < deadline)) || fail_pair "$what: typing $text changes nothing"
-    sleep 0.1
-  done
-  same_screens "$what"
+press_both() {
+  local what=$1
+  shift
+  compare_after "$what" keys_both "$@"
 }
+type_and_compare() { compare_after "$1" type_both "$2"; }
 
 start_pair() {
   local name=$1
