@@ -32,6 +32,7 @@ wait_for_exit_both 0
 check_console_given_back "Q"
 
 # Ctrl-C is the PC's Ctrl-Break: exit code 255, at once, and in the Find field.
+echo "NOTE: not driven under Wine: Ctrl-Break (a terminal has no such key), a crash, a closed window"
 start_readers "" ""
 keys_both C-c
 wait_for_exit_both 255

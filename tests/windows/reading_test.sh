@@ -5,6 +5,8 @@ source "$(dirname "$0")/wine_session.bash"
 start_pair reading
 pack_numbered_pair 100
 
+echo "NOTE: Home and End reach Wine's console as CSI H and CSI F, not as tmux sends them"
+echo "NOTE: not driven under Wine: the redraw after a resize (Wine reports no new size)"
 start_readers "" ""
 wait_for_row_both 2 '^Line 1 *$'
 same_screens "the first page"

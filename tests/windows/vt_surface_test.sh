@@ -7,6 +7,7 @@
 source "$(dirname "$0")/wine_session.bash"
 : "${VT_REPLAY:?VT_REPLAY must name the program that replays the sequences}"
 start_pair vt_surface
+echo "NOTE: the sequences are shown by tmux here; under Wine the reader draws console cells"
 
 scripts=(
   "Down Down Space PgDn Up"
