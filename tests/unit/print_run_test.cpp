@@ -477,14 +477,26 @@ TEST(PrintRun, PausesAfterEachPageWhenAsked) {
     EXPECT_EQ(run.printer.bytes, first_page);
     DetachPrinter(run);
   }
-  {  // N stops the run and closes the printer
+  {  // N stops the run and closes the printer: what was sent is kept, not dropped
     ReaderRun run(Printable(body));
     PrintKeys(run.pc, "13", 'y');
     run.pc.Type("n");
     EXPECT_FALSE(run.Run());
     EXPECT_EQ(run.printer.bytes, first_page);
     EXPECT_EQ(run.printer.closes, 1);
+    EXPECT_EQ(run.printer.cancels, 0);
     EXPECT_EQ(run.Row(25), RestRow(Printable(body)));
+  }
+  {  // a printer that fails on that closing (a command that failed) is told, as at the end
+    ReaderRun run(Printable(body));
+    run.printer.close_error = kErrorDeviceFault;
+    PrintKeys(run.pc, "13", 'y');
+    run.pc.Type("n");
+    EXPECT_FALSE(run.Run());
+    EXPECT_EQ(run.printer.cancels, 0);
+    ASSERT_EQ(run.pc.Waits().size(), 1u);
+    EXPECT_EQ(run.pc.Waits()[0].bells, 1);
+    EXPECT_EQ(Row25(run.pc.Waits()[0]).substr(0, 14), "Printer error ");
   }
   {  // Y goes on; the banner is back while the next page goes out
     WatchingPrinter printer;
