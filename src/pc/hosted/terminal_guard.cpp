@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+
+#include "pc/hosted/process_group.h"
 
 namespace selfdoc {
 
@@ -40,6 +43,8 @@ struct GuardState {
   Sequence restore, start;
   struct sigaction previous[kMaxSignal] = {};
   bool installed = false;
+  // The leader of a command's process group that runs for the program, or 0.
+  volatile sig_atomic_t command_group = 0;
 };
 
 GuardState guard;
@@ -79,12 +84,23 @@ bool TakeBackIfForeground() {
   return true;
 }
 
+// A command that runs for the program does not outlive it: it is ended as a cancel ends
+// it.
+void EndCommand() {
+  const pid_t leader = guard.command_group;
+  guard.command_group = 0;
+  if (leader <= 0) return;
+  int status = 0;
+  EndProcessGroup(leader, status);
+}
+
 void OnEndingSignal(int signal, siginfo_t* info, void*) {
   const int saved_errno = errno;
   if (guard.armed) {
     guard.armed = 0;
     if (!guard.given_back) GiveBack();
   }
+  EndCommand();
   // The signal's usual course: whatever handled it before us (the default action, or a
   // checker's report).
   if (signal > 0 && signal < kMaxSignal) ::sigaction(signal, &guard.previous[signal], nullptr);
@@ -139,6 +155,7 @@ void HeldSignals(sigset_t& set) {
 void TerminalGuard::Install() {
   if (guard.installed) return;
   guard.installed = true;
+  std::atexit(EndCommand);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_sigaction = OnEndingSignal;
@@ -202,6 +219,10 @@ void TerminalGuard::Disarm() {
   guard.armed = 0;
   guard.given_back = 0;
   guard.wake_fd = -1;
+}
+
+void TerminalGuard::SetCommandGroup(pid_t leader) {
+  guard.command_group = leader > 0 ? leader : 0;
 }
 
 bool TerminalGuard::GivenBack() {
