@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "pc/hosted/process_group.h"
 
@@ -13,13 +14,29 @@ namespace selfdoc {
 
 namespace {
 
-// The signals whose usual course ends the process.
-constexpr int kOutsideSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGALRM,
-                                   SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
+// The signals a fault of the program itself raises; they are never held back.
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// The signals whose usual course is anything but the end of the process.
+constexpr int kSurvivedSignals[] = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU,
+                                    SIGCONT, SIGCHLD, SIGURG,  SIGWINCH};
 
 constexpr size_t kSequenceCapacity = 512;
 constexpr int kMaxSignal = 65;
+
+bool IsOneOf(int signal, const int* list, size_t count) {
+  return std::find(list, list + count, signal) != list + count;
+}
+
+bool IsFaultSignal(int signal) {
+  return IsOneOf(signal, kFaultSignals, std::size(kFaultSignals));
+}
+
+// A signal from outside whose usual course ends the process: every one but the faults,
+// the real-time signals too (SIGKILL aside, which nobody can catch).
+bool IsOutsideEndingSignal(int signal) {
+  return signal > 0 && signal < kMaxSignal && signal <= SIGRTMAX && !IsFaultSignal(signal) &&
+         !IsOneOf(signal, kSurvivedSignals, std::size(kSurvivedSignals));
+}
 
 struct Sequence {
   char bytes[kSequenceCapacity] = {};
@@ -64,7 +81,7 @@ void GiveBack() {
   ::tcsetattr(guard.fd, TCSADRAIN, &guard.saved);
 }
 
-bool IsFault(int signal) {
+bool IsHardwareFault(int signal) {
   return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
 }
 
@@ -107,7 +124,7 @@ void OnEndingSignal(int signal, siginfo_t* info, void*) {
   errno = saved_errno;
   // A real fault happens again when the instruction is retried, now with the earlier
   // handling; any other signal is raised anew.
-  if (IsFault(signal) && info != nullptr && info->si_code > 0) return;
+  if (IsHardwareFault(signal) && info != nullptr && info->si_code > 0) return;
   ::raise(signal);
 }
 
@@ -144,7 +161,9 @@ void OnResize(int) {
 
 void HeldSignals(sigset_t& set) {
   sigemptyset(&set);
-  for (int s : kOutsideSignals) sigaddset(&set, s);
+  for (int s = 1; s < kMaxSignal; ++s) {
+    if (IsOutsideEndingSignal(s)) sigaddset(&set, s);
+  }
   sigaddset(&set, SIGTSTP);
   sigaddset(&set, SIGCONT);
   sigaddset(&set, SIGWINCH);
@@ -169,8 +188,9 @@ void TerminalGuard::Install() {
     guard.previous[signal] = previous;
     ::sigaction(signal, &with, nullptr);
   };
-  for (int s : kOutsideSignals) install(s, action);
-  for (int s : kFaultSignals) install(s, action);
+  for (int s = 1; s < kMaxSignal; ++s) {
+    if (IsOutsideEndingSignal(s) || IsFaultSignal(s)) install(s, action);
+  }
 
   struct sigaction stop;
   std::memset(&stop, 0, sizeof stop);

@@ -38,8 +38,10 @@ int main(int argc, char** argv) {
     case InfoRequest::kNone:
       break;
   }
-  // A printer command that goes away must not end the reader: its writes just fail.
+  // A printer command that goes away, or a file that reaches the size limit, must not
+  // end the reader: its writes just fail.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   Terminal terminal;
   HostedPc pc(AdapterFromSetting(std::getenv("SELFDOC_ADAPTER")), terminal);
   HostPrinter printer(std::getenv("SELFDOC_PRINTER"));
