@@ -146,9 +146,12 @@ void OnStop(int, siginfo_t*, void*) {
 }
 
 // Every continue, also the one that brings a program from the background to the
-// foreground without a stop in between.
+// foreground without a stop in between. A stop that could not be caught (SIGSTOP) gave
+// the terminal to the shell all the same, which may have set its own modes and drawn on
+// the screen: the terminal counts as given back, to be taken again with all it needs.
 void OnContinue(int) {
   const int saved_errno = errno;
+  if (guard.armed) guard.given_back = 1;
   TakeBackIfForeground();
   errno = saved_errno;
 }
