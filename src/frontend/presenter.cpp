@@ -6,14 +6,14 @@
 
 namespace selfdoc {
 
-ScreenState ScreenStateOf(const EmulatedPc& pc) {
+ScreenState ScreenStateOf(const VideoAdapter& video) {
   ScreenState s;
-  s.Cells = pc.ScreenBytes();
-  s.Monochrome = IsMonochrome(pc.adapter());
-  s.BlinkEnabled = pc.BlinkEnabled();
-  s.CursorVisible = pc.CursorVisible();
-  s.CursorColumn = pc.CursorColumn() - 1;
-  s.CursorRow = pc.CursorRow() - 1;
+  s.Cells = video.ScreenBytes();
+  s.Monochrome = IsMonochrome(video.adapter());
+  s.BlinkEnabled = video.BlinkEnabled();
+  s.CursorVisible = video.CursorVisible();
+  s.CursorColumn = video.CursorColumn() - 1;
+  s.CursorRow = video.CursorRow() - 1;
   return s;
 }
 

@@ -14,7 +14,7 @@
 
 #include "frontend/cell_style.h"
 #include "frontend/surface.h"
-#include "pc/emulated/emulated_pc.h"
+#include "pc/machine/video_adapter.h"
 
 namespace selfdoc {
 
@@ -28,7 +28,7 @@ struct ScreenState {
   int CursorRow = 0;
 };
 
-ScreenState ScreenStateOf(const EmulatedPc& pc);
+ScreenState ScreenStateOf(const VideoAdapter& video);
 
 class Presenter {
  public:

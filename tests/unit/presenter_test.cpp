@@ -25,12 +25,12 @@ class PresentedPc : public TestPc {
 
  protected:
   void WaitForKey() override {
-    presenter.Present(ScreenStateOf(*this));
+    presenter.Present(ScreenStateOf(Video()));
     presents.push_back(surface->Take());
     if (!ShowsScreen(*surface, *this)) all_shown = false;
     TestPc::WaitForKey();
   }
-  void Scrolled(const ScrollEvent& event) override { presenter.Scrolled(event); }
+  void ScreenScrolled(const ScrollEvent& event) override { presenter.Scrolled(event); }
 };
 
 struct PresentedRun {

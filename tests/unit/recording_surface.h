@@ -9,7 +9,7 @@
 
 #include "frontend/presenter.h"
 #include "frontend/surface.h"
-#include "pc/emulated/emulated_pc.h"
+#include "pc/machine/machine.h"
 
 namespace selfdoc {
 
@@ -129,8 +129,7 @@ class RecordingSurface : public Surface {
 };
 
 // The surface shows exactly what the PC's screen holds.
-inline ::testing::AssertionResult ShowsScreen(const RecordingSurface& surface,
-                                              const EmulatedPc& pc) {
+inline ::testing::AssertionResult ShowsScreen(const RecordingSurface& surface, const Machine& pc) {
   const bool mono = IsMonochrome(pc.adapter());
   for (int row = 0; row < kScreenHeight; ++row) {
     for (int column = 0; column < kScreenWidth; ++column) {

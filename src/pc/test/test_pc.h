@@ -1,6 +1,6 @@
-// The test PC: the emulated PC with a scripted keyboard, a virtual clock, and the bell,
-// the exit code, standard output and the printer captured, so that a test runs the whole
-// reader in-process and reads its screen memory cell by cell.
+// The test PC: the machine on the POSIX host with a scripted keyboard, a virtual clock,
+// and the bell, the exit code, standard output and the printer captured, so that a test runs the
+// whole reader in-process and reads its screen memory cell by cell.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/emulated/emulated_pc.h"
+#include "pc/machine/printer_port.h"
+#include "pc/posix/posix_pc.h"
 
 namespace selfdoc {
 
@@ -65,7 +66,7 @@ class MemoryPrinter : public PrinterPort {
   }
 };
 
-class TestPc : public EmulatedPc {
+class TestPc : public PosixPc {
  public:
   explicit TestPc(Adapter adapter = Adapter::kVga);
 
@@ -79,8 +80,6 @@ class TestPc : public EmulatedPc {
   void PressBreak();
   void PressAfterPolls(uint32_t polls, uint16_t key_word);
   void Script(const std::vector<Key>& keys);
-
-  [[noreturn]] void Exit(uint8_t code) override { throw ProcessEnded{code}; }
 
   uint64_t ClockMs() const { return clock_ms_; }
   int Bells() const { return bells_; }
@@ -108,9 +107,10 @@ class TestPc : public EmulatedPc {
   void WaitForKey() override;
   void PollKeys() override;
   void Sleep(uint16_t ms) override;
-  void RingBell() override { ++bells_; }
-  uint16_t WriteStandardOutput(const uint8_t* bytes, size_t count) override;
-  void Scrolled(const ScrollEvent& event) override { scrolls_.push_back(event); }
+  void Bell() override { ++bells_; }
+  uint16_t WriteStandardOutput(const uint8_t* bytes, uint16_t count) override;
+  void ScreenScrolled(const ScrollEvent& event) override { scrolls_.push_back(event); }
+  [[noreturn]] void EndProgram(uint8_t code) override { throw ProcessEnded{code}; }
 
  private:
   struct Scripted {

@@ -20,7 +20,7 @@ struct SuspendData {
 };
 SuspendData suspend_data;
 
-uint8_t command_tail[127];
+uint8_t command_tail[selfdoc::Machine::kCommandTailLength];
 
 // The PC of this run: made at the first call of selfdoc_run, with the adapter the page
 // chose. The page starts a new run with a new instance of the module.
@@ -50,8 +50,9 @@ SELFDOC_EXPORT(selfdoc_command_tail) uint8_t* CommandTailAddress() {
 SELFDOC_EXPORT(selfdoc_run) void Run(uint32_t adapter, uint32_t tail_length) {
   const auto chosen =
       adapter <= 4 ? static_cast<selfdoc::Adapter>(adapter) : selfdoc::Adapter::kVga;
+  const uint32_t room = sizeof command_tail;
   selfdoc::WebPc& pc =
-      MachineFor(chosen, static_cast<uint16_t>(tail_length > 127 ? 127 : tail_length));
+      MachineFor(chosen, static_cast<uint16_t>(tail_length > room ? room : tail_length));
   selfdoc::StartProgram(pc, selfdoc::kBuiltInDocument);
 }
 
