@@ -699,7 +699,9 @@ TEST_F(ExportTest, AsksAboutAnExistingFileThatCannotBeRead) {
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
   Write(Path("secret"), "keep");
   fs::permissions(Path("secret"), fs::perms::owner_write);
-  for (const std::string& name : {socket_path, Path("secret")}) {
+  // A symbolic link exists whatever it points to, also when that is missing.
+  fs::create_symlink(Path("missing"), Path("link"));
+  for (const std::string& name : {socket_path, Path("secret"), Path("link")}) {
     ReaderRun run(Exportable(kBody));
     ExportKeys(run.pc, name, "n");
     EXPECT_FALSE(run.Run());
@@ -708,6 +710,14 @@ TEST_F(ExportTest, AsksAboutAnExistingFileThatCannotBeRead) {
   }
   fs::permissions(Path("secret"), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadFile(Path("secret")), "keep");
+  EXPECT_TRUE(fs::is_symlink(Path("link")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Path("missing"))));
+  {
+    ReaderRun run(Exportable(kBody));
+    ExportKeys(run.pc, Path("link"));
+    EXPECT_FALSE(run.Run());
+    EXPECT_EQ(run.Row(25).substr(0, 40), "File already exists.  Overwrite ? (Y/N) ");
+  }
   ::close(fd);
 }
 
