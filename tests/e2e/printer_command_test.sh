@@ -68,6 +68,23 @@ grep -aq 'Line 9' sorted.txt && fail "the command got more than the first page"
 keys Escape
 wait_for '^rc=0$'
 
+# ---- Esc or Q at the request to enlarge a terminal grown too small, at that question:
+# the run is closed as N closes it before the reader ends.
+for leave in Escape q; do
+  rm -f sorted.txt
+  start_reader
+  wait_for_row 1 '^Numbered lines'
+  print_run y
+  wait_for_row 25 '^Continue with next page \? \(Y/N\)'
+  tm resize-window -t main -x 60 -y 20 >/dev/null
+  wait_for 'enlarge' "the request to enlarge the terminal"
+  keys "$leave"
+  wait_for '^rc=0$' "exit code 0 after $leave at the request to enlarge the terminal"
+  tm resize-window -t main -x 80 -y 25 >/dev/null
+  wait_for_file_line sorted.txt 'Line 8' "the run was not closed before $leave ended the reader"
+  grep -aq 'Line 9' sorted.txt && fail "the command got more than the first page"
+done
+
 # ---- A command that keeps running after N is awaited; Esc cancels it, and only that.
 run_line "export SELFDOC_PRINTER='|echo \$\$ > command.pid; cat > printed; sleep 600 & echo \$! > part.pid; wait'"
 start_reader
