@@ -109,6 +109,10 @@ class Pc {
   virtual uint16_t FileCancel(FileHandle handle) { return FileClose(handle); }
   // True for a character device (printer, console), whose writes go out at once.
   virtual bool FileIsDevice(FileHandle handle) = 0;
+  // True when LPT1 takes the whole print run and shows every page before any is
+  // printed (the web page's printer, which prints through the browser's dialog): a pause
+  // between pages would wait for nothing.
+  virtual bool PrinterPreviewsPages() { return false; }
   [[noreturn]] virtual void Exit(uint8_t code) = 0;
 
  protected:

@@ -49,6 +49,7 @@ class Machine : public Pc, private VideoAdapter::Events {
   uint16_t FileClose(FileHandle handle) override;
   uint16_t FileCancel(FileHandle handle) override;
   bool FileIsDevice(FileHandle handle) override;
+  bool PrinterPreviewsPages() override { return printer_ != nullptr && printer_->PreviewsPages(); }
   [[noreturn]] void Exit(uint8_t code) final {
     host_.EndProgram(code);
     __builtin_unreachable();  // the host's EndProgram never returns

@@ -19,6 +19,8 @@ class PrinterPort {
   virtual uint16_t Close() = 0;
   // Closes the target of a cancelled run, dropping what it has not delivered yet.
   virtual uint16_t Cancel() { return Close(); }
+  // The target shows every page of a run before any is printed.
+  virtual bool PreviewsPages() { return false; }
 
  protected:
   ~PrinterPort() = default;

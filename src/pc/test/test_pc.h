@@ -45,6 +45,7 @@ constexpr Key Plain(uint8_t ch) {
 class MemoryPrinter : public PrinterPort {
  public:
   bool ready = true;
+  bool previews_pages = false;  // as the web page's printer does
   // The DOS error codes that opening, each write and closing give (0: success).
   uint16_t open_error = 0, write_error = 0, close_error = 0;
   std::string bytes;
@@ -64,6 +65,7 @@ class MemoryPrinter : public PrinterPort {
     ++cancels;
     return Close();
   }
+  bool PreviewsPages() override { return previews_pages; }
 };
 
 class TestPc : public PosixPc {

@@ -10,7 +10,9 @@ uint8_t memory[Machine::kMemorySize];
 
 }  // namespace
 
-WebPc::WebPc(Adapter adapter) : Machine(adapter, memory, *this) {}
+WebPc::WebPc(Adapter adapter) : Machine(adapter, memory, *this) {
+  SetPrinter(&printer_);
+}
 
 void WebPc::WaitForKey() {
   selfdoc_wait_key();
@@ -26,6 +28,28 @@ void WebPc::Sleep(uint16_t ms) {
 
 void WebPc::Bell() {
   selfdoc_bell();
+}
+
+// ---- The printer: the browser's print dialog ----------------------------------------------
+
+uint16_t PagePrinter::Open() {
+  selfdoc_printer_open();
+  return 0;
+}
+
+uint16_t PagePrinter::Write(const uint8_t* bytes, size_t count) {
+  selfdoc_printer_write(bytes, static_cast<uint32_t>(count));
+  return 0;
+}
+
+uint16_t PagePrinter::Close() {
+  selfdoc_printer_close(0);
+  return 0;
+}
+
+uint16_t PagePrinter::Cancel() {
+  selfdoc_printer_close(1);  // nothing of a cancelled run is printed
+  return 0;
 }
 
 // ---- Files: downloads -------------------------------------------------------------------

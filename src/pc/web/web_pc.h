@@ -1,7 +1,7 @@
 // The PC in a web page: the machine with the page as its host. The page fills the
 // keyboard buffer, keeps the clock and takes the files, which it offers as downloads;
-// there is no printer, and nothing to read. Compiled freestanding into the page's module:
-// no C++ runtime, no heap.
+// the printer prints through the browser's print dialog, and there is nothing to read.
+// Compiled freestanding into the page's module: no C++ runtime, no heap.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,18 @@
 #include "pc/machine/machine.h"
 
 namespace selfdoc {
+
+// LPT1 of the page: always ready; a finished print run goes to the browser's print
+// dialog, which shows every page before any is printed.
+class PagePrinter final : public PrinterPort {
+ public:
+  bool Ready() override { return true; }
+  uint16_t Open() override;
+  uint16_t Write(const uint8_t* bytes, size_t count) override;
+  uint16_t Close() override;
+  uint16_t Cancel() override;
+  bool PreviewsPages() override { return true; }
+};
 
 class WebPc final : private Host, public Machine {
  public:
@@ -29,6 +41,8 @@ class WebPc final : private Host, public Machine {
   uint16_t Close(HostFile file) override;
   uint16_t WriteStandardOutput(const uint8_t* bytes, uint16_t count) override;
   [[noreturn]] void EndProgram(uint8_t code) override;
+
+  PagePrinter printer_;
 };
 
 }  // namespace selfdoc

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   switch (InfoRequestOf(args)) {
     case InfoRequest::kHelp:
-      return Answer(UsageText(ProgramName(argv[0]), kBuiltInDocument));
+      return Answer(HelpText(ProgramName(argv[0]), kBuiltInDocument, kBuiltInDocumentDigest));
     case InfoRequest::kVersion:
       return Answer(VersionText(ProgramName(argv[0])));
     case InfoRequest::kNone:
