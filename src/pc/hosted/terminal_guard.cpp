@@ -16,9 +16,11 @@ namespace {
 
 // The signals a fault of the program itself raises; they are never held back.
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
-// The signals whose usual course is anything but the end of the process.
-constexpr int kSurvivedSignals[] = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU,
-                                    SIGCONT, SIGCHLD, SIGURG,  SIGWINCH};
+// The signals not taken here: those nobody can catch, and those whose usual course is
+// anything but the end of the process (SIGTSTP, SIGCONT and SIGWINCH have handlers of
+// their own).
+constexpr int kOtherSignals[] = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU,
+                                 SIGCONT, SIGCHLD, SIGURG,  SIGWINCH};
 
 constexpr size_t kSequenceCapacity = 512;
 constexpr int kMaxSignal = 65;
@@ -31,11 +33,10 @@ bool IsFaultSignal(int signal) {
   return IsOneOf(signal, kFaultSignals, std::size(kFaultSignals));
 }
 
-// A signal from outside whose usual course ends the process: every one but the faults,
-// the real-time signals too (SIGKILL aside, which nobody can catch).
+// A signal from outside whose usual course ends the process, the real-time ones too.
 bool IsOutsideEndingSignal(int signal) {
   return signal > 0 && signal < kMaxSignal && signal <= SIGRTMAX && !IsFaultSignal(signal) &&
-         !IsOneOf(signal, kSurvivedSignals, std::size(kSurvivedSignals));
+         !IsOneOf(signal, kOtherSignals, std::size(kOtherSignals));
 }
 
 struct Sequence {
