@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +16,18 @@
 #include "programs/hosted/command_line.h"
 
 namespace {
+
+// Descriptors 0 to 2 that are closed get /dev/null before anything is opened, so that no
+// file the program opens becomes its standard input, output or error. Each is opened the
+// other way round (standard input for writing, the others for reading): used, it still
+// fails as a closed one does.
+void TakeClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: this one, for those below it are open.
+    if (::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) != fd) std::exit(1);
+  }
+}
 
 // Writes the text on standard output; exit status 0, or 1 when it could not be written.
 int Answer(const std::string& text) {
@@ -29,6 +45,7 @@ std::string ProgramName(const char* path) {
 
 int main(int argc, char** argv) {
   using namespace selfdoc;
+  TakeClosedStandardDescriptors();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   switch (InfoRequestOf(args)) {
     case InfoRequest::kHelp:
@@ -38,8 +55,10 @@ int main(int argc, char** argv) {
     case InfoRequest::kNone:
       break;
   }
-  // A printer command that goes away must not end the reader: its writes just fail.
+  // A printer command that goes away, or a file that reaches the size limit, must not
+  // end the reader: its writes just fail.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   Terminal terminal;
   HostedPc pc(AdapterFromSetting(std::getenv("SELFDOC_ADAPTER")), terminal);
   HostPrinter printer(std::getenv("SELFDOC_PRINTER"));
