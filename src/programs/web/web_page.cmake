@@ -68,5 +68,6 @@ add_custom_command(
   COMMENT "Writing the web page reader ${SELFDOC_WEB_PAGE}"
   VERBATIM)
 add_custom_target(selfdoc_web_page ALL DEPENDS ${SELFDOC_WEB_PAGE})
+add_dependencies(selfdoc_web_page selfdoc_builtin_document)
 # Beside selfdoc-pack, where --target web finds it.
 install(FILES ${SELFDOC_WEB_PAGE} DESTINATION bin/web)

@@ -52,5 +52,6 @@ add_custom_command(
   COMMENT "Linking the Windows reader ${SELFDOC_WINDOWS_EXE}"
   VERBATIM)
 add_custom_target(selfdoc_windows ALL DEPENDS ${SELFDOC_WINDOWS_EXE})
+add_dependencies(selfdoc_windows selfdoc_builtin_document)
 # Beside selfdoc-pack, where --target windows finds it.
 install(FILES ${SELFDOC_WINDOWS_EXE} DESTINATION bin/windows)
