@@ -36,7 +36,9 @@ check_reader_back
 # Stopped, sent to the background: the shell keeps the terminal.
 stop_reader
 run_line "clear; bg"
-wait_for '^\[1\]\+ .*&$' "the shell to report the job in the background"
+# The report ("[1]+ COMMAND &") may wrap where the build's path is long: its start is
+# enough, and one blank after the + tells it from "[1]+  Stopped".
+wait_for '^\[1\]\+ [^ ]' "the shell to report the job in the background"
 sleep 1  # a reader that took the terminal from the background would have done so
 [[ "$(flag alternate_on)" == 0 ]] || fail "the reader took the terminal from the background"
 check_terminal_given_back
@@ -69,7 +71,7 @@ check_reader_back
 # Continued in the background, it leaves the terminal to the shell until fg.
 stop_from_outside
 run_line "clear; bg"
-wait_for "' &\$" "the shell to report the job in the background"
+wait_for '^\[1\]\+ [^ ]' "the shell to report the job in the background"
 run_line "echo still-the-shell"
 wait_for '^still-the-shell$' "the shell to answer while the reader is in the background"
 run_line "clear; fg"
