@@ -4,8 +4,14 @@
 #include <vector>
 
 #include "packer/commands.h"
+#include "packer/standard_output.h"
 
 int main(int argc, char** argv) {
+  using namespace selfdoc::pack;
+  static StandardOutput standard_output;
+  std::cout.rdbuf(&standard_output);
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return selfdoc::pack::RunBlockgen(args, std::cout, std::cerr);
+  const int code = RunBlockgen(args, std::cout, std::cerr);
+  std::cout.flush();
+  return standard_output.ExitStatus(code, "selfdoc-blockgen", std::cerr);
 }

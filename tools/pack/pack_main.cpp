@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "packer/commands.h"
+#include "packer/standard_output.h"
 
 namespace {
 
@@ -22,9 +23,12 @@ std::string SelfPath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  using namespace selfdoc::pack;
+  static StandardOutput standard_output;
   std::ios::sync_with_stdio(false);
+  std::cout.rdbuf(&standard_output);
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const int code = selfdoc::pack::RunPack(args, SelfPath(argv[0]), std::cout, std::cerr);
+  const int code = RunPack(args, SelfPath(argv[0]), std::cout, std::cerr);
   std::cout.flush();
-  return code;
+  return standard_output.ExitStatus(code, "selfdoc-pack", std::cerr);
 }

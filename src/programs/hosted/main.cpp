@@ -1,6 +1,11 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,10 +18,19 @@
 
 namespace {
 
-// Writes the text on standard output; exit status 0, or 1 when it could not be written.
-int Answer(const std::string& text) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  return std::fflush(stdout) == 0 && written ? 0 : 1;
+// Writes the text on standard output and closes it; exit status 0, or 1 with a message
+// when any of it could not be written. `closed`: standard output was closed at the start.
+int Answer(const std::string& text, const std::string& program, bool closed) {
+  int error = closed ? EBADF : 0;
+  if (error == 0 && (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+                     std::fflush(stdout) != 0)) {
+    error = errno;
+  }
+  if (error == 0 && std::fclose(stdout) != 0) error = errno;
+  if (error == 0) return 0;
+  std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program.c_str(),
+               std::strerror(error));
+  return 1;
 }
 
 std::string ProgramName(const char* path) {
@@ -29,12 +43,15 @@ std::string ProgramName(const char* path) {
 
 int main(int argc, char** argv) {
   using namespace selfdoc;
+  // Before anything may open a file onto the descriptor.
+  const bool output_closed = fcntl(STDOUT_FILENO, F_GETFD) == -1;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   switch (InfoRequestOf(args)) {
     case InfoRequest::kHelp:
-      return Answer(UsageText(ProgramName(argv[0]), kBuiltInDocument));
+      return Answer(UsageText(ProgramName(argv[0]), kBuiltInDocument), ProgramName(argv[0]),
+                    output_closed);
     case InfoRequest::kVersion:
-      return Answer(VersionText(ProgramName(argv[0])));
+      return Answer(VersionText(ProgramName(argv[0])), ProgramName(argv[0]), output_closed);
     case InfoRequest::kNone:
       break;
   }
