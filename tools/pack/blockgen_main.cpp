@@ -1,4 +1,5 @@
 // selfdoc-blockgen: makes the C++ source of the reader's built-in document at build time.
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 int main(int argc, char** argv) {
   using namespace selfdoc::pack;
   static StandardOutput standard_output;
+  // A file-size limit makes a write fail, which is told, instead of ending the tool.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::cout.rdbuf(&standard_output);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const int code = RunBlockgen(args, std::cout, std::cerr);

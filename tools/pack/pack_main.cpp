@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ std::string SelfPath(const char* argv0) {
 int main(int argc, char** argv) {
   using namespace selfdoc::pack;
   static StandardOutput standard_output;
+  // A file-size limit makes a write fail, which is told, instead of ending the tool.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::ios::sync_with_stdio(false);
   std::cout.rdbuf(&standard_output);
   const std::vector<std::string> args(argv + 1, argv + argc);
