@@ -37,6 +37,7 @@ void Console::CheckBreak() {
   ConsoleWrite("^C");
   ConsoleWriteChar(13);
   ConsoleWriteChar(10);
+  if (break_restore_ != nullptr) break_restore_(break_context_);
   EndProcess(255);
 }
 

@@ -46,6 +46,12 @@ class Console {
   // and the next read or write then ends the process with exit code 255.
   uint8_t ConsoleReadKey();
   bool ConsoleKeyReady();
+  // Called on the way out after Ctrl-Break, once ^C is echoed: gives back what the run
+  // changed of the screen (the cursor, blinking), as its own exit does.
+  void OnBreakExit(void (*restore)(void* context), void* context) {
+    break_restore_ = restore;
+    break_context_ = context;
+  }
 
   // 80x25 colour text mode, cleared, window = screen, CurrentAttr := the start-up
   // attribute with bit 7 cleared.
@@ -117,6 +123,8 @@ class Console {
   bool has_pending_scan_ = false;
   bool break_pending_ = false;
   bool ending_ = false;
+  void (*break_restore_)(void* context) = nullptr;
+  void* break_context_ = nullptr;
   uint16_t stream_error_ = 0;
 };
 
