@@ -21,6 +21,8 @@ constexpr uint8_t kPageLengthColumn = 24;
 constexpr uint8_t kPageLengthWidth = 5;
 constexpr uint8_t kFileNameColumn = 15;
 constexpr uint8_t kFileNameWidth = 28;
+constexpr char kPrintingBanner[] = "  PRINTING (press Esc to cancel)  ";
+constexpr uint8_t kPrintingBannerLength = sizeof kPrintingBanner - 1;
 
 void ShowPrompt(Viewer& v, const String& text) {
   FastWrite(v.Kit, 1, kStatusRow, kPromptAttr, text);
@@ -110,10 +112,18 @@ bool StartFile(Viewer& v) {
 }
 
 // The message of a failed write or close: the export file keeps what was written before
-// it; on the printer nothing says how much came out.
+// it; on the printer nothing says how much came out. Each, with the blank that ShowError
+// adds, covers the whole banner it replaces, so no tail of the banner stays beside it.
 void ReportFailure(Viewer& v) {
   Bell(v);
-  ShowError(v, v.OutputToFile ? "Out of disk space" : "Printer error");
+  if (v.OutputToFile) {
+    ShowError(v, "Out of disk space");  // as long as "  SENDING TO FILE "
+    return;
+  }
+  String message("Printer error");
+  // ShowError adds the last blank.
+  message.Append(FillString(' ', kPrintingBannerLength - 1 - message.Length));
+  ShowError(v, message);
 }
 
 // Whether the user has pressed Esc. A write that waited for a slow printer or reader
@@ -219,7 +229,7 @@ bool PrinterReady(Viewer& v) {
 }
 
 void ShowPrintingBanner(Viewer& v) {
-  ShowPrompt(v, "  PRINTING (press Esc to cancel)  ");
+  ShowPrompt(v, kPrintingBanner);
 }
 
 void PrintDocument(Viewer& v) {

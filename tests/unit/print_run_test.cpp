@@ -256,6 +256,9 @@ TEST(PrintRun, RingsAndSaysPrinterErrorWhenThePrinterFails) {
     EXPECT_EQ(Row25(wait).substr(0, 14), "Printer error ");
     EXPECT_EQ(Attr25(wait.cells, 1), 0xF0);
     EXPECT_EQ(Attr25(wait.cells, 13), 0xF0);
+    // The message covers the whole banner it replaces: nothing of it stays beside it.
+    EXPECT_EQ(Row25(wait).substr(0, 34), "Printer error" + std::string(21, ' '));
+    EXPECT_EQ(Attr25(wait.cells, 34), 0xF0);
     EXPECT_EQ(run.pc.Bells(), 1);
     EXPECT_EQ(run.printer.opens, 1);
     EXPECT_EQ(run.printer.closes, c.open_error == 0 ? 1 : 0);
