@@ -4,12 +4,11 @@
 
 #include <cstdint>
 
+#include "document/colour_schemes.h"
 #include "pc/pc.h"
 #include "viewer/viewer.h"
 
 namespace selfdoc {
-
-inline constexpr uint8_t kColourSchemeCount = 19;
 
 // Starts the console, detects the adapter, resets the mouse, starts the cursor services
 // and runs the viewer on `block`. Never returns: the run ends the process.
@@ -20,12 +19,5 @@ inline constexpr uint8_t kColourSchemeCount = 19;
 
 // Scheme 0..18: sets NormalAttr, HighlightAttr and StatusAttr.
 void ApplyColourScheme(Viewer& v, uint8_t scheme);
-
-struct ColourScheme {
-  uint8_t Normal;
-  uint8_t Highlight;
-  uint8_t Status;
-};
-extern const ColourScheme kColourSchemes[kColourSchemeCount];
 
 }  // namespace selfdoc

@@ -31,15 +31,9 @@ uint16_t ColumnOf(const Viewer& v, uint16_t line_start, uint16_t target) {
   uint16_t column = 1;
   uint16_t p = line_start;
   while (p < target) {
-    const uint8_t b = DocByte(v, p);
-    ++p;
-    if (b == kTab) {
-      column = static_cast<uint16_t>(column + 8);
-    } else if (b == kHiddenMark) {
-      while (p < target && IsDigit(DocByte(v, p))) ++p;
-    } else if (!IsControlCode(b)) {
-      ++column;
-    }
+    uint8_t columns;
+    p = BodyStep(DocBytes{v}, p, static_cast<uint16_t>(target - 1), columns);
+    column = static_cast<uint16_t>(column + columns);
     if (column > kScreenColumns + 1) column = kScreenColumns + 1;
   }
   return column;

@@ -8,20 +8,13 @@ namespace selfdoc {
 namespace {
 
 constexpr uint8_t kPageLines = 23;
-constexpr uint8_t kTargetDigits = 4;  // later digits of a hidden number are dropped
 
 // Reads the hidden number that starts at `p` and jumps to the line it names, or rings the
 // bell and says that there is no such line.
 void JumpToTarget(Viewer& v, uint16_t p) {
   ViewerState& s = v.State;
-  String digits;
-  for (; p <= s.TextEnd && IsDigit(DocByte(v, p)); ++p) {
-    if (digits.Length < kTargetDigits) digits.Append(DocByte(v, p));
-  }
-  int32_t value = 0;
-  const uint16_t error = Console::TextToNumber(digits, value);
-  const uint16_t target = static_cast<uint16_t>(value);
-  if (error != 0 || target == 0 || target > s.LineCount) {
+  const uint16_t target = HiddenTarget(DocBytes{v}, p, s.TextEnd);
+  if (target == 0 || target > s.LineCount) {
     v.Con.ConsoleWriteChar(kBell);
     ShowError(v, "Invalid line number");
     return;

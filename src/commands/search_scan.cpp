@@ -43,7 +43,8 @@ uint16_t ScanForKey(const Viewer& v, uint16_t first, const String& key) {
     if (b == kHiddenMark) {
       matched = 0;
       // Stop on the last hidden digit, as the drawing hides them; none is compared.
-      while (i < text_end && IsDigit(DocByte(v, static_cast<uint16_t>(i + 1)))) ++i;
+      i = static_cast<uint16_t>(
+          HiddenDigitsEnd(DocBytes{v}, static_cast<uint16_t>(i + 1), text_end) - 1);
     } else if (!IsControlCode(b)) {
       const uint8_t c = Cp437Upper(b);
       while (matched > 0 && key.Chars[matched] != c) matched = border[matched];

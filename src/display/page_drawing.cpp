@@ -31,9 +31,9 @@ void DrawBodyByte(Viewer& v, uint8_t row) {
   const uint8_t b = DocByte(v, s.ScanPos);
   ++s.ScanPos;
   if (b == kTab) {
-    PutRun(v, row, ' ', 8, CurrentAttr(v));
+    PutRun(v, row, ' ', kTabColumns, CurrentAttr(v));
   } else if (b == kHiddenMark) {
-    while (s.ScanPos <= s.TextEnd && IsDigit(DocByte(v, s.ScanPos))) ++s.ScanPos;
+    s.ScanPos = HiddenDigitsEnd(DocBytes{v}, s.ScanPos, s.TextEnd);
   } else if (IsControlCode(b)) {
     CurrentAttr(v) = IsHighlightOnCode(b) ? v.HighlightAttr : v.NormalAttr;
   } else {
@@ -82,11 +82,7 @@ void DrawTitle(Viewer& v) {
   const uint16_t last = static_cast<uint16_t>(s.BodyStart - 2);
   for (uint16_t j = 2; j <= last && j <= s.TextEnd; ++j) {
     const uint8_t b = DocByte(v, j);
-    if (b == kTab) {
-      PutRun(v, kTitleRow, ' ', 8, v.StatusAttr);
-    } else {
-      PutRun(v, kTitleRow, b, 1, v.StatusAttr);
-    }
+    PutRun(v, kTitleRow, b == kTab ? ' ' : b, TitleByteColumns(b), v.StatusAttr);
   }
   FillRestOfRow(v, kTitleRow, v.StatusAttr);
   FastWrite(v.Kit, kScreenColumns, kTitleRow, v.StatusAttr, " ");

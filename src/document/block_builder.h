@@ -1,5 +1,5 @@
-// Builds a document block from a text, at compile time or at run time: for the stub
-// platform and for tests.
+// Builds a document block from a text, at compile time or at run time: for the packer,
+// the stub platform and the tests.
 #pragma once
 
 #include <cstdint>
@@ -8,21 +8,31 @@
 
 namespace selfdoc {
 
-// Text bytes beyond the capacity are dropped; the filler after the text is blanks.
+// Fills `block` with `text`: the length, the marker, the text, blanks up to the capacity
+// and the default attributes. Text bytes beyond the capacity are dropped.
+constexpr void EncodeDocumentBlock(DocumentBlock& block, const uint8_t* text, uint16_t length,
+                                   uint8_t status_attr, uint8_t normal_attr,
+                                   uint8_t highlight_attr) {
+  if (length > kDocCapacity) length = kDocCapacity;
+  const uint16_t doc_length = static_cast<uint16_t>(length + 1);
+  block.DocLengthBytes[0] = static_cast<uint8_t>(doc_length & 0xFF);
+  block.DocLengthBytes[1] = static_cast<uint8_t>(doc_length >> 8);
+  // Written from the marker's parts, so that a program that writes blocks holds no
+  // marker of its own.
+  block.BlockMarker[0] = kBlockMarkerLetters;
+  for (int i = 1; i <= kBlockMarkerLetters; ++i) block.BlockMarker[i] = kBlockMarkerLetter;
+  for (uint16_t i = 0; i < kDocCapacity; ++i) block.DocText[i] = i < length ? text[i] : ' ';
+  block.DefaultStatusAttr = status_attr;
+  block.DefaultNormalAttr = normal_attr;
+  block.DefaultHighlightAttr = highlight_attr;
+}
+
 constexpr DocumentBlock MakeDocumentBlock(const uint8_t* text, uint16_t length,
                                           uint8_t status_attr = kDeliveredStatusAttr,
                                           uint8_t normal_attr = kDeliveredNormalAttr,
                                           uint8_t highlight_attr = kDeliveredHighlightAttr) {
   DocumentBlock block{};
-  if (length > kDocCapacity) length = kDocCapacity;
-  const uint16_t doc_length = static_cast<uint16_t>(length + 1);
-  block.DocLengthBytes[0] = static_cast<uint8_t>(doc_length & 0xFF);
-  block.DocLengthBytes[1] = static_cast<uint8_t>(doc_length >> 8);
-  for (int i = 0; i < 6; ++i) block.BlockMarker[i] = kBlockMarker[i];
-  for (uint16_t i = 0; i < kDocCapacity; ++i) block.DocText[i] = i < length ? text[i] : ' ';
-  block.DefaultStatusAttr = status_attr;
-  block.DefaultNormalAttr = normal_attr;
-  block.DefaultHighlightAttr = highlight_attr;
+  EncodeDocumentBlock(block, text, length, status_attr, normal_attr, highlight_attr);
   return block;
 }
 

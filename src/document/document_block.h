@@ -6,7 +6,11 @@
 namespace selfdoc {
 
 inline constexpr uint16_t kDocCapacity = 30000;
-inline constexpr uint8_t kBlockMarker[6] = {5, 'Z', 'Z', 'Z', 'Z', 'Z'};
+// The block marker: its length byte and as many letters.
+inline constexpr uint8_t kBlockMarkerLetters = 5;
+inline constexpr uint8_t kBlockMarkerLetter = 'Z';
+inline constexpr uint8_t kBlockMarkerLength = 1 + kBlockMarkerLetters;
+inline constexpr uint8_t kBlockMarker[kBlockMarkerLength] = {5, 'Z', 'Z', 'Z', 'Z', 'Z'};
 
 // Layout, byte for byte, with no gaps (30011 bytes):
 //   0      2  DocLength (little-endian): text length + 1
@@ -52,6 +56,16 @@ inline constexpr uint8_t kEmphasisOff = 5;
 inline constexpr uint8_t kEmphasisOn = 6;
 inline constexpr uint8_t kItalicOn = 16;
 inline constexpr uint8_t kItalicOff = 17;
+
+// Whether the kBlockMarkerLength bytes from `bytes` are a block marker. Compared with
+// the marker's parts, so that a program that looks for markers holds none of its own.
+constexpr bool IsBlockMarkerAt(const uint8_t* bytes) {
+  if (bytes[0] != kBlockMarkerLetters) return false;
+  for (uint8_t k = 1; k <= kBlockMarkerLetters; ++k) {
+    if (bytes[k] != kBlockMarkerLetter) return false;
+  }
+  return true;
+}
 
 // ControlCodes: the six attribute codes.
 constexpr bool IsControlCode(uint8_t b) {

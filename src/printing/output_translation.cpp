@@ -43,7 +43,7 @@ String PrinterBytes(uint8_t ch) {
 
 // The bytes that stand for `ch` in an export file: the codes stay raw.
 String FileBytes(uint8_t ch) {
-  if (ch == kTab) return FillString(' ', 8);
+  if (ch == kTab) return FillString(' ', kTabColumns);
   String out;
   out.Append(ch);
   if (ch == kCarriageReturn) out.Append(kLineFeed);

@@ -203,7 +203,7 @@ bool SendBody(Viewer& v, bool pause_each_page) {
         if (!Emit(v, DocByte(v, p))) return false;
         ++p;
       }
-      while (p <= s.TextEnd && IsDigit(DocByte(v, p))) ++p;
+      p = HiddenDigitsEnd(DocBytes{v}, p, s.TextEnd);
       if (p > s.TextEnd) break;
     }
     const uint8_t ch = DocByte(v, p);

@@ -6,13 +6,16 @@
 
 #include "common/string.h"
 #include "document/document_block.h"
+#include "document/text_format.h"
 #include "screen/console/console.h"
 #include "screen/toolkit.h"
 #include "viewer/page_history.h"
 
 namespace selfdoc {
 
-inline constexpr uint16_t kMaxLines = 7000;
+// The line index holds one entry past the last body line: where the text ends.
+inline constexpr uint16_t kMaxLines = kMaxBodyLines + 1;
+static_assert(kLineColumns == kScreenColumns, "a body line fills a screen row");
 inline constexpr uint8_t kBodyTop = 2;
 inline constexpr uint8_t kBodyBottom = 24;
 inline constexpr uint8_t kStatusRow = 25;
@@ -74,6 +77,12 @@ struct Viewer {
 inline uint8_t DocByte(const Viewer& v, uint16_t p) {
   return (p >= 1 && p <= kDocCapacity) ? v.Block.DocText[p - 1] : kCarriageReturn;
 }
+
+// The text as the format's rules read it (text_format.h): DocByte of the run's block.
+struct DocBytes {
+  const Viewer& v;
+  uint8_t operator()(uint16_t p) const { return DocByte(v, p); }
+};
 
 // The attribute the console draws in, shared by body drawing and the console's writes.
 inline uint8_t& CurrentAttr(Viewer& v) {

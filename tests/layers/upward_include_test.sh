@@ -5,6 +5,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp -r "$root/src" "$scratch/src"
+cp -r "$root/tools" "$scratch/tools"
 
 expect_refusal() {
   local file=$1 include=$2 expected=$3
@@ -16,6 +17,25 @@ expect_refusal() {
   grep -qF "$expected" <<<"$out" || { echo "FAIL: expected '$expected' in: $out"; exit 1; }
   cp "$root/src/$file" "$scratch/src/$file"
 }
+
+# A tool may include only the layers that tools/layers.txt names.
+expect_tool_refusal() {
+  local file=$1 include=$2 expected=$3
+  echo "#include \"$include\"" >>"$scratch/tools/$file"
+  if out=$("$root/scripts/check-layers" "$scratch/src" 2>&1); then
+    echo "FAIL: tools/$file including $include passed the check"; exit 1
+  fi
+  grep -qF "$expected" <<<"$out" || { echo "FAIL: expected '$expected' in: $out"; exit 1; }
+  cp "$root/tools/$file" "$scratch/tools/$file"
+}
+
+expect_tool_refusal pack/packer/text_options.cpp app/run_viewer.h \
+  'tools/pack/packer/text_options.cpp:'
+expect_tool_refusal pack/packer/reader_file.cpp pc/emulated/emulated_pc.h 'of layer pc/emulated;'
+expect_tool_refusal dos/mz_image.cpp viewer/viewer.h '"viewer/viewer.h" of layer viewer'
+echo '#include "document/text_format.h"' >>"$scratch/tools/dos/mz_image.cpp"
+"$root/scripts/check-layers" "$scratch/src" || { echo "FAIL: a tool including the format"; exit 1; }
+cp "$root/tools/dos/mz_image.cpp" "$scratch/tools/dos/mz_image.cpp"
 
 expect_refusal viewer/text_layout.cpp app/run_viewer.h 'viewer/text_layout.cpp:'
 expect_refusal commands/find.cpp printing/print_run.h '"printing/print_run.h" of layer printing'

@@ -10,24 +10,15 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
 
+#include "document/block_builder.h"
 #include "document/document_block.h"
 #include "packer/diagnostics.h"
 
 namespace selfdoc::pack {
 namespace {
-
-constexpr size_t kMarkerLength = 6;
-
-bool MarkerAt(const std::vector<uint8_t>& bytes, size_t i) {
-  // Compared byte by byte, so that this program does not itself hold a marker.
-  if (bytes[i] != 5) return false;
-  for (size_t k = 1; k < kMarkerLength; ++k) {
-    if (bytes[i + k] != 'Z') return false;
-  }
-  return true;
-}
 
 std::string SystemError() {
   return std::strerror(errno);
@@ -111,19 +102,12 @@ Attributes DeliveredAttributes() {
 }
 
 std::vector<uint8_t> EncodeBlock(const std::vector<uint8_t>& text, Attributes attributes) {
-  std::vector<uint8_t> block(kDocumentBlockSize, ' ');
-  const size_t length = text.size() < kDocCapacity ? text.size() : kDocCapacity;
-  const size_t doc_length = length + 1;
-  block[kDocLengthOffset] = static_cast<uint8_t>(doc_length & 0xFF);
-  block[kDocLengthOffset + 1] = static_cast<uint8_t>(doc_length >> 8);
-  block[kBlockMarkerOffset] = 5;
-  for (size_t k = 1; k < kMarkerLength; ++k) block[kBlockMarkerOffset + k] = 'Z';
-  std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length),
-            block.begin() + kDocTextOffset);
-  block[kDefaultAttrsOffset] = attributes.status;
-  block[kDefaultAttrsOffset + 1] = attributes.normal;
-  block[kDefaultAttrsOffset + 2] = attributes.highlight;
-  return block;
+  const auto block = std::make_unique<DocumentBlock>();
+  const size_t length = std::min(text.size(), size_t{kDocCapacity});
+  EncodeDocumentBlock(*block, text.data(), static_cast<uint16_t>(length), attributes.status,
+                      attributes.normal, attributes.highlight);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(block.get());
+  return {bytes, bytes + sizeof(DocumentBlock)};
 }
 
 DecodedBlock DecodeBlock(const std::vector<uint8_t>& file, size_t offset,
@@ -145,8 +129,8 @@ DecodedBlock DecodeBlock(const std::vector<uint8_t>& file, size_t offset,
 
 std::vector<size_t> FindMarkers(const std::vector<uint8_t>& bytes) {
   std::vector<size_t> found;
-  for (size_t i = 0; i + kMarkerLength <= bytes.size(); ++i) {
-    if (MarkerAt(bytes, i)) found.push_back(i);
+  for (size_t i = 0; i + kBlockMarkerLength <= bytes.size(); ++i) {
+    if (IsBlockMarkerAt(&bytes[i])) found.push_back(i);
   }
   return found;
 }

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "document/document_block.h"
+#include "document/text_format.h"
 #include "packer/cp437.h"
 #include "packer/suggestions.h"
 #include "packer/text_rules.h"
@@ -457,7 +458,7 @@ std::vector<Token> ContinuationIndent(const std::vector<Token>& line) {
     width += marker - i;
   }
   // Past the middle of the screen an indent leaves too little room.
-  if (width > kScreenColumns / 2) indent.clear();
+  if (width > kLineColumns / 2) indent.clear();
   return indent;
 }
 
@@ -466,7 +467,7 @@ std::vector<Token> ContinuationIndent(const std::vector<Token>& line) {
 std::vector<std::vector<Token>> WrapLine(const std::vector<Token>& line) {
   size_t total = 0;
   for (const Token& t : line) total += WidthOf(t);
-  if (total <= kScreenColumns) return {line};
+  if (total <= kLineColumns) return {line};
 
   const std::vector<Token> indent = ContinuationIndent(line);
   size_t indent_width = 0;
@@ -492,14 +493,14 @@ std::vector<std::vector<Token>> WrapLine(const std::vector<Token>& line) {
       run_width += WidthOf(line[end++]);
     if (blanks && out.empty() && !has_word) {
       // The first line's own indent.
-      for (size_t k = i; k < end && width + WidthOf(line[k]) <= kScreenColumns; ++k) {
+      for (size_t k = i; k < end && width + WidthOf(line[k]) <= kLineColumns; ++k) {
         current.push_back(line[k]);
         width += WidthOf(line[k]);
       }
     } else if (blanks) {
       pending_begin = i, pending_end = end, pending_width = run_width;
     } else {
-      if (has_word && width + pending_width + run_width > kScreenColumns) {
+      if (has_word && width + pending_width + run_width > kLineColumns) {
         next_line();
       } else if (has_word) {
         current.insert(current.end(), line.begin() + static_cast<std::ptrdiff_t>(pending_begin),
@@ -508,7 +509,7 @@ std::vector<std::vector<Token>> WrapLine(const std::vector<Token>& line) {
       }
       pending_begin = pending_end = pending_width = 0;
       for (size_t k = i; k < end; ++k) {
-        if (width + WidthOf(line[k]) > kScreenColumns) next_line();
+        if (width + WidthOf(line[k]) > kLineColumns) next_line();
         current.push_back(line[k]);
         width += WidthOf(line[k]);
         has_word = true;
@@ -637,9 +638,12 @@ std::vector<Token> TokensOfBytes(const std::vector<uint8_t>& line) {
   for (size_t i = 0; i < line.size(); ++i) {
     const uint8_t b = line[i];
     if (b == kHiddenMark) {
-      std::string digits;
-      while (i + 1 < line.size() && IsDigit(line[i + 1])) digits += static_cast<char>(line[++i]);
-      tokens.push_back({Token::Kind::kTarget, 0, 0, 0, digits});
+      const size_t end =
+          HiddenDigitsEnd([&line](size_t k) { return line[k]; }, i + 1, line.size() - 1);
+      const auto digits = line.begin() + static_cast<std::ptrdiff_t>(i + 1);
+      tokens.push_back({Token::Kind::kTarget, 0, 0, 0,
+                        std::string(digits, line.begin() + static_cast<std::ptrdiff_t>(end))});
+      i = end - 1;
     } else if (IsControlCode(b)) {
       tokens.push_back({Token::Kind::kCode, 0, 0, b, {}});
     } else {

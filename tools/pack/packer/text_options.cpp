@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "app/run_viewer.h"
+#include "document/colour_schemes.h"
 
 namespace selfdoc::pack {
 namespace {

@@ -1,10 +1,16 @@
 #include "packer/text_rules.h"
 
 #include "document/document_block.h"
+#include "document/text_format.h"
 #include "packer/cp437.h"
 
 namespace selfdoc::pack {
 namespace {
+
+// The text as the format's rules read it (document/text_format.h).
+auto ByteAt(const std::vector<uint8_t>& text) {
+  return [&text](size_t i) { return text[i]; };
+}
 
 std::string Plural(size_t n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
@@ -16,15 +22,12 @@ std::string Plural(size_t n, const char* word) {
 size_t BodyLineWidth(const std::vector<uint8_t>& text, size_t start, size_t end, size_t& overflow) {
   size_t width = 0;
   overflow = end;
-  for (size_t i = start; i < end; ++i) {
-    const uint8_t b = text[i];
-    if (b == kHiddenMark) {
-      while (i + 1 < end && IsDigit(text[i + 1])) ++i;
-      continue;
-    }
-    if (IsControlCode(b)) continue;
-    width += b == kTab ? kTabColumns : 1;
-    if (width > kScreenColumns && overflow == end) overflow = i;
+  for (size_t i = start; i < end;) {
+    uint8_t columns;
+    const size_t next = BodyStep(ByteAt(text), i, end - 1, columns);
+    width += columns;
+    if (width > kLineColumns && overflow == end) overflow = i;
+    i = next;
   }
   return width;
 }
@@ -42,20 +45,16 @@ void CheckMenuEntry(const std::vector<uint8_t>& text, size_t line_start, size_t 
                    "0 is not a menu key: the key before a menu target is a digit 1 to 9"});
   }
 
-  size_t digits = 0;
-  uint32_t value = 0;
-  for (size_t i = mark + 1; i < line_end && IsDigit(text[i]); ++i) {
-    ++digits;
-    if (digits <= kMaxTargetDigits) value = value * 10 + (text[i] - '0');
-  }
+  const size_t digits = HiddenDigitsEnd(ByteAt(text), mark + 1, line_end - 1) - (mark + 1);
+  const uint16_t value = HiddenTarget(ByteAt(text), mark + 1, line_end - 1);
   if (digits == 0) {
     out.push_back({mark, Breach::kFormat,
                    "a menu target has no line number: the hidden mark must be followed by "
                    "the number of the line it leads to"});
-  } else if (digits > kMaxTargetDigits) {
+  } else if (digits > kTargetDigits) {
     out.push_back({mark, Breach::kFormat,
                    "the menu target's line number has " + std::to_string(digits) +
-                       " digits; the reader reads at most " + std::to_string(kMaxTargetDigits)});
+                       " digits; the reader reads at most " + std::to_string(kTargetDigits)});
   } else if (value < 1 || value > body_lines) {
     out.push_back({mark, Breach::kFormat,
                    "menu target " + std::to_string(value) + " is not a line of the document: " +
@@ -104,7 +103,7 @@ void CheckPrinterCommands(const std::vector<uint8_t>& text, const TextShape& sha
   if (!shape.has_title || (shape.title_flag != 'p' && shape.title_flag != 'f')) return;
   for (size_t i = shape.body_start; i < text.size(); ++i) {
     if (text[i] == kHiddenMark) {
-      while (i + 1 < text.size() && IsDigit(text[i + 1])) ++i;
+      i = HiddenDigitsEnd(ByteAt(text), i + 1, text.size() - 1) - 1;
       continue;
     }
     const char* action = PrinterActionOf(text[i]);
@@ -190,7 +189,7 @@ std::vector<Finding> CheckText(const std::vector<uint8_t>& text) {
       size_t width = 0;
       size_t overflow = shape.title_end;
       for (size_t i = 1; i < shape.title_end; ++i) {
-        width += text[i] == kTab ? kTabColumns : 1;
+        width += TitleByteColumns(text[i]);
         if (width > kTitleColumns && overflow == shape.title_end) overflow = i;
       }
       if (width > kTitleColumns) {
@@ -217,10 +216,10 @@ std::vector<Finding> CheckText(const std::vector<uint8_t>& text) {
     if (end > start && text[end - 1] == kCarriageReturn) --end;
     size_t overflow;
     const size_t width = BodyLineWidth(text, start, end, overflow);
-    if (width > kScreenColumns) {
+    if (width > kLineColumns) {
       out.push_back({overflow, Breach::kFormat,
                      "the line is " + Plural(width, "column") + " wide; a line shows at most " +
-                         std::to_string(kScreenColumns) +
+                         std::to_string(kLineColumns) +
                          " (a tab takes 8, codes and hidden line numbers none)"});
     }
     for (size_t i = start; i < end; ++i) {
@@ -238,11 +237,8 @@ std::vector<Finding> CheckText(const std::vector<uint8_t>& text) {
 
   CheckPrinterCommands(text, shape, out);
 
-  for (size_t i = 0; i + 6 <= text.size(); ++i) {
-    if (text[i] != kEmphasisOff) continue;
-    size_t z = 1;
-    while (z < 6 && text[i + z] == 'Z') ++z;
-    if (z == 6) {
+  for (size_t i = 0; i + kBlockMarkerLength <= text.size(); ++i) {
+    if (IsBlockMarkerAt(&text[i])) {
       out.push_back({i, Breach::kUncarriable,
                      "the emphasis-off code followed by \"ZZZZZ\" is the reader's block marker "
                      "and must not appear in the text; put something between them"});

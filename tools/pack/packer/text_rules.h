@@ -1,5 +1,6 @@
-// The rules a document text must keep to fit a reader: checked on the bytes that go
-// into DocText, whether they come from a source text or from a raw file.
+// The rules a document text must keep to fit a reader (their limits and columns are the
+// format's, document/text_format.h): checked on the bytes that go into DocText, whether
+// they come from a source text or from a raw file.
 #pragma once
 
 #include <cstddef>
@@ -7,16 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "document/text_format.h"
 #include "packer/diagnostics.h"
 
 namespace selfdoc::pack {
-
-inline constexpr size_t kMaxBodyLines = 6999;
-inline constexpr size_t kScreenColumns = 80;
-inline constexpr size_t kTitleColumns = 79;
-inline constexpr size_t kTabColumns = 8;
-// The reader reads at most this many digits of a hidden line number.
-inline constexpr size_t kMaxTargetDigits = 4;
 
 // How a text divides into its title line and body lines, found as the reader finds it.
 struct TextShape {
