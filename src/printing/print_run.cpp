@@ -126,11 +126,13 @@ void ReportFailure(Viewer& v) {
   ShowError(v, message);
 }
 
-// Whether the user has pressed Esc. A write that waited for a slow printer or reader
-// fails when Esc is pressed meanwhile, and leaves the Esc to be read here: then the
-// failure is the cancel, not a fault.
+// Whether the user has pressed Esc, or Ctrl-Break, which cancels the run as Esc does
+// before it ends the reader (at the next console write, back in the key loop), so that
+// nothing is left half-sent or waited for. A write that waited for a slow printer or
+// reader fails when either is pressed meanwhile, and leaves the key to be read here: then
+// the failure is the cancel, not a fault.
 bool EscWaiting(Viewer& v) {
-  return v.Con.ConsoleKeyReady() && v.Con.ConsoleReadKey() == kEscKey;
+  return v.Con.ConsoleKeyReady() && (v.Con.ConsoleReadKey() == kEscKey || v.Con.BreakPending());
 }
 
 // Ends a run that was cancelled while sending: the stream closed (a printer drops what it

@@ -291,6 +291,25 @@ uint16_t EmulatedPc::FileWrite(FileHandle handle, const uint8_t* bytes, uint16_t
   return 0;
 }
 
+uint16_t EmulatedPc::FileWriteAtOnce(FileHandle handle, const uint8_t* bytes, uint16_t count,
+                                     uint16_t& written) {
+  written = 0;
+  const auto it = files_.find(handle);
+  if (it == files_.end() || it->second.kind != OpenFile::Kind::kFile) {
+    return FileWrite(handle, bytes, count, written);
+  }
+  // The descriptor does not block: a FIFO that takes no more ends the write here.
+  while (written < count) {
+    const ssize_t n = ::write(it->second.fd, bytes + written, count - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) break;
+    if (n < 0) return DosError(errno, kErrorAccessDenied);
+    if (n == 0) break;
+    written = static_cast<uint16_t>(written + n);
+  }
+  return 0;
+}
+
 bool EmulatedPc::AwaitOutput(int fd) {
   if (fd < 0) {
     ::usleep(kOutputWaitStepMs * 1000);

@@ -78,6 +78,7 @@ class TestPc : public EmulatedPc {
   void PressChar(uint8_t ch, uint8_t scan_code = 0);
   void PressBreak();
   void PressAfterPolls(uint32_t polls, uint16_t key_word);
+  void PressBreakAfterPolls(uint32_t polls);
   void Script(const std::vector<Key>& keys);
 
   [[noreturn]] void Exit(uint8_t code) override { throw ProcessEnded{code}; }
