@@ -62,6 +62,41 @@ TEST_F(PackTarget, ChoosesTheReaderBesideThePacker) {
   }
 }
 
+TEST_F(PackTarget, ADosReaderUnderANameThatDosCannotRunIsWarnedAbout) {
+  struct Case {
+    const char* name;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"GUIDE.EXE", false},
+      {"guide.exe", false},
+      {"A.EXE", false},
+      {"GUIDE2_A.EXE", false},
+      {"GUIDE-TO-THE-ISLAND.EXE", true},
+      {"GUIDE.EXEC", true},
+      {"GUIDE", true},
+      {"GUIDE.TXT", true},
+      {"MY GUIDE.EXE", true},
+      {"GUIDE.V1.EXE", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::ToolRun run = Pack({input, "-o", dir.Path(c.name), "--target", "dos"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path(c.name))) << "written all the same";
+    if (c.warned) {
+      EXPECT_NE(run.err.find(std::string("warning: ") + c.name + " is no DOS program name"),
+                std::string::npos)
+          << run.err;
+    } else {
+      EXPECT_EQ(run.err, "");
+    }
+  }
+  // A Linux reader may have any name.
+  const testing::ToolRun linux = Pack({input, "-o", dir.Path("GUIDE-TO-THE-ISLAND.EXE")});
+  EXPECT_EQ(linux.err, "");
+}
+
 TEST_F(PackTarget, ExtractAndCheckWorkOnADosReader) {
   ASSERT_EQ(Pack({input, "-o", dir.Path("HELLO.EXE"), "--target", "dos"}).code, 0);
   const testing::ToolRun extract = Pack({"--extract", dir.Path("HELLO.EXE")});

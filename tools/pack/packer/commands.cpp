@@ -10,6 +10,7 @@
 
 #include "document/document_block.h"
 #include "packer/diagnostics.h"
+#include "packer/dos_name.h"
 #include "packer/preview.h"
 #include "packer/reader_file.h"
 #include "packer/source_text.h"
@@ -323,6 +324,19 @@ ReaderCopy ReaderWith(const ConvertedText& converted, const PackArgs& p,
   return copy;
 }
 
+// A DOS reader is started by its name, which DOS keeps short.
+void WarnOfDosName(const std::vector<uint8_t>& exe, const std::string& output, std::ostream& err) {
+  const bool dos_program = exe.size() >= 2 && exe[0] == 'M' && exe[1] == 'Z';
+  const std::optional<std::string> name = dos_program ? DosProgramNameFor(output) : std::nullopt;
+  if (!name) return;
+  const size_t slash = output.rfind('/');
+  err << kPackName
+      << ": warning: " << (slash == std::string::npos ? output : output.substr(slash + 1))
+      << " is no DOS program name (at most 8 letters or digits, then .EXE), so DOS cannot "
+         "start it so named; give it a name such as "
+      << *name << " on the DOS disk\n";
+}
+
 int Pack(const PackArgs& p, const std::string& self_path, std::ostream& out, std::ostream& err) {
   const std::string& input = p.inputs[0];
   const std::string& output = *p.output;
@@ -342,6 +356,7 @@ int Pack(const PackArgs& p, const std::string& self_path, std::ostream& out, std
   }
   (to_stdout ? err : out) << (to_stdout ? "standard output" : output) << ": a reader carrying "
                           << input << " (" << SizeSummary(converted) << ")\n";
+  if (!to_stdout) WarnOfDosName(packed.exe, output, err);
   return kExitDone;
 }
 
