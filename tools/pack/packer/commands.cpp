@@ -11,6 +11,7 @@
 #include "document/document_block.h"
 #include "packer/diagnostics.h"
 #include "packer/dos_name.h"
+#include "packer/monochrome.h"
 #include "packer/preview.h"
 #include "packer/reader_file.h"
 #include "packer/source_text.h"
@@ -271,6 +272,12 @@ int Check(const PackArgs& p, std::ostream& out, std::ostream& err) {
   const ConvertedText converted = ReadAndConvert(p, RawRules::kRefuse);
   if (!ReportConversion(converted, kPackName, input, "it does not fit a reader", err)) {
     return kExitRuleBroken;
+  }
+  // Chosen colours may not survive a monochrome screen; the delivered ones are known.
+  if (p.text.colours || p.text.scheme) {
+    for (const std::string& loss : MonochromeLosses(AttributesOf(p.text))) {
+      err << kPackName << ": warning: on a monochrome screen " << loss << "\n";
+    }
   }
   out << input << ": fits a reader (" << SizeSummary(converted) << ")\n";
   return kExitDone;
