@@ -1,7 +1,7 @@
 // Fuzzing the packer's conversion of an input: source text (with markup, or plain,
-// wrapped, transliterated) and raw bytes, under the options the first byte chooses. A
-// source text that converts cleanly must convert to the same bytes again from the
-// source text that extraction gives back.
+// wrapped, transliterated), Markdown and raw bytes, under the options the first two bytes
+// choose. A source text that converts cleanly must convert to the same bytes again from
+// the source text that extraction gives back.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -44,14 +44,17 @@ void CheckRoundTrip(const ConvertedText& converted) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   selfdoc::fuzz::Input in(data, size);
-  const TextOptions options = OptionsOf(in.Byte());
-  const RawRules rules = in.Byte() % 2 == 0 ? RawRules::kWarn : RawRules::kRefuse;
+  TextOptions options = OptionsOf(in.Byte());
+  const uint8_t second = in.Byte();
+  const RawRules rules = second % 2 == 0 ? RawRules::kWarn : RawRules::kRefuse;
+  options.markdown = (second & 2) != 0 && !options.raw && !options.plain;
   const std::string rest = in.Rest();
   const std::vector<uint8_t> input(rest.begin(), rest.end());
   try {
     ValidateTextOptions(options);
     const ConvertedText converted = ConvertInput(input, "input", options, rules);
-    if (converted.ok() && !options.raw && !options.plain && !options.translit) {
+    if (converted.ok() && !options.raw && !options.plain && !options.translit &&
+        !options.markdown) {
       CheckRoundTrip(converted);
     }
   } catch (const ToolError&) {

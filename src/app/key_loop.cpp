@@ -49,7 +49,7 @@ bool RunCommand(Viewer& v, uint8_t key_code) {
   }
 }
 
-// The movements of extended keys and the space bar, and F1, which shows the keys.
+// The movements of extended keys, the space bar and the pager keys, and F1, which shows the keys.
 bool RunMovement(Viewer& v, uint8_t key_code) {
   if (v.ExtendedKey && key_code == kF1Key) {
     ShowHelpBox(v);
@@ -64,10 +64,17 @@ bool RunMovement(Viewer& v, uint8_t key_code) {
 void HandleNextKey(Viewer& v) {
   ViewerState& s = v.State;
   ShowStatus(v);
-  s.KeyCode = Console::UpperChar(ReadKeyCode(v));
+  if (v.Watcher != nullptr) v.Watcher->AwaitingCommand(v);
+  const uint8_t key = ReadKeyCode(v);
+  if (v.Watcher != nullptr) v.Watcher->CommandRead();
+  s.KeyCode = Console::UpperChar(key);
+  // A pager key is handled as the movement key it stands for, KeyCode included, so that
+  // it draws and counts in the history exactly as that key does.
+  const uint8_t stands_for = v.ExtendedKey ? 0 : PagerKeyMovement(key);
+  if (stands_for != 0) s.KeyCode = stands_for;
   const uint16_t page_before = s.LastShownLine;
-  const bool jump = v.ExtendedKey || s.KeyCode == kSpaceKey ? RunMovement(v, s.KeyCode)
-                                                            : RunCommand(v, s.KeyCode);
+  const bool movement = v.ExtendedKey || stands_for != 0 || s.KeyCode == kSpaceKey;
+  const bool jump = movement ? RunMovement(v, s.KeyCode) : RunCommand(v, s.KeyCode);
   if (jump && s.LastShownLine != page_before) v.History.Push(page_before);
 }
 

@@ -42,13 +42,14 @@ uint8_t FindVideoClass(Toolkit& kit) {
 
 }  // namespace
 
-void StartProgram(Pc& pc, const DocumentBlock& block) {
+void StartProgram(Pc& pc, const DocumentBlock& block, KeyLoopWatcher* watcher) {
   Console console(pc);
   Toolkit kit{pc, console};
   DetectVideo(kit);
   ResetMouse(kit);
   StartCursor(kit);
   Viewer viewer(block, kit);
+  viewer.Watcher = watcher;
   RunViewer(viewer);
 }
 

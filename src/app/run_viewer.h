@@ -11,8 +11,10 @@
 namespace selfdoc {
 
 // Starts the console, detects the adapter, resets the mouse, starts the cursor services
-// and runs the viewer on `block`. Never returns: the run ends the process.
-[[noreturn]] void StartProgram(Pc& pc, const DocumentBlock& block);
+// and runs the viewer on `block`, telling `watcher` (if any) about the key loop's waits.
+// Never returns: the run ends the process.
+[[noreturn]] void StartProgram(Pc& pc, const DocumentBlock& block,
+                               KeyLoopWatcher* watcher = nullptr);
 
 [[noreturn]] void RunViewer(Viewer& v);
 [[noreturn]] void ExitViewer(Viewer& v);

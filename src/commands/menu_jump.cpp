@@ -22,7 +22,36 @@ void JumpToTarget(Viewer& v, uint16_t p) {
   ShowPageFrom(v, target);
 }
 
+// Whether the byte at `p` is a menu key: a digit 1..9 with the hidden mark after it,
+// past any attribute codes.
+bool IsMenuKeyAt(const Viewer& v, uint16_t p) {
+  const uint16_t end = v.State.TextEnd;
+  const uint8_t b = DocByte(v, p);
+  if (b < '1' || b > '9') return false;
+  ++p;
+  while (p <= end && IsControlCode(DocByte(v, p))) ++p;
+  return p <= end && DocByte(v, p) == kHiddenMark;
+}
+
 }  // namespace
+
+uint8_t MenuDigitAt(const Viewer& v, uint8_t column, uint8_t row) {
+  const ViewerState& s = v.State;
+  if (row < kBodyTop || row > kBodyBottom || column < 1 || column > kScreenColumns) return 0;
+  const uint16_t line = static_cast<uint16_t>(s.LastShownLine - kBodyBottom + row);
+  if (line == 0 || line > s.LineCount) return 0;
+  // The cells of the line as the page draws them.
+  uint16_t p = s.LineStart[line];
+  uint16_t at = 1;
+  while (p < s.TextEnd && at <= column && DocByte(v, p) != kCarriageReturn) {
+    uint8_t columns = 0;
+    const uint16_t next = BodyStep(DocBytes{v}, p, s.TextEnd, columns);
+    if (columns == 1 && at == column) return IsMenuKeyAt(v, p) ? DocByte(v, p) : 0;
+    at = static_cast<uint16_t>(at + columns);
+    p = next;
+  }
+  return 0;
+}
 
 void JumpToMenuLine(Viewer& v) {
   const ViewerState& s = v.State;

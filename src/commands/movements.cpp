@@ -81,6 +81,26 @@ void Move(Viewer& v, uint8_t key_code) {
   }
 }
 
+uint8_t PagerKeyMovement(uint8_t character) {
+  switch (character) {
+    case 'j':
+    case kEnterKey:
+      return kDownKey;
+    case 'k':
+      return kUpKey;
+    case 'b':
+      return kPgUpKey;
+    // g and G stay plain letters: G's code is Home's scan code, and no plain letter moves
+    // the page.
+    case '<':
+      return kHomeKey;
+    case '>':
+      return kEndKey;
+    default:
+      return 0;
+  }
+}
+
 bool IsJumpMovement(uint8_t key_code) {
   return key_code == kHomeKey || key_code == kCtrlPgUpKey || key_code == kEndKey ||
          key_code == kCtrlPgDnUpperKey;

@@ -20,6 +20,11 @@ void GoToBottom(Viewer& v);
 // Runs the movement of an extended key or the space bar; other codes do nothing.
 void Move(Viewer& v, uint8_t key_code);
 
+// The keys readers know from pagers: the movement key each plain character stands for
+// (j and Enter Down, k Up, b PgUp, < Home, > End), or 0 for any other character, the
+// capitals J, K and B included.
+uint8_t PagerKeyMovement(uint8_t character);
+
 // Top and bottom: the movements that leave the page they move from in the history.
 bool IsJumpMovement(uint8_t key_code);
 

@@ -6,14 +6,14 @@
 
 namespace selfdoc {
 
-ScreenState ScreenStateOf(const EmulatedPc& pc) {
+ScreenState ScreenStateOf(const VideoAdapter& video) {
   ScreenState s;
-  s.Cells = pc.ScreenBytes();
-  s.Monochrome = IsMonochrome(pc.adapter());
-  s.BlinkEnabled = pc.BlinkEnabled();
-  s.CursorVisible = pc.CursorVisible();
-  s.CursorColumn = pc.CursorColumn() - 1;
-  s.CursorRow = pc.CursorRow() - 1;
+  s.Cells = video.ScreenBytes();
+  s.Monochrome = IsMonochrome(video.adapter());
+  s.BlinkEnabled = video.BlinkEnabled();
+  s.CursorVisible = video.CursorVisible();
+  s.CursorColumn = video.CursorColumn() - 1;
+  s.CursorRow = video.CursorRow() - 1;
   return s;
 }
 
@@ -41,19 +41,39 @@ void Presenter::Forget() {
 }
 
 bool Presenter::Fits() const {
-  return surface_.Columns() >= kScreenWidth && surface_.Rows() >= kScreenHeight;
+  return surface_.Columns() >= kScreenWidth && surface_.Rows() >= kScreenHeight - 1;
+}
+
+int Presenter::TopRow() const {
+  return surface_.Rows() >= kScreenHeight ? 0 : 1;
 }
 
 void Presenter::Resized() {
   Forget();
   fresh_ = true;
   request_shown_ = false;
+  title_known_ = false;  // a stop or a resize may have given the title back
 }
 
-void Presenter::ClearForFullDraw(const ScreenState& screen) {
+void Presenter::ShowTitle(const ScreenState& screen, int top) {
+  std::string codes;
+  if (top > 0) {
+    for (int column = 0; column < kScreenWidth; ++column) {
+      codes += static_cast<char>(screen.Cells[column * 2]);
+    }
+    const size_t end = codes.find_last_not_of(std::string(" \0\xFF", 3));
+    codes.erase(end == std::string::npos ? 0 : end + 1);
+  }
+  if (title_known_ && codes == title_) return;
+  surface_.SetTitle(codes);
+  title_ = codes;
+  title_known_ = true;
+}
+
+void Presenter::ClearForFullDraw(const ScreenState& screen, int top) {
   // Clearing in the look of the most common blank leaves those blanks drawn already.
   int counts[256] = {};
-  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
+  for (int i = top * kScreenWidth; i < kScreenWidth * kScreenHeight; ++i) {
     const uint8_t code = screen.Cells[i * 2];
     if (code == ' ' || code == 0 || code == 0xFF) ++counts[screen.Cells[i * 2 + 1]];
   }
@@ -64,7 +84,8 @@ void Presenter::ClearForFullDraw(const ScreenState& screen) {
   const uint8_t attribute = static_cast<uint8_t>(best);
   if (counts[best] >= kScreenWidth &&
       surface_.ClearTo(StyleOf(attribute, screen.Monochrome, screen.BlinkEnabled))) {
-    shown_.fill(static_cast<uint32_t>(' ' | (attribute << 8)));
+    std::fill(shown_.begin() + top * kScreenWidth, shown_.end(),
+              static_cast<uint32_t>(' ' | (attribute << 8)));
   } else {
     surface_.Clear();
   }
@@ -121,11 +142,12 @@ void Presenter::MoveShown(const PendingScroll& p, int lines) {
   }
 }
 
-void Presenter::SendScrolls(const ScreenState& screen) {
+void Presenter::SendScrolls(const ScreenState& screen, int top) {
   for (const PendingScroll& p : pending_) {
     const int lines = std::abs(p.lines);
-    // A page's worth or more, or moves that cancel out: only the changed cells are drawn.
-    if (lines == 0 || lines > p.bottom - p.top) continue;
+    // A page's worth or more, or moves that cancel out: only the changed cells are drawn;
+    // so are the moves of rows the surface does not show.
+    if (lines == 0 || lines > p.bottom - p.top || p.top < top) continue;
     // The scroll itself costs about a cursor move, a region and a line feed per line.
     constexpr int kScrollCost = 12;
     if (DrawCost(screen, p, p.lines) + kScrollCost + lines >= DrawCost(screen, p, 0)) {
@@ -144,7 +166,8 @@ void Presenter::SendScrolls(const ScreenState& screen) {
     const CellStyle fill =
         StyleOf(static_cast<uint8_t>(attribute), screen.Monochrome, screen.BlinkEnabled);
     const bool fill_wanted = counts[attribute] > 0;
-    switch (surface_.Scroll(p.top, p.bottom, lines, up, fill_wanted ? &fill : nullptr)) {
+    switch (
+        surface_.Scroll(p.top - top, p.bottom - top, lines, up, fill_wanted ? &fill : nullptr)) {
       case Surface::ScrollResult::kNotDone:
         // The surface kept its rows where they were: nothing it shows is known.
         Forget();
@@ -169,7 +192,7 @@ void Presenter::ShowEnlargeRequest() {
   // Short lines, so that even a small terminal shows most of it.
   const std::string lines[] = {
       "selfdoc: please enlarge the",
-      "terminal to 80 x 25 or more.",
+      "terminal to 80 x 24 or more.",
       "It is " + std::to_string(columns) + " x " + std::to_string(rows) + " now.",
       "The reader goes on when it fits.",
       "Esc, Q or Ctrl-C leaves it.",
@@ -199,17 +222,19 @@ void Presenter::Present(const ScreenState& screen) {
     shown_blink_ = screen.BlinkEnabled;
     Forget();
   }
+  const int top = TopRow();
   if (fresh_) {
     pending_.clear();
-    ClearForFullDraw(screen);
+    ClearForFullDraw(screen, top);
   }
-  SendScrolls(screen);
+  SendScrolls(screen, top);
   KeepStylesFor(screen);
   TerminalCell cells[kScreenWidth];
   bool changed[kScreenWidth];
   // Row 1 last: after the body and the status row, whose look the title row shares.
   for (int k = 1; k <= kScreenHeight; ++k) {
     const int row = k % kScreenHeight;
+    if (row < top) continue;
     bool any = false;
     for (int column = 0; column < kScreenWidth; ++column) {
       const int i = row * kScreenWidth + column;
@@ -226,9 +251,12 @@ void Presenter::Present(const ScreenState& screen) {
       cells[column].Code = screen.Cells[i * 2];
       cells[column].Style = StyleFor(screen.Cells[i * 2 + 1]);
     }
-    surface_.DrawRow(row, cells, changed, kScreenWidth);
+    surface_.DrawRow(row - top, cells, changed, kScreenWidth);
   }
-  surface_.SetCursor(screen.CursorVisible, screen.CursorColumn, screen.CursorRow);
+  ShowTitle(screen, top);
+  // A cursor on the title row has no cell to show at.
+  surface_.SetCursor(screen.CursorVisible && screen.CursorRow >= top, screen.CursorColumn,
+                     std::max(screen.CursorRow - top, 0));
   surface_.Flush();
 }
 

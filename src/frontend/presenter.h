@@ -2,8 +2,9 @@
 // keeps a copy of what the surface shows and, each time it presents, sends only the cells
 // that changed; the BIOS scrolls of whole rows since the last time go to the surface as
 // one scroll where that saves drawing, so that a one-line move of the body costs one new
-// row, not a repaint. A surface smaller than the
-// screen shows a request to enlarge it instead.
+// row, not a repaint. A surface one row short of the screen (80 x 24) shows rows 2 to 25
+// and hands the title row to the terminal's title; a smaller one shows a request to
+// enlarge it instead.
 #pragma once
 
 #include <array>
@@ -14,7 +15,7 @@
 
 #include "frontend/cell_style.h"
 #include "frontend/surface.h"
-#include "pc/emulated/emulated_pc.h"
+#include "pc/machine/video_adapter.h"
 
 namespace selfdoc {
 
@@ -28,7 +29,7 @@ struct ScreenState {
   int CursorRow = 0;
 };
 
-ScreenState ScreenStateOf(const EmulatedPc& pc);
+ScreenState ScreenStateOf(const VideoAdapter& video);
 
 class Presenter {
  public:
@@ -40,7 +41,7 @@ class Presenter {
   void Resized();
   // Brings the surface up to date with the screen.
   void Present(const ScreenState& screen);
-  // The surface is large enough to show the screen.
+  // The surface is large enough to show the screen, or all of it but the title row.
   bool Fits() const;
 
  private:
@@ -49,8 +50,13 @@ class Presenter {
   void KeepStylesFor(const ScreenState& screen);
   const CellStyle& StyleFor(uint8_t attribute);
   void Forget();
+  // The first screen row the surface shows: 1 when the title row has no room.
+  int TopRow() const;
+  // The title row to the terminal's title while it has no room on the surface, and the
+  // terminal's own title back once it has.
+  void ShowTitle(const ScreenState& screen, int top);
   void ShowEnlargeRequest();
-  void ClearForFullDraw(const ScreenState& screen);
+  void ClearForFullDraw(const ScreenState& screen, int top);
   struct PendingScroll {
     int top, bottom;
     int lines;  // up when positive
@@ -59,8 +65,8 @@ class Presenter {
   int DrawCost(const ScreenState& screen, const PendingScroll& p, int lines) const;
   // What the surface shows after moving the window by `lines`.
   void MoveShown(const PendingScroll& p, int lines);
-  // Moves each window where that saves drawing.
-  void SendScrolls(const ScreenState& screen);
+  // Moves each window where that saves drawing; `top` is the first row the surface shows.
+  void SendScrolls(const ScreenState& screen, int top);
 
   Surface& surface_;
   // What the surface shows of each cell: character and attribute, or kUnknown.
@@ -69,6 +75,8 @@ class Presenter {
   bool shown_blink_ = true;
   bool request_shown_ = false;
   bool fresh_ = true;  // the surface shows nothing known: clear it, then draw it all
+  std::string title_;  // what SetTitle was last given
+  bool title_known_ = false;
   std::vector<PendingScroll> pending_;  // the moves since the last Present
   std::array<CellStyle, 256> styles_;
   std::bitset<256> styles_known_;

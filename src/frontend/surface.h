@@ -40,6 +40,10 @@ class Surface {
   enum class ScrollResult { kNotDone, kMoved, kFilled };
   virtual ScrollResult Scroll(int top, int bottom, int lines, bool up, const CellStyle* fill) = 0;
   virtual void SetCursor(bool visible, int column, int row) = 0;
+  // The title row, for a surface one row short of the screen, as the terminal's own
+  // title: its character codes (trailing blanks left out), or empty to give the terminal
+  // the title it had before. A surface without a title of its own ignores it.
+  virtual void SetTitle(const std::string& codes) { static_cast<void>(codes); }
   // Sends what was drawn.
   virtual void Flush() = 0;
 };

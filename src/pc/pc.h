@@ -41,6 +41,10 @@ inline constexpr uint8_t kKeyboardInt = 0x16;
 inline constexpr uint8_t kPrinterInt = 0x17;
 inline constexpr uint8_t kMouseInt = 0x33;
 
+// The BIOS data area, and its break flag: bit 7 is set when Ctrl-Break was pressed.
+inline constexpr uint16_t kBiosDataSegment = 0x0040;
+inline constexpr uint16_t kBreakFlagOffset = 0x0071;
+
 // A DOS file handle; handles 0 and 1 are standard input and output.
 using FileHandle = uint16_t;
 inline constexpr FileHandle kStandardInput = 0;
@@ -49,6 +53,7 @@ inline constexpr FileHandle kStandardOutput = 1;
 // DOS error codes the stream services report (0 is success).
 inline constexpr uint16_t kErrorFileNotFound = 2;
 inline constexpr uint16_t kErrorPathNotFound = 3;
+inline constexpr uint16_t kErrorTooManyOpenFiles = 4;
 inline constexpr uint16_t kErrorAccessDenied = 5;
 inline constexpr uint16_t kErrorInvalidHandle = 6;
 inline constexpr uint16_t kErrorDiskFull = 101;
@@ -111,6 +116,10 @@ class Pc {
   virtual uint16_t FileCancel(FileHandle handle) { return FileClose(handle); }
   // True for a character device (printer, console), whose writes go out at once.
   virtual bool FileIsDevice(FileHandle handle) = 0;
+  // True when LPT1 takes the whole print run and shows every page before any is
+  // printed (the web page's printer, which prints through the browser's dialog): a pause
+  // between pages would wait for nothing.
+  virtual bool PrinterPreviewsPages() { return false; }
   [[noreturn]] virtual void Exit(uint8_t code) = 0;
 
  protected:

@@ -73,7 +73,8 @@ bool AskPageLength(Viewer& v) {
 bool StartPrinter(Viewer& v, bool& pause_each_page) {
   if (!AskPageLength(v)) return false;
   ShowKeyHelp(v);
-  pause_each_page = AskYesNo(v, "Pause after each page");
+  // A printer that shows every page before printing any needs no pause between them.
+  pause_each_page = AskYesNo(v, "Pause after each page") && !v.Con.PrinterPreviewsPages();
   ShowPrintingBanner(v);
   v.Con.StreamBind(v.OutputStream, "LPT1");
   v.Con.StreamCreate(v.OutputStream);

@@ -46,6 +46,20 @@ struct ViewerState {
   uint8_t PageLength = 66;
 };
 
+struct Viewer;
+
+// Told when the key loop waits for a command key and when it has read one. A platform
+// with other ways in than the keyboard (a wheel, a tap on the screen) acts on them only
+// while the loop waits there, never inside a prompt, a question or the help box.
+class KeyLoopWatcher {
+ public:
+  virtual void AwaitingCommand(const Viewer& v) = 0;
+  virtual void CommandRead() = 0;
+
+ protected:
+  ~KeyLoopWatcher() = default;
+};
+
 struct Viewer {
   Viewer(const DocumentBlock& block, Toolkit& kit) : Block(block), Kit(kit), Con(kit.Con) {}
 
@@ -70,6 +84,7 @@ struct Viewer {
 
   ViewerState State;
   PageHistory History;
+  KeyLoopWatcher* Watcher = nullptr;  // none but on the web page
 };
 
 // The text byte at position p (1-based). Positions outside DocText read as a line end, so

@@ -131,6 +131,14 @@ std::vector<Script> Scripts() {
               Char('/')},
              Text("hay"),
              {enter, Char('n'), Char('N'), Char('q')}})},
+      // The pager keys move as the keys they stand for, g and G do nothing, and all are
+      // letters in the Find field.
+      {"PAGER",
+       {},
+       Join({{Char('G'), Char('b'), Char('k'), Char('j'), enter, Char('g'), Char('>'), Char(8),
+              Char('<'), Char('J'), Char('f')},
+             Text("kbG<"),
+             {enter, esc}})},
       {"ESC", {}, {esc}},
       // The reader times its message by the BIOS tick count where the BIOS has no wait
       // service: the message takes its two seconds of DOSBox's time.

@@ -12,8 +12,15 @@ wait_for '^rc=' "the reader to end after --help"
 [[ "$(pane | sed -n '1,2p')" == $'before\nrc=0' ]] || fail "--help touched the screen or failed"
 [[ "$(flag alternate_on)" == 0 ]] || fail "--help took over the screen"
 grep -q '^Usage: numbered \[COLOUR\]$' "$WORK_DIR/help.txt" || fail "--help shows no usage"
-for part in 'Esc or Q' 'Backspace' '? or F1' '0 to 18' SELFDOC_ADAPTER SELFDOC_PRINTER 'man selfdoc'; do
+# A packed reader speaks of itself as a document; the manual's reader names the manual page.
+for part in 'is a document with its own reader' '  Numbered lines' 'Esc or Q' 'Backspace' \
+  '? or F1' '0 to 18' SELFDOC_ADAPTER 'numbered --version'; do
   grep -qF -- "$part" "$WORK_DIR/help.txt" || fail "--help does not mention $part"
+done
+! grep -qF 'man selfdoc' "$WORK_DIR/help.txt" || fail "a packed reader's --help names the manual page"
+"$SELFDOC" --help >"$WORK_DIR/built-help.txt"
+for part in 'Esc or Q' SELFDOC_ADAPTER SELFDOC_PRINTER 'man selfdoc'; do
+  grep -qF -- "$part" "$WORK_DIR/built-help.txt" || fail "selfdoc --help does not mention $part"
 done
 [[ "$("$SELFDOC" --version)" =~ ^selfdoc\ [0-9]+\.[0-9]+\.[0-9]+$ ]] ||
   fail "--version says \"$("$SELFDOC" --version)\""

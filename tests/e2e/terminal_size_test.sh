@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A terminal smaller than 80 x 25 gets a request to enlarge it; the reader holds the
+# A terminal smaller than 80 x 24 gets a request to enlarge it; the reader holds the
 # keys typed meanwhile and goes on once it fits. A larger one shows the screen at its
 # top left and nothing beyond.
 source "$(dirname "$0")/tmux_session.bash"
@@ -8,13 +8,13 @@ pack_numbered_reader 100
 
 start_reader
 wait_for 'enlarge' "the request to enlarge the terminal"
-wait_for '80 x 25' "the size the reader needs"
+wait_for '80 x 24 or more' "the size the reader needs"
 wait_for 'It is 60 x 20 now' "the size the terminal has"
 pane | grep -q '^Line ' && fail "the document shows on a terminal too small for it"
 
 # Still too small in one direction: the request stays, with the new size.
-tm resize-window -t main -x 80 -y 24
-wait_for 'It is 80 x 24 now'
+tm resize-window -t main -x 80 -y 23
+wait_for 'It is 80 x 23 now'
 # Keys typed now are not lost: they are carried out once the screen fits.
 keys Down Down
 

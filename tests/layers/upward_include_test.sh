@@ -31,7 +31,7 @@ expect_tool_refusal() {
 
 expect_tool_refusal pack/packer/text_options.cpp app/run_viewer.h \
   'tools/pack/packer/text_options.cpp:'
-expect_tool_refusal pack/packer/reader_file.cpp pc/emulated/emulated_pc.h 'of layer pc/emulated;'
+expect_tool_refusal pack/packer/reader_file.cpp pc/machine/machine.h 'of layer pc/machine;'
 expect_tool_refusal dos/mz_image.cpp viewer/viewer.h '"viewer/viewer.h" of layer viewer'
 echo '#include "document/text_format.h"' >>"$scratch/tools/dos/mz_image.cpp"
 "$root/scripts/check-layers" "$scratch/src" || { echo "FAIL: a tool including the format"; exit 1; }
@@ -39,9 +39,12 @@ cp "$root/tools/dos/mz_image.cpp" "$scratch/tools/dos/mz_image.cpp"
 
 expect_refusal viewer/text_layout.cpp app/run_viewer.h 'viewer/text_layout.cpp:'
 expect_refusal commands/find.cpp printing/print_run.h '"printing/print_run.h" of layer printing'
-expect_refusal pc/emulated/emulated_pc.cpp screen/toolkit.h 'pc/emulated/emulated_pc.cpp:'
+expect_refusal pc/posix/posix_pc.cpp screen/toolkit.h 'pc/posix/posix_pc.cpp:'
 expect_refusal pc/hosted/terminal.cpp programs/builtin_document.h 'of layer programs'
 expect_refusal frontend/presenter.cpp pc/hosted/terminal.h 'of layer pc/hosted, which is not below layer frontend'
-expect_refusal pc/emulated/video_adapter.cpp frontend/surface.h 'of layer frontend'
+expect_refusal pc/machine/machine.cpp frontend/surface.h 'of layer frontend'
+expect_refusal pc/machine/machine.cpp pc/posix/posix_pc.h 'of layer pc/posix'
+expect_refusal pc/posix/posix_pc.cpp frontend/glyphs.h 'of layer frontend, which is not below layer pc/posix'
+expect_refusal pc/web/web_pc.cpp pc/hosted/hosted_pc.h 'of layer pc/hosted'
 "$root/scripts/check-layers" "$scratch/src"
 echo "ok"

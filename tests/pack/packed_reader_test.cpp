@@ -1,6 +1,7 @@
 // A packed reader, run on the test PC: what the author wrote is what the reader shows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -184,6 +185,41 @@ TEST_F(PackedReader, FirstLineBeginningWithAFlagIsBodyText) {
   EXPECT_EQ(run.Trimmed(3), "second");
   EXPECT_EQ(run.Attr(1, 2), kDeliveredNormalAttr);
 }
+
+#ifdef SELFDOC_READER_PATH
+// What `program --help` writes on standard output.
+std::string HelpOf(const std::string& program) {
+  std::string out;
+  FILE* pipe = ::popen(("'" + program + "' --help").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+  EXPECT_EQ(::pclose(pipe), 0) << program;
+  return out;
+}
+
+// The reader as built answers --help as the manual's reader; the reader the packer makes
+// of it, as a document of its own, with the title it was given.
+TEST(BuiltAndPackedReader, EachHasItsOwnHelp) {
+  const std::string built = HelpOf(SELFDOC_READER_PATH);
+  EXPECT_NE(built.find("man selfdoc"), std::string::npos) << built;
+  EXPECT_EQ(built.find("with its own reader"), std::string::npos) << built;
+
+  ScratchDir dir;
+  const std::string input = dir.Write("doc.txt", "hello\n");
+  const testing::ToolRun run = RunPackTool({input, "--reader", SELFDOC_READER_PATH, "--title",
+                                            "Caf\xC3\xA9 notes", "-o", dir.Path("notes")},
+                                           dir.Path("selfdoc-pack"));
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string packed = HelpOf(dir.Path("notes"));
+  EXPECT_NE(packed.find("notes is a document with its own reader. Its title:\n\n"
+                        "  Caf\xC3\xA9 notes\n"),
+            std::string::npos)
+      << packed;
+  EXPECT_NE(packed.find("notes --version"), std::string::npos) << packed;
+  EXPECT_EQ(packed.find("man selfdoc"), std::string::npos) << packed;
+}
+#endif
 
 }  // namespace
 }  // namespace selfdoc::pack

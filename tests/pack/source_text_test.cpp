@@ -276,6 +276,22 @@ TEST(SourceText, PlainTextHasNoMarkup) {
             "takes 8, codes and hidden line numbers none)\n");
 }
 
+TEST(SourceText, PlainTextLeavesOutFormFeeds) {
+  SourceOptions plain;
+  plain.plain = true;
+  // A page break on a line of its own becomes an empty line, elsewhere it goes; CR LF
+  // and a byte order mark as ever.
+  const ConvertedText c =
+      ConvertSource("\xEF\xBB\xBFone\r\n\f\r\n\fTwo\n\f\nthree \xE2\x82\xAC\n", "licence", plain);
+  EXPECT_EQ(TextOf(c), "one\r\rTwo\r\rthree \r");
+  EXPECT_EQ(c.form_feeds, 3u);
+  ASSERT_EQ(c.diagnostics.size(), 1u);  // the euro sign, at its own line and column
+  EXPECT_EQ(c.diagnostics[0].line, 5u);
+  EXPECT_EQ(c.diagnostics[0].column, 7u);
+  // With markup, a form feed is still a control character.
+  EXPECT_FALSE(Convert("a\fb").ok());
+}
+
 TEST(SourceText, WrapBreaksPlainLinesAtBlanks) {
   SourceOptions wrap;
   wrap.plain = true;

@@ -111,6 +111,26 @@ TEST_F(WebPageReader, PackingReplacesTheBlockInsideThePagesModule) {
   EXPECT_EQ(extract.out, "Box \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\n");
 }
 
+TEST_F(WebPageReader, PackingWritesTheTitleDescriptionAndTextIntoThePage) {
+  const std::string places =
+      "<title>selfdoc</title><meta name=\"description\" content=\"\">"
+      "<noscript><pre id=\"selfdoc-text\"></pre></noscript>";
+  dir.Write("web/selfdoc.html", "<html><head>" + places + "</head>" + page.substr(15));
+  dir.Write("doc.txt", "Sand & sea\n\nThe <b> tag.\n");
+  const testing::ToolRun run = Pack({dir.Path("doc.txt"), "-o", dir.Path("doc.html"), "--target",
+                                     "web", "--title", "Caf\xC3\xA9 <menu> & \"more\""});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string copy = dir.Read("doc.html");
+  EXPECT_EQ(copy.substr(0, copy.find("</head>")),
+            "<html><head><title>Caf\xC3\xA9 &lt;menu&gt; &amp; &quot;more&quot;</title>"
+            "<meta name=\"description\" content=\"Sand &amp; sea\">"
+            "<noscript><pre id=\"selfdoc-text\">Sand &amp; sea\n\nThe &lt;b&gt; tag.\n</pre>"
+            "</noscript>");
+  const testing::ToolRun extract = Pack({"--extract", dir.Path("doc.html")});
+  ASSERT_EQ(extract.code, 0) << extract.err;
+  EXPECT_NE(extract.out.find("Sand & sea"), std::string::npos) << extract.out;
+}
+
 TEST_F(WebPageReader, UnusablePagesAreRefused) {
   struct Case {
     std::string page;

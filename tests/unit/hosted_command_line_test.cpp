@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "document/block_digest.h"
 #include "programs/hosted/command_line.h"
 #include "programs/test/harness.h"
 
@@ -46,6 +47,61 @@ TEST(HostedCommandLine, TheUsageNamesTheProgramTheDocumentKeysAndSettings) {
   EXPECT_EQ(UsageText("selfdoc", *MakeBlock("no title\r")).find("It carries"), std::string::npos);
   EXPECT_EQ(VersionText("selfdoc").rfind("selfdoc ", 0), 0u);
   EXPECT_NE(VersionText("guide").find("guide (selfdoc "), std::string::npos);
+}
+
+void ExpectLinesUnder80Columns(const std::string& text) {
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    EXPECT_LT(end - start, 80u) << text.substr(start, end - start);
+  }
+}
+
+TEST(HostedCommandLine, APackedReaderSpeaksToThePersonWhoReceivedIt) {
+  const auto manual = MakeBlock("fselfdoc: the reader's manual\rbody\r");
+  const uint64_t manual_digest = BlockDigest(*manual);
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<const char*> present, absent;
+  };
+  const Case cases[] = {
+      {"the manual as built keeps the reader's usage",
+       "fselfdoc: the reader's manual\rbody\r",
+       {"guide shows the document it carries", "man selfdoc", "selfdoc-pack FILE", "P   ",
+        "SELFDOC_PRINTER"},
+       {"with its own reader"}},
+      {"a packed document with a title",
+       "#Caf\x82 guide\rbody\r",
+       {"guide is a document with its own reader. Its title:\n\n  Caf\xC3\xA9 guide\n",
+        "Run it without an argument", "Usage: guide [COLOUR]", "j Enter", "End >", "Esc or Q",
+        "0 to 18", "SELFDOC_ADAPTER", "guide --version shows the selfdoc version"},
+       {"man selfdoc", "selfdoc-pack", "It carries", "SELFDOC_PRINTER", "print or export"}},
+      {"a packed document without a title",
+       "body\r",
+       {"guide is a document with its own reader.\n\nRun it"},
+       {"Its title", "man selfdoc", "SELFDOC_PRINTER"}},
+      {"a packed document that may be printed",
+       "pT\rbody\r",
+       {"Its title:\n\n  T\n", "print or export", "SELFDOC_PRINTER"},
+       {"man selfdoc"}},
+      {"a packed document that may be exported",
+       "fT\rbody\r",
+       {"print or export", "SELFDOC_PRINTER"},
+       {"man selfdoc"}},
+      {"the manual packed anew with other colours is a packed document",
+       "",
+       {"with its own reader", "selfdoc: the reader's manual"},
+       {"man selfdoc"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto block = c.text.empty() ? MakeBlock("fselfdoc: the reader's manual\rbody\r", 0x07)
+                                      : MakeBlock(c.text);
+    const std::string help = HelpText("guide", *block, manual_digest);
+    for (const char* part : c.present) EXPECT_NE(help.find(part), std::string::npos) << part;
+    for (const char* part : c.absent) EXPECT_EQ(help.find(part), std::string::npos) << part;
+    ExpectLinesUnder80Columns(help);
+  }
 }
 
 TEST(HostedCommandLine, AFileGivenAsTheColourGetsAHowToReadIt) {

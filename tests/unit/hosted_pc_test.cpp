@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <deque>
 #include <memory>
@@ -149,6 +151,26 @@ TEST(HostedPc, AMessageShownWhileKeysWaitReachesTheTerminal) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(run.terminal.updates.back()[1], "Line 3");
   EXPECT_TRUE(ShowsScreen(run.terminal.surface, run.pc));
+}
+
+TEST(HostedPc, KeysTypedWhileOutputWaitsOutnumberingTheKeyboardBufferAreAllKept) {
+  HostedRun run(kDocument);
+  // A pipe that nobody reads, full: the output waits, and the keys come meanwhile.
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0);
+  const std::string chunk(4096, 'x');
+  while (::write(fds[1], chunk.data(), chunk.size()) > 0) {
+  }
+  const int typed = KeyboardBuffer::kCapacity + 36;
+  run.terminal.batches = {std::vector<PcKey>(typed, kDown)};
+  try {
+    run.pc.AwaitOutput(fds[1]);
+  } catch (const KeysExhausted&) {
+  }
+  ::close(fds[0]);
+  ::close(fds[1]);
+  run.Go();
+  EXPECT_EQ(run.terminal.updates.back()[1], "Line " + std::to_string(typed + 1));
 }
 
 }  // namespace

@@ -241,6 +241,67 @@ TEST(TerminalWriter, TakingAndGivingBackTheTerminal) {
   EXPECT_NE(p.RestoreSequence().find("\033[25;1H\r\n"), std::string::npos);
 }
 
+TEST(TerminalWriter, TheTitleRowBecomesTheWindowsTitleAndTheEarlierOneComesBack) {
+  TerminalCaps caps = ColourTerminal();
+  caps.UseTitleOf("xterm-256color");
+  TerminalWriter w(caps, true);
+  w.SetSize(80, 24);
+  const std::string restore = w.RestoreSequence();
+  EXPECT_EQ(w.StartSequence(), "\033[?1049h\033[?1h\033=\033[?25l\033[22;0t");
+  EXPECT_NE(restore.find("\033[23;0t"), std::string::npos);
+  // Glyphs only, so no byte of the title ends the command or starts another.
+  w.SetTitle("Caf\x82 \x07\x1B\x9C");
+  EXPECT_EQ(w.Take(), "\033]2;Caf\xC3\xA9 \xE2\x80\xA2\xE2\x86\x90\xC2\xA3\a");
+  EXPECT_NE(w.RestoreSequence().find("\033]2;\a\033[23;0t"), std::string::npos);
+  w.SetTitle("");  // the earlier title back, and kept on the stack again for the end
+  EXPECT_EQ(w.Take(), "\033]2;\a\033[23;0t\033[22;0t");
+  EXPECT_EQ(w.RestoreSequence(), restore);
+  w.SetTitle("");
+  EXPECT_EQ(w.Take(), "");
+
+  TerminalWriter ascii(caps, false);
+  ascii.SetTitle("Caf\x82\x1B");
+  EXPECT_EQ(ascii.Take(), "\033]2;Caf??\a");
+}
+
+TEST(TerminalWriter, TheTitleSequencesByTheTerminalsType) {
+  struct Case {
+    const char* type;
+    bool xterm_extensions;
+    bool own_status_line;  // the description's status line is the window title
+    std::string set;       // the sequence that sets the title "T"; empty: none
+    bool stack;
+  };
+  const Case cases[] = {
+      {"xterm-256color", false, false, "\033]2;T\a", true},
+      {"tmux-256color", false, true, "\033]0;T\a", true},
+      {"screen", false, false, "\033]2;T\a", true},
+      {"foot", true, false, "\033]2;T\a", true},
+      {"rxvt-unicode-256color", false, true, "\033]0;T\a", false},
+      {"linux", false, false, "", false},
+      {"vt100", false, false, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    TerminalCaps caps = ColourTerminal();
+    caps.xterm_extensions = c.xterm_extensions;
+    if (c.own_status_line) {
+      caps.tsl = "\033]0;";
+      caps.fsl = "\a";
+      caps.dsl = "\033]0;\a";
+    }
+    caps.UseTitleOf(c.type);
+    TerminalWriter w(caps, true);
+    w.SetTitle("T");
+    EXPECT_EQ(w.Take(), c.set);
+    EXPECT_EQ(w.StartSequence().find("\033[22;0t") != std::string::npos, c.stack);
+    w.SetTitle("");
+    EXPECT_EQ(w.Take(), c.set.empty() ? ""
+                        : c.stack     ? caps.dsl + "\033[23;0t\033[22;0t"
+                                      : caps.dsl);
+  }
+}
+
 TEST(TerminalWriter, PaddingOfSlowTerminalsIsLeftOut) {
   TerminalCaps caps = ColourTerminal();
   caps.cup = "\033[%i%p1%d;%p2%dH$<5>";

@@ -25,12 +25,12 @@ class PresentedPc : public TestPc {
 
  protected:
   void WaitForKey() override {
-    presenter.Present(ScreenStateOf(*this));
+    presenter.Present(ScreenStateOf(Video()));
     presents.push_back(surface->Take());
     if (!ShowsScreen(*surface, *this)) all_shown = false;
     TestPc::WaitForKey();
   }
-  void Scrolled(const ScrollEvent& event) override { presenter.Scrolled(event); }
+  void ScreenScrolled(const ScrollEvent& event) override { presenter.Scrolled(event); }
 };
 
 struct PresentedRun {
@@ -192,19 +192,22 @@ struct Screen {
 };
 
 TEST(Presenter, ATooSmallTerminalAsksToBeEnlargedAndTheScreenComesWhenItFits) {
-  for (auto [columns, rows] : {std::pair{79, 25}, std::pair{80, 24}, std::pair{40, 10}}) {
+  for (auto [columns, rows] :
+       {std::pair{79, 25}, std::pair{80, 23}, std::pair{79, 24}, std::pair{40, 10}}) {
     RecordingSurface surface(columns, rows);
     Presenter presenter(surface);
     Screen screen;
     presenter.Present(screen.state);
-    bool asked = false, told_how_to_leave = false;
+    bool asked = false, told_how_to_leave = false, told_size = false;
     for (const auto& op : surface.Take()) {
       EXPECT_NE(op.kind, RecordingSurface::Op::kRow);
       if (op.kind != RecordingSurface::Op::kText) continue;
       asked = asked || op.text.find("enlarge") != std::string::npos;
       told_how_to_leave = told_how_to_leave || op.text == "Esc, Q or Ctrl-C leaves it.";
+      told_size = told_size || op.text == "terminal to 80 x 24 or more.";
     }
     EXPECT_TRUE(asked) << columns << "x" << rows;
+    EXPECT_TRUE(told_size) << columns << "x" << rows;
     EXPECT_TRUE(told_how_to_leave) << columns << "x" << rows;
     EXPECT_FALSE(presenter.Fits());
 
@@ -300,11 +303,13 @@ struct BodyScreen {
   }
 };
 
+// All of the screen, or on a surface one row short of it, rows 2 to 25.
 ::testing::AssertionResult ShowsState(const RecordingSurface& surface, const ScreenState& state) {
-  for (int row = 0; row < kScreenHeight; ++row) {
+  const int top = surface.Rows() < kScreenHeight ? 1 : 0;
+  for (int row = top; row < kScreenHeight; ++row) {
     for (int column = 0; column < kScreenWidth; ++column) {
       const int i = (row * kScreenWidth + column) * 2;
-      const TerminalCell& shown = surface.At(column, row);
+      const TerminalCell& shown = surface.At(column, row - top);
       if (shown.Code != state.Cells[i] ||
           !(shown.Style == StyleOf(state.Cells[i + 1], false, state.BlinkEnabled))) {
         return ::testing::AssertionFailure() << "cell " << column << "," << row << " differs";
@@ -359,6 +364,74 @@ TEST(Presenter, MovesBetweenTwoUpdatesAddUpToOneScroll) {
     }
     EXPECT_TRUE(ShowsState(surface, screen.state)) << c.name;
   }
+}
+
+TEST(Presenter, At24RowsTheScreenShowsFromRow2AndTheTitleRowIsTheTerminalsTitle) {
+  PresentedRun run(kDocument, Adapter::kVga, 80, 24);
+  run.pc.Press(scan::kDown);
+  run.pc.Press(scan::kDown);
+  run.pc.Press(scan::kUp);
+  run.pc.Type("?x");  // the help box, and closed
+  run.pc.Type("fLine");
+  run.Go();
+  EXPECT_TRUE(run.pc.all_shown);
+  for (const auto& ops : run.pc.presents) {
+    for (const auto& op : ops) {
+      if (op.kind == RecordingSurface::Op::kRow) {
+        EXPECT_LT(op.row, 24);
+      }
+    }
+  }
+  // The line moves go out as scrolls of the body, one row higher on the surface.
+  const auto scrolls = Scrolls(run.pc.presents[1]);
+  ASSERT_EQ(scrolls.size(), 1u);
+  EXPECT_EQ(scrolls[0].top, 0);
+  EXPECT_EQ(scrolls[0].bottom, 22);
+  // The title once, without its trailing blanks.
+  EXPECT_EQ(run.surface.titles, std::vector<std::string>{"A title"});
+  // The Find field's cursor on the status row, the surface's last.
+  EXPECT_TRUE(run.surface.cursor_visible);
+  EXPECT_EQ(run.surface.cursor_row, 23);
+  EXPECT_EQ(run.surface.At(0, 23).Code, 'F');
+}
+
+TEST(Presenter, AResizeBetween24And25RowsRedrawsAndMovesTheTitle) {
+  RecordingSurface surface(80, 25);
+  Presenter presenter(surface);
+  BodyScreen screen;
+  screen.state.CursorVisible = true;  // on the title row
+  presenter.Present(screen.state);
+  EXPECT_EQ(surface.titles, std::vector<std::string>{""});  // the terminal keeps its own
+  EXPECT_TRUE(surface.cursor_visible);
+  struct Step {
+    int rows;
+    const char* title;
+  };
+  for (const Step step : {Step{24, "A title"}, Step{25, ""}, Step{24, "A title"}}) {
+    SCOPED_TRACE(step.rows);
+    surface.Take();
+    surface.Resize(80, step.rows);
+    presenter.Resized();
+    screen.Move(presenter, true);
+    presenter.Present(screen.state);
+    const auto ops = surface.Take();
+    EXPECT_EQ(ops.front().kind, RecordingSurface::Op::kClear);
+    EXPECT_EQ(RowsDrawn(ops).size(), static_cast<size_t>(step.rows));
+    EXPECT_TRUE(ShowsState(surface, screen.state));
+    EXPECT_EQ(surface.titles.back(), step.title);
+    EXPECT_EQ(surface.cursor_visible, step.rows == 25);  // no title row to show it on
+  }
+  // Moves at 24 rows, and a title that changes.
+  surface.Take();
+  screen.Move(presenter, true);
+  screen.Put(0, "Another title   ");
+  presenter.Present(screen.state);
+  EXPECT_EQ(Scrolls(surface.Take()).size(), 1u);
+  EXPECT_TRUE(ShowsState(surface, screen.state));
+  EXPECT_EQ(surface.titles.back(), "Another title");
+  const size_t titles = surface.titles.size();
+  presenter.Present(screen.state);
+  EXPECT_EQ(surface.titles.size(), titles);  // sent only when it changes
 }
 
 }  // namespace

@@ -522,6 +522,20 @@ TEST(PrintRun, PausesAfterEachPageWhenAsked) {
   }
 }
 
+TEST(PrintRun, APrinterThatPreviewsEveryPageIsNeverPausedFor) {
+  // The pause question is asked and answered, but no page waits for Continue.
+  const std::string body = NumberedLines(3);
+  ReaderRun run(Printable(body));
+  run.printer.previews_pages = true;
+  PrintKeys(run.pc, "13", 'y');
+  EXPECT_FALSE(run.Run());
+  EXPECT_EQ(run.printer.bytes, PageLengthCommand(13) + Header(1) + PrintedLines(1, 1) + "\f" +
+                                   Header(2) + PrintedLines(2, 2) + "\f" + Header(3) +
+                                   PrintedLines(3, 3) + LineEnds(6));
+  EXPECT_EQ(run.printer.closes, 1);
+  EXPECT_EQ(run.Row(25), RestRow(Printable(body)));
+}
+
 TEST(PrintRun, JudgesEachByteTypedWhileSendingAlone) {
   const std::string body = NumberedLines(300);
   const std::string complete = [&] {

@@ -1,5 +1,5 @@
-// The keys beyond the command and movement tables: Q, /, N, Backspace with its history
-// of pages, and the help box of ? and F1.
+// The keys beyond the command and movement tables: Q, /, N, the pager keys, Backspace
+// with its history of pages, and the help box of ? and F1.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +12,7 @@ namespace {
 
 constexpr Key kEsc = Plain(27), kEnter = Plain(13), kBackspace = Plain(8);
 const Key kEnd = Ext(scan::kEnd), kHome = Ext(scan::kHome), kPgDn = Ext(scan::kPgDn),
-          kDown = Ext(scan::kDown), kUp = Ext(scan::kUp);
+          kDown = Ext(scan::kDown), kUp = Ext(scan::kUp), kPgUp = Ext(scan::kPgUp);
 
 std::vector<Key> Typed(const std::string& text) {
   std::vector<Key> keys;
@@ -89,6 +89,82 @@ TEST(ReaderKeys, EachNewKeyActsAsTheKeyItStandsFor) {
   EXPECT_EQ(q.cells, std::vector<uint16_t>(80 * 25, 0x0720));
 }
 
+// A document whose last lines hold the pager keys, for the prompts to find them.
+std::string PagerDocument(char flag = '#') {
+  return std::string(1, flag) + "Pager\r" + NumberedLines(99) + "keys jkbgG<> here\r";
+}
+
+TEST(ReaderKeys, EachPagerKeyActsAsTheMovementKeyItStandsFor) {
+  struct Case {
+    const char* name;
+    std::vector<Key> with_pager_key, with_movement_key;
+  };
+  const Case cases[] = {
+      {"j is Down", {Plain('j'), Plain('j')}, {kDown, kDown}},
+      {"Enter is Down", {kEnter, kEnter, kEnter}, {kDown, kDown, kDown}},
+      {"k is Up", {kPgDn, kPgDn, Plain('k')}, {kPgDn, kPgDn, kUp}},
+      {"k at the top does nothing", {Plain('k')}, {kUp}},
+      {"b is PgUp", {kEnd, Plain('b'), Plain('b')}, {kEnd, kPgUp, kPgUp}},
+      {"b from a page near the top is the first page",
+       {kDown, kDown, Plain('b')},
+       {kDown, kDown, kPgUp}},
+      {"< is Home", {kEnd, Plain('<')}, {kEnd, kHome}},
+      {"> is End", {kPgDn, Plain('>')}, {kPgDn, kEnd}},
+      {"j at the end does nothing", {Plain('>'), Plain('j')}, {kEnd, kDown}},
+      {"the help box closes on a pager key, which does nothing else", {Plain('?'), Plain('>')}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunKeys(Orchard(), c.with_pager_key), RunKeys(Orchard(), c.with_movement_key));
+  }
+  // After a jump to the last line the rows below lie past the end; k, like Up, still
+  // brings the real line in at row 2.
+  const std::string jump_to_the_end =
+      "#Short\r1\x0F"
+      "30 leads to the end\r" +
+      NumberedLines(29);
+  const Outcome with_k = RunKeys(jump_to_the_end, {Plain('1'), Plain('k'), Plain('k')});
+  EXPECT_EQ(with_k, RunKeys(jump_to_the_end, {Plain('1'), kUp, kUp}));
+  EXPECT_NE(with_k, RunKeys(jump_to_the_end, {Plain('1')}));
+}
+
+TEST(ReaderKeys, PagerKeysInOtherCasesAndOtherKeysDoNothing) {
+  const Outcome untouched = RunKeys(Orchard(), {kPgDn});
+  for (const char key : {'J', 'K', 'B', 'g', 'G', 'h', 'l', 'd', 'u', 'e', 'y', ',', '.'}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(RunKeys(Orchard(), {kPgDn, Plain(static_cast<uint8_t>(key))}), untouched);
+  }
+}
+
+TEST(ReaderKeys, PagerKeysAreLettersInTheFieldsAndQuestions) {
+  const std::vector<Key> pager_keys = Join({Typed("jkbgG<>"), {kEnter}});
+  {  // typed into the Find field, and found
+    const std::vector<Key> find = Join({{Plain('f')}, Typed("jkbgG<>")});
+    ReaderRun typing(PagerDocument());
+    typing.pc.Script(find);
+    EXPECT_FALSE(typing.Run());
+    EXPECT_EQ(typing.Row(25).substr(0, 13), "Find: jkbgG<>");
+    ReaderRun found(PagerDocument());
+    found.pc.Script(Join({find, {kEnter}}));
+    EXPECT_FALSE(found.Run());
+    EXPECT_EQ(found.Trimmed(12), "keys jkbgG<> here");  // the match line on row 12
+  }
+  {  // the question where the output goes keeps asking
+    ReaderRun run(PagerDocument('f'));
+    run.pc.Script(Join({{Plain('p')}, pager_keys}));
+    EXPECT_FALSE(run.Run());
+    EXPECT_EQ(run.Row(25).substr(0, 28), "Send to \"P\"rinter or \"F\"ile ");
+    EXPECT_EQ(run.Trimmed(2), "Line 1");
+  }
+  {  // the Yes/No question keeps asking
+    ReaderRun run(PagerDocument('p'));
+    run.pc.Script(Join({{Plain('p'), kEnter}, pager_keys}));
+    EXPECT_FALSE(run.Run());
+    EXPECT_EQ(run.Row(25).substr(0, 30), "Pause after each page ? (Y/N) ");
+    EXPECT_EQ(run.Trimmed(2), "Line 1");
+  }
+}
+
 // The page that the keys leave: its top line and the line number on row 25.
 struct Page {
   int top;
@@ -134,6 +210,11 @@ TEST(ReaderKeys, BackspaceGoesBackThroughThePagesJumpsLeft) {
       {"a match on the page shown is not kept",
        Join({find, {Plain('r'), Plain('f')}, Typed("line 40 apple"), {kEnter, kBackspace}}), 1},
       {"going back is not kept", {kEnd, kBackspace, kBackspace}, 1},
+      {"back from >", {kPgDn, Plain('>'), kBackspace}, 23},
+      {"back from <", {kPgDn, kPgDn, Plain('<'), kBackspace}, 45},
+      {"j, k, Enter and b make no history",
+       {kPgDn, Plain('j'), kEnter, Plain('k'), Plain('b'), kBackspace},
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

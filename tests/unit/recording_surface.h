@@ -9,7 +9,7 @@
 
 #include "frontend/presenter.h"
 #include "frontend/surface.h"
-#include "pc/emulated/emulated_pc.h"
+#include "pc/machine/machine.h"
 
 namespace selfdoc {
 
@@ -40,6 +40,7 @@ class RecordingSurface : public Surface {
   bool cursor_visible = false;
   int cursor_column = -1, cursor_row = -1;
   int flushes = 0;
+  std::vector<std::string> titles;  // what SetTitle was given, in order
 
   const TerminalCell& At(int column, int row) const { return grid_[row * columns_ + column]; }
   std::vector<Op> Take() {
@@ -58,8 +59,8 @@ class RecordingSurface : public Surface {
     if (!can_fill) return false;
     ops.push_back(Op(Op::kClear));
     grid_.assign(grid_.size(), TerminalBlank());
-    for (int r = 0; r < kScreenHeight; ++r) {
-      for (int c = 0; c < kScreenWidth; ++c) grid_[r * columns_ + c] = {' ', style};
+    for (int r = 0; r < kScreenHeight && r < rows_; ++r) {
+      for (int c = 0; c < kScreenWidth && c < columns_; ++c) grid_[r * columns_ + c] = {' ', style};
     }
     return true;
   }
@@ -108,6 +109,7 @@ class RecordingSurface : public Surface {
     cursor_column = column;
     cursor_row = row;
   }
+  void SetTitle(const std::string& codes) override { titles.push_back(codes); }
   void Flush() override { ++flushes; }
 
   // What a cell shows when nobody drew it: never what the PC shows.
@@ -128,15 +130,16 @@ class RecordingSurface : public Surface {
   std::vector<TerminalCell> grid_;
 };
 
-// The surface shows exactly what the PC's screen holds.
-inline ::testing::AssertionResult ShowsScreen(const RecordingSurface& surface,
-                                              const EmulatedPc& pc) {
+// The surface shows exactly what the PC's screen holds: all of it, or on a surface one
+// row short of it, rows 2 to 25.
+inline ::testing::AssertionResult ShowsScreen(const RecordingSurface& surface, const Machine& pc) {
   const bool mono = IsMonochrome(pc.adapter());
-  for (int row = 0; row < kScreenHeight; ++row) {
+  const int top = surface.Rows() < kScreenHeight ? 1 : 0;
+  for (int row = top; row < kScreenHeight; ++row) {
     for (int column = 0; column < kScreenWidth; ++column) {
       const uint16_t cell =
           pc.Cell(static_cast<uint8_t>(column + 1), static_cast<uint8_t>(row + 1));
-      const TerminalCell& shown = surface.At(column, row);
+      const TerminalCell& shown = surface.At(column, row - top);
       const CellStyle want = StyleOf(static_cast<uint8_t>(cell >> 8), mono, pc.BlinkEnabled());
       if (shown.Code != (cell & 0xFF) || !(shown.Style == want)) {
         return ::testing::AssertionFailure() << "cell " << column << "," << row << " shows "

@@ -1,14 +1,17 @@
 // What the test PC shows for the document of a web page reader after each key of a
 // script: the reference that the page's cells are compared with in the browser.
 //
-// Usage: selfdoc_web_expect PAGE.html ADAPTER ARGS KEY...
+// Usage: selfdoc_web_expect [--printed FILE] PAGE.html ADAPTER ARGS KEY...
 // ADAPTER is mda, hercules, cga, ega or vga; ARGS is the reader's command tail ("" for none). Each
 // KEY is a key name (Down, Up, PgDn, PgUp, Home, End, Ctrl-PgUp, Ctrl-PgDn, Left, Right, Ins, Del,
 // Enter, Esc, Backspace, Space, Shift-F3) or one printable ASCII character. Writes one line of JSON
 // per screen, the first before any key: the cells as "glyph" and attribute, the cursor,
-// whether bit 7 blinks, and whether the reader has ended. The PC has no printer, as the
-// page has none; files the reader writes land in the working directory.
+// whether bit 7 blinks, and whether the reader has ended. The PC's printer is ready and
+// shows every page before printing, as the page's is; --printed writes what it got after
+// all the keys to FILE. Files the reader writes land in the working directory.
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -101,8 +104,14 @@ std::string ScreenJson(selfdoc::ReaderRun& run) {
 int main(int argc, char** argv) {
   using namespace selfdoc;
   Adapter adapter = Adapter::kVga;
+  const char* printed = nullptr;
+  if (argc > 2 && std::strcmp(argv[1], "--printed") == 0) {
+    printed = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 4 || !AdapterNamed(argv[2], adapter)) {
-    std::cerr << "Usage: selfdoc_web_expect PAGE.html ADAPTER ARGS KEY...\n";
+    std::cerr << "Usage: selfdoc_web_expect [--printed FILE] PAGE.html ADAPTER ARGS KEY...\n";
     return 2;
   }
   try {
@@ -121,13 +130,16 @@ int main(int argc, char** argv) {
     for (size_t count = 0; count <= keys.size(); ++count) {
       auto copy = std::make_unique<DocumentBlock>(*block);
       ReaderRun run(std::move(copy), adapter, args);
-      run.printer.ready = false;  // like the page, a PC without a printer
+      run.printer.previews_pages = true;  // like the page's printer
       for (size_t i = 0; i < count; ++i) {
         const uint16_t word = KeyWord(keys[i]);
         run.pc.PressChar(static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8));
       }
       run.Run();
       std::cout << ScreenJson(run) << "\n";
+      if (printed != nullptr && count == keys.size()) {
+        std::ofstream(printed, std::ios::binary) << run.printer.bytes;
+      }
     }
   } catch (const std::exception& e) {
     std::cerr << "selfdoc_web_expect: " << e.what() << "\n";

@@ -11,16 +11,10 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { Browser, findChromium, run } from "./browser.mjs";
-
-const PALETTE = [
-  [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170], [170, 85, 0],
-  [170, 170, 170], [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255], [255, 85, 85],
-  [255, 85, 255], [255, 255, 85], [255, 255, 255],
-].map(([r, g, b]) => `rgb(${r}, ${g}, ${b})`);
+import { READ_PAGE, compare, expectedScreens } from "./screens.mjs";
 
 const page = process.env.SELFDOC_WEB_PAGE;
 const pack = process.env.SELFDOC_PACK;
-const expect = process.env.SELFDOC_WEB_EXPECT;
 const chromium = findChromium();
 if (!chromium) {
   console.log("SKIPPED: no Chromium found on PATH (install the Debian package chromium, or " +
@@ -29,66 +23,6 @@ if (!chromium) {
 }
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "selfdoc-web-test-"));
-
-// The test PC's screens for the page's document: before any key and after each one.
-function expectedScreens(pagePath, args, keys, cwd, adapter = "vga") {
-  const out = run(expect, [pagePath, adapter, args, ...keys], { cwd });
-  return out.trim().split("\n").map((line) => JSON.parse(line));
-}
-
-// What the page shows: each cell's glyph and computed colours, and the cursor.
-const READ_PAGE = `(() => {
-  for (const a of document.getAnimations()) { a.pause(); a.currentTime = 0; }
-  const screen = document.getElementById("screen");
-  const cells = [...screen.querySelectorAll("span")].map((span) => {
-    const style = getComputedStyle(span);
-    return [span.textContent, style.color, style.backgroundColor, span.classList.contains("k"),
-            style.textDecorationLine === "underline"];
-  });
-  const cursor = document.getElementById("cursor");
-  const box = screen.getBoundingClientRect(), c = cursor.getBoundingClientRect();
-  const shown = getComputedStyle(cursor).display !== "none";
-  return { cells, cursor: shown,
-           cursorColumn: shown ? Math.round((c.left - box.left) / box.width * 80) : -1,
-           cursorRow: shown ? Math.floor((c.top - box.top) / box.height * 25) : -1,
-           ended: !document.getElementById("ended").hidden };
-})()`;
-
-// How a monochrome screen shows an attribute: light grey or white on black, reverse
-// video for black on grey, nothing for black on black, underlined for blue on black.
-function monochromeLook(attr) {
-  const fg = attr & 7, bg = (attr >> 4) & 7;
-  if (fg === 0 && bg === 0) return { colour: 0, background: 0, underline: false };
-  if (fg === 0 && bg === 7) return { colour: 0, background: 7, underline: false };
-  return { colour: attr & 8 ? 15 : 7, background: 0, underline: fg === 1 && bg === 0 };
-}
-
-function colourLook(attr, blink) {
-  return { colour: attr & 15, background: blink ? (attr >> 4) & 7 : attr >> 4, underline: false };
-}
-
-function compare(shown, expected, where) {
-  assert.equal(shown.cells.length, 2000, where + ": the page has 2000 cells");
-  for (let i = 0; i < 2000; i++) {
-    const attr = expected.attrs[i];
-    const look = expected.monochrome ? monochromeLook(attr) : colourLook(attr, expected.blink);
-    const blink = expected.blink && (attr & 0x80) !== 0;
-    const [glyph, colour, back, blinking, underline] = shown.cells[i];
-    const at = `${where}, row ${Math.floor(i / 80) + 1} column ${(i % 80) + 1}`;
-    const of = " of attribute " + attr.toString(16);
-    assert.equal(glyph, expected.glyphs[i], at + ": glyph");
-    assert.equal(colour, PALETTE[look.colour], at + ": colour" + of);
-    assert.equal(back, PALETTE[look.background], at + ": background" + of);
-    assert.equal(blinking, blink, at + ": blink" + of);
-    assert.equal(underline, look.underline, at + ": underline" + of);
-  }
-  assert.equal(shown.cursor, expected.cursor, where + ": cursor shown");
-  if (expected.cursor) {
-    assert.deepEqual([shown.cursorColumn, shown.cursorRow],
-                     [expected.cursorColumn, expected.cursorRow], where + ": cursor place");
-  }
-  assert.equal(shown.ended, expected.ended, where + ": the page says the reader ended");
-}
 
 // Opens the page with `args`, presses `keys` one by one and compares every screen.
 async function checkKeys(browser, name, pagePath, args, keys, downloads, adapter = "vga") {
@@ -188,20 +122,18 @@ try {
     });
   }
 
-  await test("the page is a PC without a printer", async () => {
-    const tab = await checkKeys(browser, "printer", page, "", ["p"], freshDownloads("printer"));
-    await tab.press("p");
+  await test("keys typed while a message shows wait, and are carried out after it", async () => {
+    const find = ["F", "z", "q", "x", "Enter"];
+    const tab = await checkKeys(browser, "message", page, "", find.slice(0, -1),
+                                freshDownloads("message"));
+    await tab.press("Enter");
     // The message stays for two seconds while the reader sleeps.
-    const row25 = await tab.evaluate(
-      '[...document.querySelectorAll("#screen span")].slice(1920).map((s) => s.textContent).join("")');
-    assert.match(row25, /PRINTER NOT READY/);
     assert.equal(await tab.evaluate("selfdocPage.state"), "sleep");
-    // Keys typed meanwhile wait, and are carried out in order after it.
     await tab.press("Down");
     await tab.press("PgDn");
     await tab.settle();
-    const expected = expectedScreens(page, "", ["p", "p", "Down", "PgDn"], scratch);
-    compare(await tab.evaluate(READ_PAGE), expected[4], "printer, after the message");
+    const expected = expectedScreens(page, "", [...find, "Down", "PgDn"], scratch);
+    compare(await tab.evaluate(READ_PAGE), expected[find.length + 2], "after the message");
     await tab.close();
   });
 

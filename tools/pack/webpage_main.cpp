@@ -1,10 +1,12 @@
 // selfdoc-webpage: makes the web page reader at build time from the page template and
-// the reader's WebAssembly module.
+// the reader's WebAssembly module, with the title and text of the module's document in
+// the page itself.
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "packer/diagnostics.h"
+#include "packer/page_text.h"
 #include "packer/reader_file.h"
 #include "packer/web_page.h"
 
@@ -21,8 +23,12 @@ int main(int argc, char** argv) {
     if (!IsWebPage(page)) {
       throw ToolError(kExitUsage, std::string(argv[1]) + ": no module element in the template");
     }
-    const std::vector<uint8_t> reader = PageWithModule(page, module);
     CheckModuleBlock(module, argv[2]);  // or the packer could not replace its document
+    // The title and text of the module's document (the manual), for the page before and
+    // without its script.
+    const DecodedBlock block = DecodeBlock(module, LocateBlock(module, argv[2]), argv[2]);
+    const std::vector<uint8_t> reader =
+        PageWithDocumentText(PageWithModule(page, module), block.text);
     WriteFileAtomically(argv[3], reader, NewFileMode());
   } catch (const ToolError& e) {
     std::cerr << "selfdoc-webpage: " << e.what() << "\n";

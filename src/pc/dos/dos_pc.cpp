@@ -6,7 +6,6 @@ namespace selfdoc {
 
 namespace {
 
-constexpr uint16_t kBiosDataSegment = 0x0040;
 constexpr uint16_t kTickCountOffset = 0x006C;
 constexpr uint16_t kCommandTailOffset = 0x0080;
 constexpr uint8_t kMaxTail = 127;

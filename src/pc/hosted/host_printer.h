@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "pc/emulated/emulated_pc.h"
+#include "pc/machine/printer_port.h"
 
 namespace selfdoc {
 
@@ -19,7 +19,7 @@ class HostPrinter : public PrinterPort {
   // receives the print run. Null or empty means the default printer device, which is
   // never created: without it there is no printer.
   explicit HostPrinter(const char* setting);
-  ~HostPrinter() override;
+  ~HostPrinter();
   HostPrinter(const HostPrinter&) = delete;
   HostPrinter& operator=(const HostPrinter&) = delete;
 

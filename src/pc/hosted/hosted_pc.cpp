@@ -24,7 +24,7 @@ Adapter AdapterFromSetting(const char* value) {
 }
 
 HostedPc::HostedPc(Adapter adapter, TerminalDevice& terminal)
-    : EmulatedPc(adapter), terminal_(terminal), presenter_(terminal) {}
+    : PosixPc(adapter), terminal_(terminal), presenter_(terminal) {}
 
 HostedPc::~HostedPc() = default;
 
@@ -40,11 +40,12 @@ void HostedPc::StartTerminal() {
 }
 
 void HostedPc::Present() {
-  presenter_.Present(ScreenStateOf(*this));
+  presenter_.Present(ScreenStateOf(Video()));
   last_present_ms_ = terminal_.Milliseconds();
 }
 
 bool HostedPc::KeyWaiting() {
+  ReleaseHeldKeys();
   if (!HasKey()) Take(terminal_.Read(0));
   return HasKey();
 }
@@ -56,10 +57,7 @@ void HostedPc::PresentUnlessKeyWaiting() {
 
 void HostedPc::ReleaseHeldKeys() {
   if (!presenter_.Fits()) return;
-  while (!held_keys_.empty()) {
-    PushKey(held_keys_.front());
-    held_keys_.pop_front();
-  }
+  while (!held_keys_.empty() && PushKey(held_keys_.front())) held_keys_.pop_front();
 }
 
 bool HostedPc::Take(const TerminalDevice::Input& input) {
@@ -85,7 +83,8 @@ bool HostedPc::Take(const TerminalDevice::Input& input) {
     held_keys_.push_back(input.key.word);
     return false;
   }
-  PushKey(input.key.word);
+  held_keys_.push_back(input.key.word);
+  ReleaseHeldKeys();
   return true;
 }
 
@@ -137,12 +136,12 @@ bool HostedPc::AwaitOutput(int fd) {
   return true;
 }
 
-void HostedPc::RingBell() {
+void HostedPc::Bell() {
   StartTerminal();
   terminal_.Bell();
 }
 
-void HostedPc::Scrolled(const ScrollEvent& event) {
+void HostedPc::ScreenScrolled(const ScrollEvent& event) {
   if (started_) presenter_.Scrolled(event);
 }
 
@@ -153,9 +152,9 @@ bool HostedPc::LeavesAtOnce(uint16_t key_word) {
 
 // ---- Standard output ---------------------------------------------------------------------
 
-uint16_t HostedPc::WriteStandardOutput(const uint8_t* bytes, size_t count) {
-  if (!::isatty(STDOUT_FILENO)) return EmulatedPc::WriteStandardOutput(bytes, count);
-  for (size_t i = 0; i < count; ++i) ConsoleOutput(bytes[i]);
+uint16_t HostedPc::WriteStandardOutput(const uint8_t* bytes, uint16_t count) {
+  if (!::isatty(STDOUT_FILENO)) return PosixPc::WriteStandardOutput(bytes, count);
+  for (uint16_t i = 0; i < count; ++i) ConsoleOutput(bytes[i]);
   return 0;
 }
 
@@ -187,7 +186,7 @@ void HostedPc::EchoEarlyText() {
   if (fd >= 0) ::close(fd);
 }
 
-void HostedPc::Exit(uint8_t code) {
+void HostedPc::EndProgram(uint8_t code) {
   if (started_) {
     // Without a screen of its own the terminal keeps what it shows: the program's last
     // screen, not a stale one.

@@ -1,5 +1,6 @@
-// The emulated PC as the hosted program runs it: the keyboard and the screen are the
-// user's terminal, through the presenter; the exit gives the terminal back.
+// The terminal PC: the machine on the POSIX host as the hosted program runs it. The
+// keyboard and the screen are the user's terminal, through the presenter; the exit gives
+// the terminal back.
 #pragma once
 
 #include <deque>
@@ -7,8 +8,8 @@
 #include <utility>
 
 #include "frontend/presenter.h"
-#include "pc/emulated/emulated_pc.h"
 #include "pc/hosted/terminal_device.h"
+#include "pc/posix/posix_pc.h"
 
 namespace selfdoc {
 
@@ -17,12 +18,11 @@ namespace selfdoc {
 // terminal is taken over) and gives a VGA too.
 Adapter AdapterFromSetting(const char* value);
 
-class HostedPc : public EmulatedPc {
+class HostedPc : public PosixPc {
  public:
   HostedPc(Adapter adapter, TerminalDevice& terminal);
   ~HostedPc() override;
 
-  [[noreturn]] void Exit(uint8_t code) override;
   // The screen stays up to date and the keys are read while output waits; every key goes
   // to the keyboard buffer, and Esc or Ctrl-C ends the wait.
   bool AwaitOutput(int fd) override;
@@ -42,11 +42,12 @@ class HostedPc : public EmulatedPc {
   void WaitForKey() override;
   void PollKeys() override;
   void Sleep(uint16_t ms) override;
-  void RingBell() override;
-  void Scrolled(const ScrollEvent& event) override;
+  void Bell() override;
+  void ScreenScrolled(const ScrollEvent& event) override;
   // Standard output that is a terminal is the PC's console: the text appears on the
   // emulated screen, and no byte of it reaches the terminal raw.
-  uint16_t WriteStandardOutput(const uint8_t* bytes, size_t count) override;
+  uint16_t WriteStandardOutput(const uint8_t* bytes, uint16_t count) override;
+  [[noreturn]] void EndProgram(uint8_t code) override;
 
  private:
   // Takes over the terminal at the first wait; ends the program when there is none.
@@ -58,8 +59,11 @@ class HostedPc : public EmulatedPc {
   // Presents unless a key waits and the terminal was brought up to date only a moment
   // ago.
   void PresentUnlessKeyWaiting();
-  // Handles one input; returns true when a key reached the keyboard buffer.
+  // Handles one input; returns true when a key reached the keyboard buffer, or waits
+  // behind the keys there while the buffer is full.
   bool Take(const TerminalDevice::Input& input);
+  // Moves held keys into the keyboard buffer while the screen can be shown and the
+  // buffer has room.
   void ReleaseHeldKeys();
   // Esc and Q, the keys that leave while the terminal is too small to show the screen.
   static bool LeavesAtOnce(uint16_t key_word);
@@ -70,7 +74,8 @@ class HostedPc : public EmulatedPc {
   TerminalDevice& terminal_;
   Presenter presenter_;
   int64_t last_present_ms_ = 0;
-  // Keys typed while the terminal is too small to show the screen.
+  // Keys typed while the terminal is too small to show the screen, or while the
+  // keyboard buffer is full: none is lost, and they reach the buffer in order.
   std::deque<uint16_t> held_keys_;
   bool started_ = false;
   std::string refusal_note_;

@@ -120,6 +120,7 @@ bool Terminal::Open(std::string& error) {
   } else if (std::strcmp(type, "dumb") != 0) {
     caps = TerminalCaps::CommonConvention();
   }
+  caps.UseTitleOf(type);
   if (caps.cup.empty()) {
     error = "the terminal cannot place the cursor";
     ::close(fd);
@@ -386,6 +387,13 @@ Surface::ScrollResult Terminal::Scroll(int top, int bottom, int lines, bool up,
 
 void Terminal::SetCursor(bool visible, int column, int row) {
   if (IsOpen()) writer_->SetCursor(visible, column, row);
+}
+
+void Terminal::SetTitle(const std::string& codes) {
+  if (!IsOpen()) return;
+  writer_->SetTitle(codes);
+  // Whether the end must empty the title depends on who set it last.
+  TerminalGuard::UpdateRestore(writer_->RestoreSequence());
 }
 
 void Terminal::Flush() {

@@ -45,6 +45,7 @@ class Terminal : public TerminalDevice {
   bool CanScroll() const override;
   ScrollResult Scroll(int top, int bottom, int lines, bool up, const CellStyle* fill) override;
   void SetCursor(bool visible, int column, int row) override;
+  void SetTitle(const std::string& codes) override;
   void Flush() override;
 
  private:

@@ -82,6 +82,16 @@ size_t ShortestExpansion(const std::string& cap) {
   return length;
 }
 
+// An operating system command that sets the window's title, without parameters.
+bool IsTitleCommand(const std::string& s) {
+  return s.size() >= 4 && s.compare(0, 2, "\033]") == 0 && s.find('%') == std::string::npos &&
+         (s[2] == '0' || s[2] == '2') && s[3] == ';';
+}
+
+// Pushing the window's title (and the icon's) onto the terminal's stack, and taking it back.
+constexpr char kPushTitle[] = "\033[22;0t";
+constexpr char kPopTitle[] = "\033[23;0t";
+
 }  // namespace
 
 TerminalCaps TerminalCaps::FromTerminfo() {
@@ -125,6 +135,15 @@ TerminalCaps TerminalCaps::FromTerminfo() {
   c.home = StringCap(cursor_home);
   c.rep = StringCap(repeat_char);
   c.vpa = StringCap(row_address);
+  // A status line that is the window's title: an operating system command.
+  const std::string tsl = StringCap(to_status_line), fsl = StringCap(from_status_line);
+  if (has_status_line > 0 && IsTitleCommand(tsl) && (fsl == "\a" || fsl == "\033\\")) {
+    c.tsl = tsl;
+    c.fsl = fsl;
+    const std::string dsl = StringCap(dis_status_line);
+    if (IsTitleCommand(dsl)) c.dsl = dsl;
+  }
+  c.xterm_extensions = tigetflag(const_cast<char*>("XT")) > 0;
   c.bce = back_color_erase > 0;
   c.am = auto_right_margin > 0;
   c.xenl = eat_newline_glitch > 0;
@@ -173,6 +192,17 @@ TerminalCaps TerminalCaps::CommonConvention() {
   c.xenl = true;
   c.colours = 8;
   return c;
+}
+
+void TerminalCaps::UseTitleOf(const std::string& type) {
+  auto named = [&](const char* family) { return type.rfind(family, 0) == 0; };
+  const bool xterm_like = xterm_extensions || named("xterm") || named("tmux") || named("screen");
+  if (tsl.empty() && xterm_like) {
+    tsl = "\033]2;";
+    fsl = "\a";
+    dsl = "\033]2;\a";
+  }
+  title_stack = xterm_like && !tsl.empty();
 }
 
 TerminalWriter::TerminalWriter(const TerminalCaps& caps, bool unicode)
@@ -235,11 +265,13 @@ std::string TerminalWriter::Param(const std::string& cap, int a, int b) const {
 }
 
 std::string TerminalWriter::StartSequence() const {
-  return caps_.smcup + caps_.smkx + caps_.civis;
+  return caps_.smcup + caps_.smkx + caps_.civis + (caps_.title_stack ? kPushTitle : "");
 }
 
 std::string TerminalWriter::RestoreSequence() const {
   std::string s = caps_.sgr0 + caps_.op;
+  if (title_ours_) s += caps_.dsl;
+  if (caps_.title_stack) s += kPopTitle;
   if (!caps_.csr.empty()) s += Param(caps_.csr, 0, rows_ - 1);
   // Without a screen of its own, the terminal keeps the last picture; the shell goes on
   // below it.
@@ -252,6 +284,31 @@ void TerminalWriter::Reset() {
   look_known_ = false;
   region_known_ = false;
   cursor_visible_ = 0;  // the start sequence hides it
+}
+
+void TerminalWriter::SetTitle(const std::string& codes) {
+  if (!HasTitle()) return;
+  if (codes.empty()) {
+    if (!title_ours_) return;
+    // The earlier title back, and kept again for the end.
+    Emit(caps_.dsl);
+    if (caps_.title_stack) Emit(std::string(kPopTitle) + kPushTitle);
+    title_ours_ = false;
+    return;
+  }
+  // Glyphs only: no byte of the document reaches the terminal, none ends the command.
+  std::string title;
+  for (const char c : codes) {
+    const uint8_t code = static_cast<uint8_t>(c);
+    const char32_t glyph = ScreenGlyph(code);
+    if (!unicode_ || glyph < 0x20 || (glyph >= 0x7F && glyph < 0xA0)) {
+      title += Cp437AsciiStandIn(code);
+    } else {
+      title += Utf8(glyph);
+    }
+  }
+  Emit(caps_.tsl + title + caps_.fsl);
+  title_ours_ = true;
 }
 
 std::string TerminalWriter::Take() {

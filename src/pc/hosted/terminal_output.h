@@ -20,9 +20,15 @@ struct TerminalCaps {
       setb;
   std::string bold, smul, blink, rev, civis, cnorm, smcup, rmcup, smkx, rmkx, bel, op;
   std::string cr = "\r", home, cud1, cuu1, cuf, cub1, hpa, vpa, rep;
-  bool bce = false;   // erasing fills with the current background
-  bool am = false;    // writing the last column wraps
-  bool xenl = false;  // ... but only at the next character
+  // The window's title: the string that starts it and the one that ends it, and the one
+  // that empties it; `title_stack`: the terminal keeps earlier titles on a stack
+  // (pushed with CSI 22;0 t, taken back with CSI 23;0 t).
+  std::string tsl, fsl, dsl;
+  bool title_stack = false;
+  bool xterm_extensions = false;  // the description's XT flag
+  bool bce = false;               // erasing fills with the current background
+  bool am = false;                // writing the last column wraps
+  bool xenl = false;              // ... but only at the next character
   int colours = 0;
 
   // The description of the terminal that setupterm loaded.
@@ -30,6 +36,10 @@ struct TerminalCaps {
   // The sequences that xterm-compatible terminals, the Linux console and tmux all take:
   // the description of a terminal that terminfo does not know.
   static TerminalCaps CommonConvention();
+  // The title sequences for a terminal of type `type`: the description's own where its
+  // status line is the window title, else those of xterm-compatible terminals and tmux
+  // for the types known to take them; none for the others.
+  void UseTitleOf(const std::string& type);
 };
 
 class TerminalWriter {
@@ -63,6 +73,10 @@ class TerminalWriter {
   Surface::ScrollResult Scroll(int top, int bottom, int lines, bool up, const CellStyle* fill);
   void SetCursor(bool visible, int column, int row);
   void Bell();
+  // The title row as the window's title (its character codes), or with none the title
+  // the terminal had before.
+  bool HasTitle() const { return !caps_.tsl.empty(); }
+  void SetTitle(const std::string& codes);
 
   // The bytes made since the last call.
   std::string Take();
@@ -100,6 +114,7 @@ class TerminalWriter {
   bool region_known_ = false;
   int region_top_ = 0, region_bottom_ = 0;
   int cursor_visible_ = -1;  // -1 unknown
+  bool title_ours_ = false;  // the window's title may be the one SetTitle gave it
   std::string out_;
   // The fewest bytes each cursor move can take, so that a longer one is never worked out.
   size_t shortest_cup_ = 0, shortest_hpa_ = 0, shortest_vpa_ = 0, shortest_cuf_ = 0;

@@ -8,7 +8,7 @@ uint16_t MemoryPrinter::Write(const uint8_t* data, size_t count) {
   return 0;
 }
 
-TestPc::TestPc(Adapter adapter) : EmulatedPc(adapter) {}
+TestPc::TestPc(Adapter adapter) : PosixPc(adapter) {}
 
 void TestPc::Type(const std::string& text) {
   for (unsigned char c : text) PressChar(c);
@@ -76,7 +76,7 @@ void TestPc::Sleep(uint16_t ms) {
   clock_ms_ += ms;
 }
 
-uint16_t TestPc::WriteStandardOutput(const uint8_t* bytes, size_t count) {
+uint16_t TestPc::WriteStandardOutput(const uint8_t* bytes, uint16_t count) {
   if (fail_stdout_) return kErrorDiskFull;
   stdout_.append(reinterpret_cast<const char*>(bytes), count);
   return 0;

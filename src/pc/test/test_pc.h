@@ -1,6 +1,6 @@
-// The test PC: the emulated PC with a scripted keyboard, a virtual clock, and the bell,
-// the exit code, standard output and the printer captured, so that a test runs the whole
-// reader in-process and reads its screen memory cell by cell.
+// The test PC: the machine on the POSIX host with a scripted keyboard, a virtual clock,
+// and the bell, the exit code, standard output and the printer captured, so that a test runs the
+// whole reader in-process and reads its screen memory cell by cell.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/emulated/emulated_pc.h"
+#include "pc/machine/printer_port.h"
+#include "pc/posix/posix_pc.h"
 
 namespace selfdoc {
 
@@ -44,6 +45,7 @@ constexpr Key Plain(uint8_t ch) {
 class MemoryPrinter : public PrinterPort {
  public:
   bool ready = true;
+  bool previews_pages = false;  // as the web page's printer does
   // The DOS error codes that opening, each write and closing give (0: success).
   uint16_t open_error = 0, write_error = 0, close_error = 0;
   std::string bytes;
@@ -63,9 +65,10 @@ class MemoryPrinter : public PrinterPort {
     ++cancels;
     return Close();
   }
+  bool PreviewsPages() override { return previews_pages; }
 };
 
-class TestPc : public EmulatedPc {
+class TestPc : public PosixPc {
  public:
   explicit TestPc(Adapter adapter = Adapter::kVga);
 
@@ -80,8 +83,6 @@ class TestPc : public EmulatedPc {
   void PressAfterPolls(uint32_t polls, uint16_t key_word);
   void PressBreakAfterPolls(uint32_t polls);
   void Script(const std::vector<Key>& keys);
-
-  [[noreturn]] void Exit(uint8_t code) override { throw ProcessEnded{code}; }
 
   uint64_t ClockMs() const { return clock_ms_; }
   int Bells() const { return bells_; }
@@ -109,9 +110,10 @@ class TestPc : public EmulatedPc {
   void WaitForKey() override;
   void PollKeys() override;
   void Sleep(uint16_t ms) override;
-  void RingBell() override { ++bells_; }
-  uint16_t WriteStandardOutput(const uint8_t* bytes, size_t count) override;
-  void Scrolled(const ScrollEvent& event) override { scrolls_.push_back(event); }
+  void Bell() override { ++bells_; }
+  uint16_t WriteStandardOutput(const uint8_t* bytes, uint16_t count) override;
+  void ScreenScrolled(const ScrollEvent& event) override { scrolls_.push_back(event); }
+  [[noreturn]] void EndProgram(uint8_t code) override { throw ProcessEnded{code}; }
 
  private:
   struct Scripted {

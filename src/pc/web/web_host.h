@@ -23,6 +23,13 @@ SELFDOC_PAGE_IMPORT(selfdoc_file_write)
 uint32_t selfdoc_file_write(int32_t file, const uint8_t* bytes, uint32_t count);
 // Offers the finished download; 0 or a DOS error code.
 SELFDOC_PAGE_IMPORT(selfdoc_file_close) uint32_t selfdoc_file_close(int32_t file);
+// The printer on LPT1: a print run opens it, sends its bytes and closes it; the page
+// shows the pages of a finished run in the browser's print dialog, and drops a
+// cancelled one.
+SELFDOC_PAGE_IMPORT(selfdoc_printer_open) void selfdoc_printer_open();
+SELFDOC_PAGE_IMPORT(selfdoc_printer_write)
+void selfdoc_printer_write(const uint8_t* bytes, uint32_t count);
+SELFDOC_PAGE_IMPORT(selfdoc_printer_close) void selfdoc_printer_close(uint32_t cancelled);
 // Ends the run: the page shows the last screen and that the reader has ended. Never
 // returns into the module.
 [[noreturn]] SELFDOC_PAGE_IMPORT(selfdoc_exit) void selfdoc_exit(uint32_t code);

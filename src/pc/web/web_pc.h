@@ -1,65 +1,48 @@
-// The PC in a web page: the emulated PC's memory with the chosen adapter's text screen
-// and BIOS answers, a BIOS keyboard buffer that the page fills, the clock and the files
-// of the page. Compiled freestanding into the page's module: no C++ runtime, no heap.
-// Files written are offered as downloads; there is no printer, and nothing to read.
+// The PC in a web page: the machine with the page as its host. The page fills the
+// keyboard buffer, keeps the clock and takes the files, which it offers as downloads;
+// the printer prints through the browser's print dialog, and there is nothing to read.
+// Compiled freestanding into the page's module: no C++ runtime, no heap.
 #pragma once
 
 #include <cstdint>
 
-#include "pc/emulated/video_adapter.h"
-#include "pc/pc.h"
+#include "pc/machine/host.h"
+#include "pc/machine/machine.h"
 
 namespace selfdoc {
 
-class WebPc final : public Pc, private VideoAdapter::Events {
+// LPT1 of the page: always ready; a finished print run goes to the browser's print
+// dialog, which shows every page before any is printed.
+class PagePrinter final : public PrinterPort {
  public:
+  bool Ready() override { return true; }
+  uint16_t Open() override;
+  uint16_t Write(const uint8_t* bytes, size_t count) override;
+  uint16_t Close() override;
+  uint16_t Cancel() override;
+  bool PreviewsPages() override { return true; }
+};
+
+class WebPc final : private Host, public Machine {
+ public:
+  // One PC a module: it runs in the module's own megabyte.
   explicit WebPc(Adapter adapter);
 
-  // Pc.
-  uint8_t ReadByte(uint16_t segment, uint16_t offset) override;
-  void WriteByte(uint16_t segment, uint16_t offset, uint8_t value) override;
-  uint16_t ReadWord(uint16_t segment, uint16_t offset) override;
-  void WriteWord(uint16_t segment, uint16_t offset, uint16_t value) override;
-  uint8_t InPort(uint16_t port) override { return video_.InPort(port); }
-  void OutPort(uint16_t port, uint8_t value) override { video_.OutPort(port, value); }
-  void DisableInterrupts() override {}
-  void EnableInterrupts() override {}
-  void CallInterrupt(uint8_t number, Registers& regs) override;
-  void WaitMilliseconds(uint16_t ms) override;
-  String CommandTail() override { return command_tail_; }
-  uint16_t FileOpenRead(const String& name, FileHandle& handle) override;
-  uint16_t FileCreate(const String& name, FileHandle& handle) override;
-  bool FileExists(const String& name) override;
-  uint16_t FileWrite(FileHandle handle, const uint8_t* bytes, uint16_t count,
-                     uint16_t& written) override;
-  uint16_t FileClose(FileHandle handle) override;
-  bool FileIsDevice(FileHandle handle) override;
-  [[noreturn]] void Exit(uint8_t code) override;
-
-  // What the page reads and gives.
-  const VideoAdapter& Video() const { return video_; }
-  // Characters after the program name, as DOS holds them (at most 127).
-  void SetCommandTail(const uint8_t* chars, uint16_t length);
-  // A key word (scan code high, character low); false when the buffer is full.
-  bool PushKey(uint16_t key_word);
-  // Ctrl-Break: the BIOS flag and an empty key word.
-  void PushBreak();
-  bool HasKey() const { return key_count_ != 0; }
-
  private:
-  static constexpr uint16_t kKeyBufferSize = 64;
-  static constexpr FileHandle kFirstFileHandle = 5;
+  // Host: the calls the module imports from the page.
+  void WaitForKey() override;
+  void PollKeys() override;
+  void Sleep(uint16_t ms) override;
+  void Bell() override;
+  uint16_t Open(const String& name, HostFile& file) override;
+  uint16_t Create(const String& name, HostFile& file) override;
+  bool Exists(const String& name) override;
+  uint16_t Write(HostFile file, const uint8_t* bytes, uint16_t count, uint16_t& written) override;
+  uint16_t Close(HostFile file) override;
+  uint16_t WriteStandardOutput(const uint8_t* bytes, uint16_t count) override;
+  [[noreturn]] void EndProgram(uint8_t code) override;
 
-  void RingBell() override;
-  void Scrolled(const ScrollEvent& event) override { (void)event; }
-  void KeyboardBios(Registers& regs);
-  uint16_t TakeKey();
-
-  uint8_t memory_[VideoAdapter::kMemorySize] = {};
-  VideoAdapter video_;
-  uint16_t keys_[kKeyBufferSize] = {};
-  uint16_t key_head_ = 0, key_count_ = 0;
-  String command_tail_;
+  PagePrinter printer_;
 };
 
 }  // namespace selfdoc

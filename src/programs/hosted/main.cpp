@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   switch (InfoRequestOf(args)) {
     case InfoRequest::kHelp:
-      return Answer(UsageText(ProgramName(argv[0]), kBuiltInDocument), ProgramName(argv[0]),
-                    output_closed);
+      return Answer(HelpText(ProgramName(argv[0]), kBuiltInDocument, kBuiltInDocumentDigest),
+                    ProgramName(argv[0]), output_closed);
     case InfoRequest::kVersion:
       return Answer(VersionText(ProgramName(argv[0])), ProgramName(argv[0]), output_closed);
     case InfoRequest::kNone:

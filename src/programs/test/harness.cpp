@@ -40,7 +40,7 @@ ReaderRun::ReaderRun(std::unique_ptr<DocumentBlock> block, Adapter adapter,
 
 bool ReaderRun::Run() {
   try {
-    StartProgram(pc, *block_);
+    StartProgram(pc, *block_, watcher);
   } catch (const ProcessEnded& end) {
     ended_ = true;
     exit_code_ = end.code;

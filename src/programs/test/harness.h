@@ -34,6 +34,8 @@ class ReaderRun {
   // The printer outlives the PC, which closes a print stream still open at its end.
   MemoryPrinter printer;
   TestPc pc;
+  // Told about the key loop's waits, when set.
+  KeyLoopWatcher* watcher = nullptr;
 
   // Runs the program until it ends (true, exit code set) or waits for a key that the
   // script does not hold (false).

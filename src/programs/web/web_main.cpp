@@ -2,6 +2,7 @@
 // the PC, runs the program (again and again while it suspends and resumes), and reads
 // the screen memory and the adapter's state when the program waits.
 #include "app/run_viewer.h"
+#include "commands/menu_jump.h"
 #include "common/cp437.h"
 #include "frontend/cell_style.h"
 #include "pc/web/web_pc.h"
@@ -20,11 +21,24 @@ struct SuspendData {
 };
 SuspendData suspend_data;
 
-uint8_t command_tail[127];
+uint8_t command_tail[selfdoc::Machine::kCommandTailLength];
 
 // The PC of this run: made at the first call of selfdoc_run, with the adapter the page
 // chose. The page starts a new run with a new instance of the module.
 selfdoc::WebPc* machine = nullptr;
+
+// Whether the key loop waits for a command, and its viewer meanwhile: the page's wheel,
+// swipes and taps become keys only then.
+class CommandWait final : public selfdoc::KeyLoopWatcher {
+ public:
+  void AwaitingCommand(const selfdoc::Viewer& v) override { viewer_ = &v; }
+  void CommandRead() override { viewer_ = nullptr; }
+  const selfdoc::Viewer* Waiting() const { return viewer_; }
+
+ private:
+  const selfdoc::Viewer* viewer_ = nullptr;
+};
+CommandWait command_wait;
 
 selfdoc::WebPc& MachineFor(selfdoc::Adapter adapter, uint16_t tail_length) {
   static selfdoc::WebPc pc(adapter);
@@ -50,9 +64,24 @@ SELFDOC_EXPORT(selfdoc_command_tail) uint8_t* CommandTailAddress() {
 SELFDOC_EXPORT(selfdoc_run) void Run(uint32_t adapter, uint32_t tail_length) {
   const auto chosen =
       adapter <= 4 ? static_cast<selfdoc::Adapter>(adapter) : selfdoc::Adapter::kVga;
+  const uint32_t room = sizeof command_tail;
   selfdoc::WebPc& pc =
-      MachineFor(chosen, static_cast<uint16_t>(tail_length > 127 ? 127 : tail_length));
-  selfdoc::StartProgram(pc, selfdoc::kBuiltInDocument);
+      MachineFor(chosen, static_cast<uint16_t>(tail_length > room ? room : tail_length));
+  selfdoc::StartProgram(pc, selfdoc::kBuiltInDocument, &command_wait);
+}
+
+// Whether the reader waits for a command key (not inside a prompt, a question or the
+// help box).
+SELFDOC_EXPORT(selfdoc_at_command) bool AtCommand() {
+  return command_wait.Waiting() != nullptr;
+}
+
+// The digit of the menu entry shown at `column`, `row` (1-based) while the reader waits
+// for a command, else 0.
+SELFDOC_EXPORT(selfdoc_menu_digit) uint32_t MenuDigit(uint32_t column, uint32_t row) {
+  const selfdoc::Viewer* v = command_wait.Waiting();
+  if (v == nullptr || column > 80 || row > 25) return 0;
+  return selfdoc::MenuDigitAt(*v, static_cast<uint8_t>(column), static_cast<uint8_t>(row));
 }
 
 // False when the keyboard buffer is full (the key is lost, as on a PC).

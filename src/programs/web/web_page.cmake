@@ -1,5 +1,5 @@
-# The reader as a web page: the logic, the display adapter, the front end's cell styles and
-# the web platform compiled freestanding for WebAssembly with clang, linked by wasm-ld,
+# The reader as a web page: the logic, the machine, the front end's cell styles and the
+# web platform compiled freestanding for WebAssembly with clang, linked by wasm-ld,
 # rewritten by binaryen's wasm-opt so that waiting for a key can return to the browser,
 # and put base64-encoded into the page template. Result: build/web/selfdoc.html, carrying the manual.
 
@@ -21,7 +21,7 @@ set(SELFDOC_WASM_FLAGS --target=wasm32 -std=c++20 -O2 -ffreestanding -fno-except
     -fno-threadsafe-statics -fno-builtin -nostdinc++ -Wall -Wextra
     -isystem ${SELFDOC_WEB_DIR}/include -I${PROJECT_SOURCE_DIR}/src)
 set(SELFDOC_WASM_SOURCES ${SELFDOC_LOGIC_SOURCES}
-    ${PROJECT_SOURCE_DIR}/src/pc/emulated/video_adapter.cpp
+    ${SELFDOC_MACHINE_SOURCES}
     ${PROJECT_SOURCE_DIR}/src/frontend/cell_style.cpp
     ${PROJECT_SOURCE_DIR}/src/pc/web/web_pc.cpp
     ${PROJECT_SOURCE_DIR}/src/pc/stub/runtime_support.cpp

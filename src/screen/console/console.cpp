@@ -4,9 +4,6 @@ namespace selfdoc {
 
 namespace {
 
-constexpr uint16_t kBiosDataSegment = 0x0040;
-constexpr uint16_t kBreakFlagOffset = 0x0071;  // bit 7: Ctrl-Break was pressed
-
 bool IsWordSeparator(uint8_t ch) {
   return ch <= ' ';
 }

@@ -87,6 +87,7 @@ class Console {
   void StreamWriteLine(Stream& stream, const String& text);
   uint16_t StreamResult();
   bool StreamFileExists(const String& name) { return pc_.FileExists(name); }
+  bool PrinterPreviewsPages() { return pc_.PrinterPreviewsPages(); }
 
   // Text to 32-bit signed number; the result is the 1-based error position, 0 when the
   // whole text was a number.

@@ -21,8 +21,6 @@ namespace fmt = dos_capture;
 
 namespace {
 
-constexpr uint16_t kBiosDataSegment = 0x0040;
-constexpr uint16_t kBreakFlagOffset = 0x0071;
 constexpr uint16_t kEscKeyWord = 0x011B;
 constexpr uint16_t kPrinterBufferSize = 16384;
 constexpr uint16_t kHookStackSize = 2048;

@@ -8,13 +8,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "document/block_digest.h"
 #include "document/document_block.h"
 #include "packer/diagnostics.h"
 #include "packer/dos_name.h"
 #include "packer/monochrome.h"
+#include "packer/page_text.h"
 #include "packer/preview.h"
 #include "packer/reader_file.h"
 #include "packer/source_text.h"
+#include "packer/split.h"
 #include "packer/suggestions.h"
 #include "packer/text_options.h"
 #include "packer/text_rules.h"
@@ -74,9 +77,13 @@ void PrintPackHelp(std::ostream& out) {
          "                       file for any browser (web/selfdoc.html), found beside\n"
          "                       selfdoc-pack\n"
       << TextOptionsHelp()
-      << "  --check              check INPUT against the format's rules, write nothing\n"
+      << "  --split              a text larger than one reader holds (30000 bytes, 6999\n"
+         "                       lines) becomes several readers, OUTPUT-1, OUTPUT-2, ...,\n"
+         "                       cut at headings or empty lines; each says which is next\n"
+         "  --check              check INPUT against the format's rules, write nothing\n"
          "  --preview            pack INPUT and open the reader on it at once in this\n"
-         "                       terminal, leaving no file; the exit status is the reader's\n"
+         "                       terminal, leaving no file; the exit status is the\n"
+         "                       reader's\n"
          "  --extract READER     write the document that READER carries, as source text\n"
          "                       with menu targets by number, or with --raw as its bytes\n"
          "  --help               show this help\n"
@@ -127,6 +134,10 @@ std::string SizeSummary(const ConvertedText& converted) {
     summary += ", " + std::to_string(converted.transliterated) +
                (converted.transliterated == 1 ? " character" : " characters") + " transliterated";
   }
+  if (converted.form_feeds > 0) {
+    summary += ", " + std::to_string(converted.form_feeds) +
+               (converted.form_feeds == 1 ? " form feed" : " form feeds") + " left out";
+  }
   return summary;
 }
 
@@ -142,7 +153,7 @@ ToolError UnknownOption(const std::string& arg, const std::vector<std::string>& 
 
 // The options of selfdoc-pack besides the text options.
 std::vector<std::string> PackOptionNames() {
-  std::vector<std::string> names = {"-o",        "--reader",  "--target", "--check",
+  std::vector<std::string> names = {"-o",        "--reader",  "--target", "--check",  "--split",
                                     "--preview", "--extract", "--help",   "--version"};
   const std::vector<std::string>& text = TextOptionNames();
   names.insert(names.end(), text.begin(), text.end());
@@ -152,6 +163,7 @@ std::vector<std::string> PackOptionNames() {
 // Prints the messages and, when there are errors, the closing line.
 bool ReportConversion(const ConvertedText& converted, const std::string& tool,
                       const std::string& input, const std::string& consequence, std::ostream& err) {
+  for (const std::string& note : converted.notes) err << tool << ": " << note << "\n";
   PrintDiagnostics(converted.diagnostics, err);
   if (converted.ok()) return true;
   const size_t errors = CountOf(converted.diagnostics, Severity::kError);
@@ -168,6 +180,7 @@ struct PackArgs {
   std::optional<std::string> reader;
   const Target* target = nullptr;
   std::optional<std::string> extract;
+  bool split = false;  // a text too large for one reader goes into several
 };
 
 PackArgs ParsePackArgs(const std::vector<std::string>& args) {
@@ -193,6 +206,8 @@ PackArgs ParsePackArgs(const std::vector<std::string>& args) {
       check = true;
     } else if (arg == "--preview") {
       preview = true;
+    } else if (arg == "--split") {
+      p.split = true;
     } else if (arg == "-o") {
       if (i + 1 >= args.size()) throw UsageError("-o needs a file name");
       p.output = args[++i];
@@ -225,8 +240,9 @@ PackArgs ParsePackArgs(const std::vector<std::string>& args) {
     if (p.reader || p.target) {
       throw UsageError("--extract names the reader itself; --reader and --target are not needed");
     }
+    if (p.split) throw UsageError("--extract reads one reader; --split cannot be given");
     if (p.text.title || p.text.output || p.text.colours || p.text.scheme || p.text.plain ||
-        p.text.wrap || p.text.translit) {
+        p.text.markdown || p.text.markup || p.text.wrap || p.text.translit) {
       throw UsageError(
           "--extract takes only --raw and -o; the document's title and colours "
           "come from the reader");
@@ -234,10 +250,18 @@ PackArgs ParsePackArgs(const std::vector<std::string>& args) {
     return p;
   }
 
+  ChooseInputKind(p.text, p.inputs.empty() ? "" : p.inputs[0]);
   ValidateTextOptions(p.text);
   if (p.inputs.empty()) throw UsageError("no INPUT given: the document to pack");
   if (p.inputs.size() > 1) {
     throw UsageError("one INPUT at a time (got " + p.inputs[0] + " and " + p.inputs[1] + ")");
+  }
+  if (p.split && p.text.raw) {
+    throw UsageError("--split cuts a text between its lines; --raw bytes are taken as one block");
+  }
+  if (p.split && preview) throw UsageError("--preview and --split cannot be given together");
+  if (p.split && p.output && *p.output == "-") {
+    throw UsageError("--split writes several readers: name them with -o OUTPUT, not -");
   }
   if (check) {
     p.mode = PackArgs::Mode::kCheck;
@@ -263,11 +287,69 @@ PackArgs ParsePackArgs(const std::vector<std::string>& args) {
 
 ConvertedText ReadAndConvert(const PackArgs& p, RawRules raw_rules) {
   const std::string& input = p.inputs[0];
-  return ConvertInput(ReadWholeFile(input, "the document", kDocumentInputLimit), input, p.text,
-                      raw_rules);
+  ConvertedText converted = ConvertInput(ReadWholeFile(input, "the document", kDocumentInputLimit),
+                                         input, p.text, raw_rules);
+  if (std::optional<std::string> note = OversizeNote(converted, input)) {
+    converted.notes.insert(converted.notes.begin(), *note);
+  }
+  return converted;
+}
+
+// The text before " (1 of 3)" in the titles of the parts when the options give none.
+std::string SplitTitle(const PackArgs& p) {
+  const std::string& name = p.inputs[0] == "-" && p.output ? *p.output : p.inputs[0];
+  const size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+bool ForDos(const PackArgs& p) {
+  if (p.target == &kTargets[1]) return true;
+  const std::string& name = p.output.value_or(p.inputs[0]);
+  return name.size() > 4 &&
+         (name.substr(name.size() - 4) == ".EXE" || name.substr(name.size() - 4) == ".exe");
+}
+
+// The parts of INPUT, each as a reader would carry it; their messages said.
+std::vector<SplitPart> ReadAndSplit(const PackArgs& p, const std::string& output,
+                                    const std::string& consequence, std::ostream& err, bool& ok) {
+  const std::string& input = p.inputs[0];
+  const bool dos = ForDos(p);
+  std::vector<SplitPart> parts =
+      ConvertSplit(ReadWholeFile(input, "the document", kDocumentInputLimit), input, p.text,
+                   SplitTitle(p), [&](size_t k) { return PartName(output, k, dos); });
+  size_t errors = 0;
+  for (const SplitPart& part : parts) {
+    for (const std::string& note : part.converted.notes) err << kPackName << ": " << note << "\n";
+    PrintDiagnostics(part.converted.diagnostics, err);
+    errors += CountOf(part.converted.diagnostics, Severity::kError);
+  }
+  ok = errors == 0;
+  if (!ok) {
+    err << kPackName << ": " << input << ": " << errors << (errors == 1 ? " error" : " errors")
+        << "; " << consequence << "\n";
+  }
+  return parts;
+}
+
+int CheckSplit(const PackArgs& p, std::ostream& out, std::ostream& err) {
+  const std::string& input = p.inputs[0];
+  bool ok = false;
+  const std::vector<SplitPart> parts =
+      ReadAndSplit(p, SplitTitle(p), "it does not fit the readers", err, ok);
+  if (!ok) return kExitRuleBroken;
+  if (parts.size() == 1) {
+    out << input << ": fits a reader (" << SizeSummary(parts[0].converted) << ")\n";
+    return kExitDone;
+  }
+  out << input << ": fits " << parts.size() << " readers\n";
+  for (size_t k = 0; k < parts.size(); ++k) {
+    out << "  part " << k + 1 << ": " << SizeSummary(parts[k].converted) << "\n";
+  }
+  return kExitDone;
 }
 
 int Check(const PackArgs& p, std::ostream& out, std::ostream& err) {
+  if (p.split) return CheckSplit(p, out, err);
   const std::string& input = p.inputs[0];
   const ConvertedText converted = ReadAndConvert(p, RawRules::kRefuse);
   if (!ReportConversion(converted, kPackName, input, "it does not fit a reader", err)) {
@@ -327,7 +409,10 @@ ReaderCopy ReaderWith(const ConvertedText& converted, const PackArgs& p,
                                     ": the new block would make a second block marker with "
                                     "the bytes around it; nothing written");
   }
-  copy.exe = IsWebPage(copy.exe) ? PageWithModule(copy.exe, holder) : std::move(holder);
+  // A page also shows the document's title and text before its script runs.
+  copy.exe = IsWebPage(copy.exe)
+                 ? PageWithDocumentText(PageWithModule(copy.exe, holder), converted.text)
+                 : std::move(holder);
   return copy;
 }
 
@@ -344,7 +429,34 @@ void WarnOfDosName(const std::vector<uint8_t>& exe, const std::string& output, s
       << *name << " on the DOS disk\n";
 }
 
+// --split: one reader for each part, named OUTPUT-1, OUTPUT-2, ...; OUTPUT itself when
+// the text fits one.
+int PackSplit(const PackArgs& p, const std::string& self_path, std::ostream& out,
+              std::ostream& err) {
+  const std::string& input = p.inputs[0];
+  bool ok = false;
+  const std::vector<SplitPart> parts = ReadAndSplit(p, *p.output, "nothing written", err, ok);
+  if (!ok) return kExitRuleBroken;
+  std::vector<std::pair<std::string, ReaderCopy>> readers;
+  for (const SplitPart& part : parts) {
+    const std::string name = part.name.empty() ? *p.output : part.name;
+    if (input != "-" && SameFile(input, name)) {
+      throw UsageError("the reader " + name + " would be the INPUT file; choose another OUTPUT");
+    }
+    readers.emplace_back(name, ReaderWith(part.converted, p, self_path));
+  }
+  for (const auto& [name, reader] : readers) WriteFileAtomically(name, reader.exe, reader.mode);
+  for (size_t k = 0; k < parts.size(); ++k) {
+    out << readers[k].first << ": a reader carrying " << input;
+    if (parts.size() > 1) out << ", part " << k + 1 << " of " << parts.size();
+    out << " (" << SizeSummary(parts[k].converted) << ")\n";
+  }
+  for (const auto& [name, reader] : readers) WarnOfDosName(reader.exe, name, err);
+  return kExitDone;
+}
+
 int Pack(const PackArgs& p, const std::string& self_path, std::ostream& out, std::ostream& err) {
+  if (p.split) return PackSplit(p, self_path, out, err);
   const std::string& input = p.inputs[0];
   const std::string& output = *p.output;
   const bool to_stdout = output == "-";
@@ -522,7 +634,9 @@ std::string GenerateBlockSource(const std::vector<uint8_t>& block, const std::st
   bytes(kDocTextOffset, kDocCapacity, "        ");
   s += "    },\n    // DefaultStatusAttr, DefaultNormalAttr, DefaultHighlightAttr\n";
   bytes(kDefaultAttrsOffset, 3, "    ");
-  s += "};\n";
+  s += "};\n\n";
+  s += "const uint64_t selfdoc::kBuiltInDocumentDigest = " +
+       std::to_string(BlockDigest(block.data(), kDocumentBlockSize)) + "u;\n";
   return s;
 }
 
@@ -549,6 +663,7 @@ int RunBlockgen(const std::vector<std::string>& args, std::ostream& out, std::os
         throw UnknownOption(arg, known);
       }
     }
+    ChooseInputKind(text, files.empty() ? "" : files[0]);
     ValidateTextOptions(text);
     if (files.size() != 2) throw UsageError("expected INPUT and OUT.cpp");
   } catch (const ToolError& e) {

@@ -521,6 +521,17 @@ std::vector<std::vector<Token>> WrapLine(const std::vector<Token>& line) {
   return out;
 }
 
+// Leaves out the form feeds of a plain line and returns how many there were. A text
+// file marks its page breaks with them; the reader's print run makes pages of its own, and
+// a form feed sent among them would put the printer's page out of step with the page
+// headers, so a line that holds only a form feed becomes an empty line.
+size_t DropFormFeeds(std::vector<Token>& tokens) {
+  const auto is_form_feed = [](const Token& t) { return t.ch == U'\f'; };
+  const size_t before = tokens.size();
+  tokens.erase(std::remove_if(tokens.begin(), tokens.end(), is_form_feed), tokens.end());
+  return before - tokens.size();
+}
+
 // The bytes of one parsed line, its CR not included.
 void EmitLine(uint32_t line_number, const std::vector<Token>& tokens, Labels& labels,
               CharConverter& chars, Emitter& emit, Messages& messages) {
@@ -805,7 +816,8 @@ ConvertedText ConvertSource(std::string_view source, const std::string& file_nam
   Labels labels;
   for (const SourceLine& line : lines) {
     if (options.plain) {
-      const std::vector<Token> tokens = ExpandChars(ParsePlainLine(line, messages), chars);
+      std::vector<Token> tokens = ExpandChars(ParsePlainLine(line, messages), chars);
+      result.form_feeds += DropFormFeeds(tokens);
       if (!options.wrap) {
         parsed.emplace_back(line.number, tokens);
         continue;

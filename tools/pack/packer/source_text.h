@@ -39,8 +39,10 @@ inline constexpr const char* kTitleFileName = "--title";
 struct ConvertedText {
   std::vector<uint8_t> text;            // the bytes of DocText
   std::vector<Diagnostic> diagnostics;  // in order of position
+  std::vector<std::string> notes;       // advice said before the messages
   size_t body_lines = 0;
   size_t transliterated = 0;  // characters replaced by their nearest form
+  size_t form_feeds = 0;      // form feeds left out of a plain text
 
   bool ok() const { return !HasErrors(diagnostics); }
 };

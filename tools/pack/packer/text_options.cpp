@@ -1,9 +1,12 @@
 #include "packer/text_options.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
 #include "document/colour_schemes.h"
+#include "packer/markdown.h"
+#include "packer/text_rules.h"
 
 namespace selfdoc::pack {
 namespace {
@@ -77,6 +80,7 @@ std::optional<std::string> OptionValue(const std::vector<std::string>& args, siz
 bool TakeTextOption(const std::vector<std::string>& args, size_t& i, TextOptions& options) {
   for (auto [name, flag] :
        {std::pair{"--raw", &options.raw}, std::pair{"--plain", &options.plain},
+        std::pair{"--markdown", &options.markdown}, std::pair{"--markup", &options.markup},
         std::pair{"--wrap", &options.wrap}, std::pair{"--translit", &options.translit}}) {
     if (args[i] == name) {
       *flag = true;
@@ -114,6 +118,22 @@ bool TakeTextOption(const std::vector<std::string>& args, size_t& i, TextOptions
   return false;
 }
 
+void ChooseInputKind(TextOptions& options, const std::string& input) {
+  // --raw with another kind is refused with the rest of --raw's rules.
+  const std::pair<bool, const char*> kinds[] = {
+      {options.plain, "--plain"}, {options.markdown, "--markdown"}, {options.markup, "--markup"}};
+  const char* chosen = nullptr;
+  for (const auto& [given, name] : kinds) {
+    if (!given) continue;
+    if (chosen != nullptr) {
+      throw UsageError(std::string(chosen) + " and " + name +
+                       " say how to read INPUT in two ways; give one of them");
+    }
+    chosen = name;
+  }
+  if (chosen == nullptr && !options.raw && HasMarkdownName(input)) options.markdown = true;
+}
+
 void ValidateTextOptions(const TextOptions& options) {
   if (options.colours && options.scheme) {
     throw UsageError("--colours and --scheme both set the default colours; give one of them");
@@ -123,16 +143,22 @@ void ValidateTextOptions(const TextOptions& options) {
         "with --raw the title line is part of the input's bytes; --title and "
         "--output cannot be given");
   }
-  if (options.raw && (options.plain || options.translit)) {
+  if (options.raw && (options.plain || options.translit || options.markdown || options.markup)) {
     throw UsageError(std::string("--raw takes the bytes as they stand; ") +
-                     (options.plain ? "--plain" : "--translit") + " cannot be given with it");
+                     (options.plain      ? "--plain"
+                      : options.translit ? "--translit"
+                      : options.markdown ? "--markdown"
+                                         : "--markup") +
+                     " cannot be given with it");
   }
-  if (options.wrap && !options.plain) {
+  if (options.wrap && !options.plain && !options.markdown) {
     throw UsageError(
         "--wrap wraps only text without markup: give --plain too (a source text with "
-        "markup is wrapped by its author)");
+        "markup is wrapped by its author; Markdown is always wrapped, and --wrap cuts its "
+        "code lines that are too wide)");
   }
-  if (options.output && !options.title) {
+  // Markdown gives the title line from its first level-1 heading.
+  if (options.output && !options.title && !options.markdown) {
     throw UsageError(
         "--output needs a title line, which holds the flag: give --title too "
         "(--title \"\" for an empty one)");
@@ -152,19 +178,40 @@ ConvertedText ConvertInput(const std::vector<uint8_t>& input, const std::string&
                            const TextOptions& options, RawRules raw_rules) {
   const std::string_view bytes(reinterpret_cast<const char*>(input.data()), input.size());
   if (options.raw) return CheckRawText(bytes, file_name, raw_rules);
+  if (options.markdown) {
+    MarkdownOptions markdown;
+    markdown.title = options.title;
+    markdown.output = options.output.value_or(TitleOutput::kNone);
+    markdown.wrap = options.wrap;
+    markdown.translit = options.translit;
+    return ConvertMarkdown(bytes, file_name, markdown);
+  }
   SourceOptions source;
   source.title = options.title;
   source.output = options.output.value_or(TitleOutput::kNone);
   source.plain = options.plain;
   source.wrap = options.wrap;
   source.translit = options.translit;
-  return ConvertSource(bytes, file_name, source);
+  ConvertedText converted = ConvertSource(bytes, file_name, source);
+  if (converted.ok()) return converted;
+  if (!options.plain) {
+    if (std::optional<std::string> note = MarkdownNote(bytes, file_name)) {
+      converted.notes.push_back(*note);
+    }
+  } else if (!options.wrap && std::any_of(converted.diagnostics.begin(),
+                                          converted.diagnostics.end(), [](const Diagnostic& d) {
+                                            return d.message.rfind("the line is ", 0) == 0;
+                                          })) {
+    converted.notes.push_back("give --wrap to wrap the lines wider than " +
+                              std::to_string(kLineColumns) + " columns at blanks");
+  }
+  return converted;
 }
 
 const std::vector<std::string>& TextOptionNames() {
-  static const std::vector<std::string> names = {"--raw",      "--plain",  "--wrap",
-                                                 "--translit", "--title",  "--output",
-                                                 "--colours",  "--colors", "--scheme"};
+  static const std::vector<std::string> names = {
+      "--raw",   "--plain",  "--markdown", "--markup", "--wrap",  "--translit",
+      "--title", "--output", "--colours",  "--colors", "--scheme"};
   return names;
 }
 
@@ -175,8 +222,9 @@ std::string FormatColours(Attributes a) {
 }
 
 const char* TextOptionsHelp() {
-  return "  --title TEXT         give the document a title line, shown on row 1 (at most 79\n"
-         "                       columns are shown); without it, no title line\n"
+  return "  --title TEXT         give the document a title line, shown on row 1 (at most\n"
+         "                       79 columns are shown); without it, no title line (with\n"
+         "                       Markdown, its first level-1 heading gives it)\n"
          "  --output WHAT        what the reader may do with a titled document besides\n"
          "                       showing it: none (the default), print (to the printer) or\n"
          "                       file (to the printer or to a text file)\n"
@@ -184,16 +232,24 @@ const char* TextOptionsHelp() {
          "                       normal text, highlighted text (default 70,1E,1F)\n"
          "  --scheme N           the default attributes of colour scheme N, 0 to 18\n"
          "  --plain              INPUT is plain text without markup: every character,\n"
-         "                       * _ ~ { } and \\ included, stands for itself\n"
+         "                       * _ ~ { } and \\ included, stands for itself; a form\n"
+         "                       feed is left out (a line of one stays as an empty line)\n"
+         "  --markdown           INPUT is Markdown (CommonMark with tables), the default\n"
+         "                       for a name ending in .md or .markdown: the title from its\n"
+         "                       first level-1 heading, a contents menu on the first page,\n"
+         "                       paragraphs wrapped, code verbatim, raw HTML left out\n"
+         "  --markup             INPUT is a source text with the markup below, also when\n"
+         "                       its name ends in .md\n"
          "  --wrap               with --plain, wrap lines wider than 80 columns at blanks\n"
-         "                       (a word longer than a line is cut)\n"
+         "                       (a word longer than a line is cut); with Markdown, cut\n"
+         "                       code lines wider than the screen\n"
          "  --translit           write characters that the PC cannot show as their nearest\n"
          "                       form (C for \xC4\x8C, oe for \xC5\x93, \" for \xE2\x80\x9C), as "
          "the C library\n"
          "                       transliterates them\n"
          "  --raw                take INPUT's bytes as the document exactly as they stand\n"
-         "                       (CR line ends, codes and title flag as bytes); what breaks\n"
-         "                       the format is a warning, or with --check an error\n";
+         "                       (CR line ends, codes and title flag as bytes); what\n"
+         "                       breaks the format is a warning, or with --check an error\n";
 }
 
 }  // namespace selfdoc::pack

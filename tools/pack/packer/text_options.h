@@ -1,6 +1,6 @@
 // The options that say how a document is made, shared by selfdoc-pack and
-// selfdoc-blockgen: --raw, --plain, --wrap, --translit, --title, --output, --colours,
-// --scheme.
+// selfdoc-blockgen: --raw, --plain, --markdown, --markup, --wrap, --translit, --title,
+// --output, --colours, --scheme.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,8 @@ namespace selfdoc::pack {
 struct TextOptions {
   bool raw = false;
   bool plain = false;
+  bool markdown = false;  // given, or taken from the input's name
+  bool markup = false;    // the selfdoc markup, also for a name that ends in .md
   bool wrap = false;
   bool translit = false;
   std::optional<std::string> title;
@@ -27,6 +29,10 @@ struct TextOptions {
 // If args[i] is one of the text options, takes it and its value (moving `i` past the
 // value) and returns true. Throws ToolError (bad usage) for a missing or bad value.
 bool TakeTextOption(const std::vector<std::string>& args, size_t& i, TextOptions& options);
+
+// Reads INPUT as Markdown when its name ends in .md or .markdown and no other kind of
+// input is asked for. Throws ToolError (bad usage) when two kinds are asked for.
+void ChooseInputKind(TextOptions& options, const std::string& input);
 
 // Throws ToolError (bad usage) for options that do not go together.
 void ValidateTextOptions(const TextOptions& options);

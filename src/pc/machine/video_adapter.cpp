@@ -1,4 +1,4 @@
-#include "pc/emulated/video_adapter.h"
+#include "pc/machine/video_adapter.h"
 
 namespace selfdoc {
 
@@ -15,7 +15,34 @@ constexpr uint8_t kTab = 9;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kCarriageReturn = 13;
 
+// The name, ignoring the case of ASCII letters, is `lower` (in lower case).
+bool NameIs(const char* name, const char* lower) {
+  for (; *name != '\0' && *lower != '\0'; ++name, ++lower) {
+    const char ch = (*name >= 'A' && *name <= 'Z') ? static_cast<char>(*name - 'A' + 'a') : *name;
+    if (ch != *lower) return false;
+  }
+  return *name == '\0' && *lower == '\0';
+}
+
 }  // namespace
+
+bool AdapterNamed(const char* name, Adapter& adapter) {
+  static constexpr struct {
+    const char* name;
+    Adapter adapter;
+  } kNames[] = {{"mda", Adapter::kMda},
+                {"hercules", Adapter::kHercules},
+                {"cga", Adapter::kCga},
+                {"ega", Adapter::kEga},
+                {"vga", Adapter::kVga}};
+  for (const auto& n : kNames) {
+    if (NameIs(name, n.name)) {
+      adapter = n.adapter;
+      return true;
+    }
+  }
+  return false;
+}
 
 VideoAdapter::VideoAdapter(Adapter adapter, uint8_t* memory, Events& events)
     : adapter_(adapter), memory_(memory), events_(events) {

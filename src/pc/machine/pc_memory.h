@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pc/emulated/video_adapter.h"
+#include "pc/machine/video_adapter.h"
 
 namespace selfdoc::pc_memory {
 

@@ -1,7 +1,6 @@
-// The display adapter of an emulated PC: the text screen in the PC's memory, the video
+// The display adapter of the emulated PC: the text screen in the PC's memory, the video
 // BIOS answering as the chosen adapter does, its status and mode control ports, and the
-// cursor. Needs no C++ runtime, so that every emulated PC can use it, the one compiled
-// freestanding for the browser included.
+// cursor. Needs no C++ runtime, like the machine around it.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +14,10 @@ enum class Adapter { kMda, kHercules, kCga, kEga, kVga };
 constexpr bool IsMonochrome(Adapter adapter) {
   return adapter == Adapter::kMda || adapter == Adapter::kHercules;
 }
+
+// The adapter "mda", "hercules", "cga", "ega" or "vga" names, in any case; false for
+// any other name.
+bool AdapterNamed(const char* name, Adapter& adapter);
 
 // A BIOS scroll of a window (int 10h functions 6 and 7), told to the host so that a
 // presenter can send a scroll instead of a repaint.

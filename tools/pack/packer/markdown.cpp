@@ -1,0 +1,291 @@
+#include "packer/markdown.h"
+
+#include <algorithm>
+
+#include "document/document_block.h"
+#include "packer/cp437.h"
+#include "packer/text_rules.h"
+
+namespace selfdoc::pack {
+namespace {
+
+// Every contents page but the last fills this many lines: paging down shows the next
+// one from its first line (a page down keeps the bottom line on screen as the new top).
+constexpr size_t kContentsPageLines = 22;
+constexpr size_t kContentsIndent = 3;  // a level deeper
+constexpr size_t kContentsIndentMost = 24;
+
+LinePiece GlyphAt(char32_t ch, MarkdownPos pos) {
+  return {LinePiece::Kind::kGlyph, ch, 0, {}, pos};
+}
+
+LinePiece CodeAt(uint8_t code, MarkdownPos pos) {
+  return {LinePiece::Kind::kCode, 0, code, {}, pos};
+}
+
+void AddText(LaidOutLine& line, std::string_view utf8, MarkdownPos pos) {
+  for (const DecodedChar& d : DecodeUtf8(utf8)) line.push_back(GlyphAt(d.bad ? U'?' : d.ch, pos));
+}
+
+LaidOutLine Emphasised(std::string_view utf8, MarkdownPos pos) {
+  LaidOutLine line{CodeAt(kEmphasisOn, pos)};
+  AddText(line, utf8, pos);
+  line.push_back(CodeAt(kEmphasisOff, pos));
+  return line;
+}
+
+// "  3. Heading text": the entry with key `key` that leads to the heading's line.
+LaidOutLine ContentsEntry(const MarkdownHeading& h, int top_level, int key) {
+  const MarkdownPos pos = h.text.empty() ? MarkdownPos{} : h.text[0].pos;
+  const size_t indent =
+      std::min(kContentsIndentMost, kContentsIndent * static_cast<size_t>(h.level - top_level));
+  LaidOutLine line(indent, GlyphAt(U' ', pos));
+  line.push_back(CodeAt(kEmphasisOn, pos));
+  line.push_back(GlyphAt(static_cast<char32_t>(U'0' + key), pos));
+  line.push_back({LinePiece::Kind::kTarget, 0, 0, h.label, pos});
+  line.push_back(GlyphAt(U'.', pos));
+  line.push_back(CodeAt(kEmphasisOff, pos));
+  line.push_back(GlyphAt(U' ', pos));
+  const size_t room = kLineColumns - indent - 3;
+  if (h.text.size() <= room) {
+    line.insert(line.end(), h.text.begin(), h.text.end());
+  } else {
+    line.insert(line.end(), h.text.begin(), h.text.begin() + static_cast<std::ptrdiff_t>(room - 3));
+    AddText(line, "...", h.text[room - 3].pos);
+  }
+  return line;
+}
+
+// The contents menu: pages of at most 9 entries, so that the keys 1 to 9 of the page
+// on screen lead to its headings; every page but the last one fills a screen page.
+std::vector<LaidOutLine> Contents(const std::vector<const MarkdownHeading*>& headings) {
+  std::vector<LaidOutLine> lines;
+  if (headings.empty()) return lines;
+  int top = headings[0]->level;
+  for (const MarkdownHeading* h : headings) top = std::min(top, h->level);
+  const size_t pages = (headings.size() + kContentsPerPage - 1) / kContentsPerPage;
+  for (size_t page = 0; page < pages; ++page) {
+    const size_t page_start = lines.size();
+    const size_t from = page * kContentsPerPage;
+    const size_t to = std::min(headings.size(), from + kContentsPerPage);
+    const MarkdownPos pos =
+        headings[from]->text.empty() ? MarkdownPos{} : headings[from]->text[0].pos;
+    lines.push_back(Emphasised(
+        pages == 1 ? "Contents"
+                   : "Contents (" + std::to_string(page + 1) + " of " + std::to_string(pages) + ")",
+        pos));
+    lines.emplace_back();
+    for (size_t k = from; k < to; ++k) {
+      lines.push_back(ContentsEntry(*headings[k], top, static_cast<int>(k - from + 1)));
+    }
+    lines.emplace_back();
+    if (page + 1 < pages) {
+      while (lines.size() - page_start < kContentsPageLines) lines.emplace_back();
+    }
+  }
+  return lines;
+}
+
+// A laid-out line as a line of source text with markup, and where each of its
+// characters came from.
+struct SourceLineOut {
+  std::string text;
+  std::vector<MarkdownPos> origins;  // one a character of `text`
+};
+
+const char* CodeMarkup(uint8_t code) {
+  switch (code) {
+    case kEmphasisOn:
+      return "{em}";
+    case kEmphasisOff:
+      return "{/em}";
+    case kItalicOn:
+      return "{it}";
+    case kItalicOff:
+      return "{/it}";
+    case kUnderlineOn:
+      return "{ul}";
+    default:
+      return "{/ul}";
+  }
+}
+
+SourceLineOut Serialize(const LaidOutLine& line) {
+  SourceLineOut out;
+  auto add = [&](std::string_view ascii, MarkdownPos pos) {
+    out.text += ascii;
+    out.origins.insert(out.origins.end(), ascii.size(), pos);
+  };
+  for (const LinePiece& p : line) {
+    switch (p.kind) {
+      case LinePiece::Kind::kGlyph:
+        if (p.ch == U'\\' || p.ch == U'{' || p.ch == U'}' || p.ch == U'*' || p.ch == U'_' ||
+            p.ch == U'~') {
+          add("\\", p.pos);
+        }
+        AppendUtf8(out.text, p.ch);
+        out.origins.push_back(p.pos);
+        break;
+      case LinePiece::Kind::kCode:
+        add(CodeMarkup(p.code), p.pos);
+        break;
+      case LinePiece::Kind::kTarget:
+        add("{>" + p.name + "}", p.pos);
+        break;
+      case LinePiece::Kind::kLabel:
+        add("{#" + p.name + "}", p.pos);
+        break;
+    }
+  }
+  return out;
+}
+
+bool IsBlankLine(const LaidOutLine& line) {
+  return line.empty();
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> MarkdownTitle(const MarkdownLayout& layout,
+                                         const MarkdownOptions& options) {
+  return options.title ? options.title : layout.title;
+}
+
+ConvertedText ConvertMarkdownPart(const MarkdownLayout& layout, size_t first, size_t end,
+                                  const std::optional<std::string>& title,
+                                  const std::vector<std::string>& closing,
+                                  const std::string& file_name, const MarkdownOptions& options) {
+  while (first < end && IsBlankLine(layout.lines[first])) ++first;
+  while (end > first && IsBlankLine(layout.lines[end - 1])) --end;
+  std::vector<const MarkdownHeading*> headings;
+  for (const MarkdownHeading& h : layout.headings) {
+    if (h.line >= first && h.line < end) headings.push_back(&h);
+  }
+  std::vector<LaidOutLine> lines = Contents(headings);
+  lines.insert(lines.end(), layout.lines.begin() + static_cast<std::ptrdiff_t>(first),
+               layout.lines.begin() + static_cast<std::ptrdiff_t>(end));
+  if (!closing.empty()) {
+    const MarkdownPos pos = end > first && !layout.lines[end - 1].empty()
+                                ? layout.lines[end - 1].back().pos
+                                : MarkdownPos{};
+    lines.emplace_back();
+    for (const std::string& text : closing) {
+      LaidOutLine line;
+      AddText(line, text, pos);
+      lines.push_back(std::move(line));
+    }
+  }
+
+  std::string source;
+  std::vector<std::vector<MarkdownPos>> origins;
+  MarkdownPos last{};
+  std::vector<MarkdownPos> fallback;  // for a message at an empty line: the last place before
+  for (const LaidOutLine& line : lines) {
+    SourceLineOut out = Serialize(line);
+    source += out.text;
+    source += '\n';
+    if (!out.origins.empty()) last = out.origins.back();
+    fallback.push_back(out.origins.empty() ? last : out.origins.back());
+    origins.push_back(std::move(out.origins));
+  }
+
+  SourceOptions source_options;
+  source_options.title = title;
+  source_options.output = options.output;
+  source_options.translit = options.translit;
+  ConvertedText converted = ConvertSource(source, file_name, source_options);
+
+  // The messages, moved to the places in the Markdown text they are about.
+  const bool title_from_heading = !options.title && layout.title && !layout.title_pos.empty();
+  for (Diagnostic& d : converted.diagnostics) {
+    if (d.file == kTitleFileName) {
+      if (!title_from_heading) continue;
+      const MarkdownPos pos =
+          layout.title_pos[std::min<size_t>(d.column - 1, layout.title_pos.size() - 1)];
+      d.file = file_name;
+      d.line = pos.line;
+      d.column = pos.column;
+      continue;
+    }
+    if (d.line == 0 || d.line > origins.size()) continue;
+    const std::vector<MarkdownPos>& line = origins[d.line - 1];
+    const MarkdownPos pos =
+        line.empty() ? fallback[d.line - 1] : line[std::min<size_t>(d.column - 1, line.size() - 1)];
+    d.line = pos.line;
+    d.column = pos.column;
+    if (!options.wrap && d.message.rfind("the line is ", 0) == 0) {
+      d.message += "; --wrap cuts a code line that is too wide";
+    }
+  }
+  if (options.output != TitleOutput::kNone && !title) {
+    converted.diagnostics.insert(
+        converted.diagnostics.begin(),
+        {file_name, 1, 1, Severity::kError,
+         "--output needs a title line, which holds the flag, and the text has no level-1 "
+         "heading to take it from: give --title"});
+  }
+  return converted;
+}
+
+ConvertedText ConvertMarkdown(std::string_view source, const std::string& file_name,
+                              const MarkdownOptions& options) {
+  const MarkdownLayout layout = LayOutMarkdown(source, file_name, options.wrap, options.translit);
+  ConvertedText converted = ConvertMarkdownPart(
+      layout, 0, layout.lines.size(), MarkdownTitle(layout, options), {}, file_name, options);
+  converted.form_feeds = layout.form_feeds;
+  converted.transliterated += layout.transliterated;
+  converted.diagnostics.insert(converted.diagnostics.begin(), layout.diagnostics.begin(),
+                               layout.diagnostics.end());
+  std::stable_sort(converted.diagnostics.begin(), converted.diagnostics.end(),
+                   [](const Diagnostic& a, const Diagnostic& b) {
+                     return a.line != b.line ? a.line < b.line : a.column < b.column;
+                   });
+  return converted;
+}
+
+bool HasMarkdownName(const std::string& file_name) {
+  std::string lower = file_name;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return EndsWith(lower, ".md") || EndsWith(lower, ".markdown");
+}
+
+std::optional<std::string> MarkdownNote(std::string_view source, const std::string& file_name) {
+  std::string why;
+  if (HasMarkdownName(file_name)) {
+    why = "its name ends in " + file_name.substr(file_name.rfind('.'));
+  } else {
+    size_t number = 0;
+    size_t start = 0;
+    while (start < source.size() && why.empty()) {
+      size_t end = source.find('\n', start);
+      if (end == std::string_view::npos) end = source.size();
+      std::string_view line = source.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      ++number;
+      start = end + 1;
+      const size_t hashes = line.find_first_not_of('#');
+      const bool heading = hashes >= 1 && hashes <= 6 && hashes < line.size() &&
+                           line[hashes] == ' ' && line.find_first_not_of(' ', hashes) != line.npos;
+      const size_t strong = line.find("**");
+      const bool bold = strong != line.npos && strong + 2 < line.size() &&
+                        line[strong + 2] != ' ' && line.find("**", strong + 3) != line.npos;
+      const bool fence = line.rfind("```", 0) == 0;
+      if (heading || bold || fence) {
+        std::string shown(line.substr(0, 40));
+        if (line.size() > 40) shown += "...";
+        why = "line " + std::to_string(number) + " reads \"" + shown + "\"";
+      }
+    }
+  }
+  if (why.empty()) return std::nullopt;
+  return file_name + " looks like Markdown (" + why +
+         "), which this packing does not read as such; give --markdown to pack it as "
+         "Markdown (with a contents menu), or --plain for text without markup";
+}
+
+}  // namespace selfdoc::pack

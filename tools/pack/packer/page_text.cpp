@@ -1,0 +1,165 @@
+#include "packer/page_text.h"
+
+#include <cstring>
+
+#include "document/document_block.h"
+#include "packer/cp437.h"
+
+namespace selfdoc::pack {
+namespace {
+
+constexpr size_t kDescriptionLength = 300;  // characters; previews show fewer
+constexpr size_t kNotFound = std::string::npos;
+
+// A document byte as the screen shows it, tabs as eight blanks.
+void AppendShown(std::string& out, uint8_t b) {
+  if (b == kTab) {
+    out.append(8, ' ');
+  } else {
+    AppendUtf8(out, b == 0 ? U' ' : GlyphOfByte(b));
+  }
+}
+
+// The line from `at` up to its line end, as shown: attribute codes and hidden numbers
+// take no room. Leaves `at` after the line end.
+std::string ShownLine(const std::vector<uint8_t>& text, size_t& at) {
+  std::string line;
+  while (at < text.size() && text[at] != kCarriageReturn) {
+    const uint8_t b = text[at++];
+    if (b == kHiddenMark) {
+      while (at < text.size() && IsDigit(text[at])) ++at;
+    } else if (!IsControlCode(b)) {
+      AppendShown(line, b);
+    }
+  }
+  if (at < text.size()) ++at;
+  return line;
+}
+
+// Blanks at either end dropped, runs of blanks inside made one.
+std::string Squeezed(const std::string& text, size_t most) {
+  std::string out;
+  size_t characters = 0;
+  bool blank = false;
+  for (unsigned char c : text) {
+    if (c == ' ') {
+      blank = !out.empty();
+      continue;
+    }
+    const bool starts_character = (c & 0xC0) != 0x80;
+    if (starts_character && characters == most) break;
+    if (blank && starts_character) {
+      out += ' ';
+      ++characters;
+      if (characters == most) break;
+    }
+    blank = false;
+    if (starts_character) ++characters;
+    out += static_cast<char>(c);
+  }
+  return out;
+}
+
+size_t FindText(const std::vector<uint8_t>& page, const char* text, size_t from, size_t limit) {
+  const size_t n = std::strlen(text);
+  for (size_t at = from; at + n <= limit; ++at) {
+    if (std::memcmp(page.data() + at, text, n) == 0) return at;
+  }
+  return kNotFound;
+}
+
+// Where `text` first stands outside comments before `limit`; kNotFound if nowhere.
+size_t FindOutsideComments(const std::vector<uint8_t>& page, const char* text, size_t limit) {
+  size_t at = 0;
+  for (;;) {
+    const size_t hit = FindText(page, text, at, limit);
+    const size_t comment = FindText(page, "<!--", at, limit);
+    if (hit == kNotFound || comment == kNotFound || hit < comment) return hit;
+    const size_t comment_end = FindText(page, "-->", comment + 4, limit);
+    if (comment_end == kNotFound) return kNotFound;
+    at = comment_end + 3;
+  }
+}
+
+// The first script element's start outside comments: the places lie before it.
+size_t FirstScript(const std::vector<uint8_t>& page) {
+  const size_t at = FindOutsideComments(page, "<script", page.size());
+  return at == kNotFound ? page.size() : at;
+}
+
+// `page` with what stands between `start` and `end` replaced by `content`, when it has
+// them in that order before `limit`.
+void Fill(std::vector<uint8_t>& page, const char* start, const char* end,
+          const std::string& content) {
+  const size_t limit = FirstScript(page);
+  const size_t begin = FindOutsideComments(page, start, limit);
+  if (begin == kNotFound) return;
+  const size_t inside = begin + std::strlen(start);
+  const size_t finish = FindText(page, end, inside, limit);
+  if (finish == kNotFound) return;
+  page.erase(page.begin() + static_cast<std::ptrdiff_t>(inside),
+             page.begin() + static_cast<std::ptrdiff_t>(finish));
+  page.insert(page.begin() + static_cast<std::ptrdiff_t>(inside), content.begin(), content.end());
+}
+
+}  // namespace
+
+std::string EscapeHtml(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+PageText DocumentPageText(const std::vector<uint8_t>& text) {
+  PageText page{kUntitledPage, "", ""};
+  size_t at = 0;
+  if (!text.empty() && IsTitleFlag(text[0])) {
+    // The title row shows the title line's bytes as they are, tabs as blanks.
+    std::string title;
+    for (at = 1; at < text.size() && text[at] != kCarriageReturn; ++at)
+      AppendShown(title, text[at]);
+    if (at < text.size()) ++at;
+    title = Squeezed(title, std::string::npos);
+    if (!title.empty()) page.title = title;
+  }
+  while (at < text.size()) {
+    const std::string line = ShownLine(text, at);
+    if (page.description.empty()) page.description = Squeezed(line, kDescriptionLength);
+    page.body += line;
+    page.body += '\n';
+  }
+  return page;
+}
+
+std::vector<uint8_t> PageWithDocumentText(const std::vector<uint8_t>& page,
+                                          const std::vector<uint8_t>& text) {
+  const PageText parts = DocumentPageText(text);
+  std::vector<uint8_t> result = page;
+  Fill(result, kTitleStart, kTitleEnd, EscapeHtml(parts.title));
+  Fill(result, kDescriptionStart, kDescriptionEnd, EscapeHtml(parts.description));
+  Fill(result, kNoScriptTextStart, kNoScriptTextEnd, EscapeHtml(parts.body));
+  return result;
+}
+
+}  // namespace selfdoc::pack
