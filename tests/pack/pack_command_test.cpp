@@ -371,6 +371,14 @@ TEST_F(PackCommand, HelpAndVersion) {
   const testing::ToolRun help = Pack({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("Usage: selfdoc-pack [OPTIONS] INPUT -o OUTPUT"), std::string::npos);
+  // Every line fits a terminal of 80 columns with the cursor after it.
+  const testing::ToolRun blockgen = testing::RunBlockgenTool({"--help"});
+  for (const std::string* text : {&help.out, &blockgen.out}) {
+    std::istringstream lines(*text);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(line.size(), 79u) << line;
+    }
+  }
   const testing::ToolRun version = Pack({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out.rfind("selfdoc-pack ", 0), 0u);

@@ -67,10 +67,11 @@ void PrintPackHelp(std::ostream& out) {
          "with --raw the document's bytes. INPUT - is standard input.\n"
          "\n"
          "  -o FILE              the reader to write (packing; - writes it to standard\n"
-         "                       output, which must not be a terminal), or the file to\n"
-         "                       write the document to (--extract; standard output\n"
-         "                       without -o)\n"
-         "  --reader PATH        the reader to copy (default: chosen by --target)\n"
+         "                       output, which must not be a terminal, and the summary\n"
+         "                       to standard error), or the file to write the document\n"
+         "                       to (--extract; standard output without -o)\n"
+         "  --reader PATH        the reader to copy (default: chosen by --target; not\n"
+         "                       with --target)\n"
          "  --target linux|dos|web\n"
          "                       copy the reader for Linux (selfdoc, the default), for\n"
          "                       DOS (dos/SELFDOC.EXE) or the web page reader, one HTML\n"
@@ -102,7 +103,8 @@ void PrintPackHelp(std::ostream& out) {
          "Without --title, a first line that begins with #, f or p stays a body line.\n"
          "Exit status: 0 done, 1 the document breaks a rule of the format (or INPUT is\n"
          "far larger than any document), 2 bad usage, a file that cannot be read or\n"
-         "written, or an unusable reader; with --preview, the reader's exit status.\n";
+         "written (standard output too), or an unusable reader; with --preview, the\n"
+         "reader's exit status.\n";
 }
 
 void PrintBlockgenHelp(std::ostream& out) {
