@@ -9,10 +9,9 @@
 
 int main(int argc, char** argv) {
   using namespace selfdoc::pack;
-  static StandardOutput standard_output;
+  StandardOutput standard_output(std::cout);
   // A file-size limit makes a write fail, which is told, instead of ending the tool.
   std::signal(SIGXFSZ, SIG_IGN);
-  std::cout.rdbuf(&standard_output);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const int code = RunBlockgen(args, std::cout, std::cerr);
   std::cout.flush();

@@ -25,11 +25,11 @@ std::string SelfPath(const char* argv0) {
 
 int main(int argc, char** argv) {
   using namespace selfdoc::pack;
-  static StandardOutput standard_output;
+  // Before the standard output takes cout's place: this would give cout a buffer anew.
+  std::ios::sync_with_stdio(false);
+  StandardOutput standard_output(std::cout);
   // A file-size limit makes a write fail, which is told, instead of ending the tool.
   std::signal(SIGXFSZ, SIG_IGN);
-  std::ios::sync_with_stdio(false);
-  std::cout.rdbuf(&standard_output);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const int code = RunPack(args, SelfPath(argv[0]), std::cout, std::cerr);
   std::cout.flush();

@@ -10,11 +10,16 @@
 
 namespace selfdoc::pack {
 
-StandardOutput::StandardOutput() {
+StandardOutput::StandardOutput(std::ostream& stream)
+    : stream_(stream), replaced_(stream.rdbuf(this)) {
   // A closed descriptor stays closed for this output even if something is opened onto
   // it later.
   closed_ = fcntl(STDOUT_FILENO, F_GETFD) == -1;
   setp(buffer_, buffer_ + sizeof buffer_);
+}
+
+StandardOutput::~StandardOutput() {
+  stream_.rdbuf(replaced_);
 }
 
 bool StandardOutput::Drain() {

@@ -11,9 +11,11 @@ namespace selfdoc::pack {
 
 class StandardOutput : public std::streambuf {
  public:
-  // Takes note of whether descriptor 1 is open at all; call it before anything else may
-  // open a file onto that descriptor.
-  StandardOutput();
+  // Takes the place of `stream`'s buffer (std::cout's) until it goes, and notes whether
+  // descriptor 1 is open at all: make it before anything else may open a file onto that
+  // descriptor, as a local of main, so that it outlasts every write.
+  explicit StandardOutput(std::ostream& stream);
+  ~StandardOutput() override;
   StandardOutput(const StandardOutput&) = delete;
   StandardOutput& operator=(const StandardOutput&) = delete;
 
@@ -34,6 +36,8 @@ class StandardOutput : public std::streambuf {
   bool Drain();
 
   char buffer_[8192];
+  std::ostream& stream_;
+  std::streambuf* replaced_;
   bool closed_ = false;
   int error_ = 0;
 };
