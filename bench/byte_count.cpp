@@ -31,7 +31,12 @@
 #include <string>
 #include <vector>
 
+#include "screen_floor.h"
+#include "terminal_screen.h"
+
 namespace {
+
+using namespace selfdoc;
 
 constexpr int kLines = 700;
 constexpr int kQuietMs = 400;  // no output for this long: the program waits for a key
@@ -125,8 +130,17 @@ Session Start(const std::vector<std::string>& argv, const std::string& directory
   return s;
 }
 
-// Reads until the program has been quiet for quiet_ms; returns the byte count.
+// Where what the program writes goes besides the count: the trace file of --keep, and
+// for the reader the terminal emulation that shows its screens.
 std::FILE* trace = nullptr;
+bench::TerminalScreen* emulation = nullptr;
+
+void Keep(const char* bytes, size_t count) {
+  if (trace != nullptr) std::fwrite(bytes, 1, count, trace);
+  if (emulation != nullptr) emulation->Feed(std::string_view(bytes, count));
+}
+
+// Reads until the program has been quiet for quiet_ms; returns the byte count.
 
 size_t Drain(const Session& s, int quiet_ms) {
   size_t total = 0;
@@ -138,7 +152,7 @@ size_t Drain(const Session& s, int quiet_ms) {
     if (r <= 0) return total;
     const ssize_t n = read(s.fd, buffer, sizeof buffer);
     if (n <= 0) return total;
-    if (trace != nullptr) std::fwrite(buffer, 1, static_cast<size_t>(n), trace);
+    Keep(buffer, static_cast<size_t>(n));
     total += static_cast<size_t>(n);
   }
 }
@@ -196,7 +210,7 @@ size_t Flood(const Session& s, const std::string& keys) {
     if (p.revents & POLLIN) {
       const ssize_t n = read(s.fd, buffer, sizeof buffer);
       if (n > 0) {
-        if (trace != nullptr) std::fwrite(buffer, 1, static_cast<size_t>(n), trace);
+        Keep(buffer, static_cast<size_t>(n));
         total += static_cast<size_t>(n);
       }
     }
@@ -228,9 +242,66 @@ constexpr int kRepeats = 10;
 constexpr int kFloodKeys = 600;
 constexpr int kStarts = 15;
 
-double MeanPress(const Session& s, const std::string& key) {
+// The floors of the reader's byte figures, worked out from the screens its own output
+// gave in the terminal emulation: for each key the cheapest stream from the screen before
+// it to the screen after it. The screens are kept during the run and the floors worked
+// out after it, so that the run's timing is the same with or without them.
+struct Floors {
+  const bench::ScreenFloor* floor = nullptr;
+  struct Pair {
+    bench::ScreenImage before, after;
+  };
+  std::vector<Pair> line_downs, line_ups, page_downs, floods;
+  bench::ScreenImage first;
+  // Worked out by WorkOut.
+  double first_screen = 0, line_down = 0, line_up = 0, page_down = 0, flood = 0;
+  std::string first_screen_bytes;  // the cheapest stream that shows the first screen
+  int missed = 0;  // streams that did not give the screen they were made for (a fault)
+  int changes = 0;
+
+  // The floor of one change, checked by playing the stream it found.
+  double Of(const bench::ScreenImage& before, const bench::ScreenImage& after,
+            const bench::TerminalState* start = nullptr, std::string* bytes = nullptr) {
+    const bench::ScreenFloor::Change change = floor->Cheapest(before, after, start);
+    if (!bench::Reaches(before, change, after)) ++missed;
+    ++changes;
+    if (bytes != nullptr) *bytes = change.bytes;
+    return static_cast<double>(change.bytes.size());
+  }
+  double MeanOf(const std::vector<Pair>& pairs) {
+    double sum = 0;
+    for (const Pair& p : pairs) sum += Of(p.before, p.after);
+    return pairs.empty() ? 0 : sum / static_cast<double>(pairs.size());
+  }
+
+  // The first screen on the terminal as it is at the start (blank, the cursor at the top
+  // left, the terminal's own colours), after the sequences that take the terminal over
+  // as the reader does (the alternate screen, keypad mode).
+  void WorkOut() {
+    const bench::Capabilities& caps = floor->capabilities();
+    const std::string setup = caps.smcup + caps.smkx;
+    bench::TerminalScreen blank;
+    blank.Feed(setup);
+    const bench::TerminalState start = blank.image().state;
+    std::string cells;
+    Of(blank.image(), first, &start, &cells);
+    first_screen_bytes = setup + cells;
+    first_screen = static_cast<double>(first_screen_bytes.size());
+    line_down = MeanOf(line_downs);
+    line_up = MeanOf(line_ups);
+    page_down = MeanOf(page_downs);
+    flood = MeanOf(floods);
+  }
+};
+
+double MeanPress(const Session& s, const std::string& key,
+                 std::vector<Floors::Pair>* screens = nullptr) {
   size_t sum = 0;
-  for (int i = 0; i < kRepeats; ++i) sum += Press(s, key);
+  for (int i = 0; i < kRepeats; ++i) {
+    const bench::ScreenImage before = screens ? emulation->image() : bench::ScreenImage{};
+    sum += Press(s, key);
+    if (screens) screens->push_back({before, emulation->image()});
+  }
   return static_cast<double>(sum) / kRepeats;
 }
 
@@ -274,23 +345,32 @@ void MeasureStarts(const std::vector<std::vector<std::string>>& programs,
   }
 }
 
+// One run of a program: its first screen, the presses, the flood. With `floors` its
+// output also goes through a terminal emulation, and the floors of its changes are
+// worked out.
 Counts Measure(const std::vector<std::string>& argv, const std::string& directory, const Keys& keys,
-               const std::string& trace_path) {
+               const std::string& trace_path, Floors* floors = nullptr) {
   Counts c;
   if (!trace_path.empty()) trace = std::fopen(trace_path.c_str(), "wb");
+  bench::TerminalScreen terminal;
+  if (floors) emulation = &terminal;
   const Session s = Start(argv, directory);
   c.first_screen = static_cast<double>(Drain(s, kStartQuietMs));
-  c.line_down = MeanPress(s, keys.down);
-  c.line_up = MeanPress(s, keys.up);
-  c.page_down = MeanPress(s, keys.page_down);
+  if (floors) floors->first = terminal.image();
+  c.line_down = MeanPress(s, keys.down, floors ? &floors->line_downs : nullptr);
+  c.line_up = MeanPress(s, keys.up, floors ? &floors->line_ups : nullptr);
+  c.page_down = MeanPress(s, keys.page_down, floors ? &floors->page_downs : nullptr);
   // The flood starts from the top of the document.
   Press(s, keys.quit == "q" ? "g" : "\033[1~");
+  const bench::ScreenImage before_flood = terminal.image();
   const double before = CpuMs(s.pid);
   c.flood = static_cast<double>(
       Flood(s, Repeated(keys.down, kFloodKeys) + Repeated(keys.up, kFloodKeys)));
   c.flood_cpu_ms = CpuMs(s.pid) - before;
+  if (floors) floors->floods.push_back({before_flood, terminal.image()});
   c.run_peak_kb = PeakKb(s.pid);
   Stop(s, keys.quit);
+  emulation = nullptr;
   if (trace != nullptr) std::fclose(trace);
   trace = nullptr;
   return c;
@@ -299,7 +379,7 @@ Counts Measure(const std::vector<std::string>& argv, const std::string& director
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string less = "less", selfdoc, pack, keep;
+  std::string less = "less", selfdoc, pack, keep, floor_program;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--less") {
@@ -310,16 +390,32 @@ int main(int argc, char** argv) {
       pack = argv[i + 1];
     } else if (a == "--keep") {
       keep = argv[i + 1];
+    } else if (a == "--floor") {
+      floor_program = argv[i + 1];
     } else {
       selfdoc.clear();
       break;
     }
   }
   if (selfdoc.empty() || pack.empty() || argc % 2 == 0) {
-    std::fprintf(stderr, "usage: %s --selfdoc PATH --pack PATH [--less PATH] [--keep DIR]\n",
+    std::fprintf(stderr,
+                 "usage: %s --selfdoc PATH --pack PATH [--floor PATH] [--less PATH] [--keep DIR]\n",
                  argv[0]);
     return 2;
   }
+  if (floor_program.empty()) {
+    // Built beside this program.
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string path = n > 0 ? std::string(self, static_cast<size_t>(n)) : "";
+    floor_program = path.substr(0, path.rfind('/') + 1) + "selfdoc-bench-floor";
+  }
+  bench::Capabilities caps;
+  if (!bench::Capabilities::FromTerminfo("xterm-256color", caps)) {
+    std::fprintf(stderr, "no terminfo description of xterm-256color\n");
+    return 1;
+  }
+  const bench::ScreenFloor floor(caps);
   // The terminal both programs see; less without the user's options and history.
   setenv("TERM", "xterm-256color", 1);
   setenv("LANG", "C.UTF-8", 1);
@@ -346,11 +442,19 @@ int main(int argc, char** argv) {
 
   auto trace = [&](const char* name) { return keep.empty() ? "" : dir + "/" + name; };
   // Both run in the document's directory; less names the file on its prompt line.
-  Counts s = Measure({reader}, dir, kSelfdocKeys, trace("selfdoc.out"));
+  Floors floors;
+  floors.floor = &floor;
+  Counts s = Measure({reader}, dir, kSelfdocKeys, trace("selfdoc.out"), &floors);
   Counts l = Measure({less, "document.txt"}, dir, kLessCursorKeys, trace("less.out"));
   Counts ll = Measure({less, "document.txt"}, dir, kLessLetterKeys, trace("less-letters.out"));
+  floors.WorkOut();
+  // The floor of the start: a program that only shows the reader's first screen.
+  const std::string first_screen = dir + "/first-screen-floor.out";
+  std::ofstream(first_screen, std::ios::binary) << floors.first_screen_bytes;
+  Counts f;
   // The start is the same whichever keys come later.
-  MeasureStarts({{reader}, {less, "document.txt"}}, dir, {&s, &l});
+  MeasureStarts({{reader}, {less, "document.txt"}, {floor_program, first_screen}}, dir,
+                {&s, &l, &f});
   ll.first_screen_cpu_ms = l.first_screen_cpu_ms;
   ll.first_screen_peak_kb = l.first_screen_peak_kb;
 
@@ -358,30 +462,47 @@ int main(int argc, char** argv) {
               kLines);
   std::printf(
       "(per-key values are means over %d presses; both programs get the cursor keys\n"
-      "as the terminal sends them; the last two columns give less its own one-letter\n"
-      "commands j, k, space and g instead; the flood is %d Down then %d Up, sent as\n"
-      "fast as the program reads them; CPU and memory at the first screen are the\n"
-      "medians of %d starts of each, taken in turn)\n\n",
+      "as the terminal sends them; the columns under less letters give less its own\n"
+      "one-letter commands j, k, space and g instead; the flood is %d Down then %d Up,\n"
+      "sent as fast as the program reads them; CPU and memory at the first screen are\n"
+      "the medians of %d starts of each, taken in turn; floor: the least the reader's\n"
+      "figure can be, and selfdoc's figure divided by it: the bytes are the cheapest\n"
+      "stream for the same screen change, CPU and memory those of a program that only\n"
+      "shows the same first screen and waits for a key; see bench/README.md)\n\n",
       kRepeats, kFloodKeys, kFloodKeys, kStarts);
-  std::printf("%-30s %10s %10s %7s %13s %7s\n", "", "selfdoc", "less", "ratio", "less letters",
-              "ratio");
-  auto row = [](const char* name, double a, double b, double c) {
-    std::printf("%-30s %10.2f %10.2f %7.3f %13.2f %7.3f\n", name, a, b, b > 0 ? a / b : 0.0, c,
-                c > 0 ? a / c : 0.0);
+  std::printf("%-30s %10s %10s %7s %13s %7s %10s %7s\n", "", "selfdoc", "less", "ratio",
+              "less letters", "ratio", "floor", "ratio");
+  auto row = [](const char* name, double a, double b, double c, double floor_value) {
+    char floor_text[32] = "-", floor_ratio[32] = "-";
+    if (floor_value >= 0) std::snprintf(floor_text, sizeof floor_text, "%.2f", floor_value);
+    if (floor_value > 0) std::snprintf(floor_ratio, sizeof floor_ratio, "%.3f", a / floor_value);
+    std::printf("%-30s %10.2f %10.2f %7.3f %13.2f %7.3f %10s %7s\n", name, a, b,
+                b > 0 ? a / b : 0.0, c, c > 0 ? a / c : 0.0, floor_text, floor_ratio);
   };
-  row("bytes: first full screen", s.first_screen, l.first_screen, ll.first_screen);
-  row("bytes: line down", s.line_down, l.line_down, ll.line_down);
-  row("bytes: line up", s.line_up, l.line_up, ll.line_up);
-  row("bytes: page down", s.page_down, l.page_down, ll.page_down);
-  row("bytes: flood", s.flood, l.flood, ll.flood);
+  constexpr double kNoFloor = -1;
+  row("bytes: first full screen", s.first_screen, l.first_screen, ll.first_screen,
+      floors.first_screen);
+  row("bytes: line down", s.line_down, l.line_down, ll.line_down, floors.line_down);
+  row("bytes: line up", s.line_up, l.line_up, ll.line_up, floors.line_up);
+  row("bytes: page down", s.page_down, l.page_down, ll.page_down, floors.page_down);
+  row("bytes: flood", s.flood, l.flood, ll.flood, floors.flood);
   row("CPU ms: to first full screen", s.first_screen_cpu_ms, l.first_screen_cpu_ms,
-      ll.first_screen_cpu_ms);
-  row("CPU ms: flood", s.flood_cpu_ms, l.flood_cpu_ms, ll.flood_cpu_ms);
+      ll.first_screen_cpu_ms, f.first_screen_cpu_ms);
+  row("CPU ms: flood", s.flood_cpu_ms, l.flood_cpu_ms, ll.flood_cpu_ms, kNoFloor);
   row("peak kB: at first full screen", s.first_screen_peak_kb, l.first_screen_peak_kb,
-      ll.first_screen_peak_kb);
-  row("peak kB: whole run", s.run_peak_kb, l.run_peak_kb, ll.run_peak_kb);
+      ll.first_screen_peak_kb, f.first_screen_peak_kb);
+  // Showing the first screen is all the floor program does: its peak is its whole run's.
+  row("peak kB: whole run", s.run_peak_kb, l.run_peak_kb, ll.run_peak_kb, f.first_screen_peak_kb);
+  if (floors.missed > 0) {
+    std::printf(
+        "\nwarning: %d of the %d floor streams did not give their screen in the\n"
+        "terminal emulation; their floors are not to be trusted\n",
+        floors.missed, floors.changes);
+  }
   if (keep.empty()) {
-    for (const char* name : {"/document.txt", "/reader", "/pack.log"}) unlink((dir + name).c_str());
+    for (const char* name : {"/document.txt", "/reader", "/pack.log", "/first-screen-floor.out"}) {
+      unlink((dir + name).c_str());
+    }
     rmdir(dir.c_str());
   }
   return 0;

@@ -1,8 +1,12 @@
 // The web page reader's size and start: packs a 30000-byte document with
 // selfdoc-pack --target web, and opens the page in headless Chromium again and again,
 // timing each open from the start of the navigation to the first full screen drawn.
+// Beside it the floor: the same page without the reader's module, its first screen's
+// cells (recorded from the reader in the same run) written into the page itself, timed
+// the same way, the two pages opened in turn.
 //
 // Usage: node bench/web_page.mjs --pack build/selfdoc-pack [--runs N] [--keep DIR]
+// (--keep DIR keeps the document, the page and the floor page in DIR)
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -59,28 +63,64 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-async function firstScreens(browser, file) {
-  const times = [];
-  for (let i = 0; i < runs; i++) {
-    const tab = await browser.newPage();
-    await tab.open("file://" + file);
-    await tab.settle();
-    times.push(await tab.evaluate("selfdocPage.firstScreenAt"));
-    await tab.close();
+// The page's first screen as the reader drew it: the cells of the screen element.
+async function recordFirstScreen(browser, file) {
+  const tab = await browser.newPage();
+  await tab.open("file://" + file);
+  await tab.settle();
+  const cells = await tab.evaluate("document.getElementById('screen').innerHTML");
+  await tab.close();
+  return cells;
+}
+
+// The floor page: the reader's page with its module and its script left out, the
+// recorded cells in the screen element, and a script that notes when they are there.
+function floorPage(html, cells) {
+  const module = /<script id="selfdoc-module"[^>]*>[\s\S]*?<\/script>\s*/;
+  const script = /<script>\s*"use strict";[\s\S]*?<\/script>/;
+  const screen = /(<div id="screen"[^>]*>)(<\/div>)/;
+  if (!module.test(html) || !script.test(html) || !screen.test(html)) {
+    throw new Error("web_page: the page does not have the parts the floor page is made from");
   }
-  return times;
+  const noted = "<script>\"use strict\";\n" +
+    "window.selfdocPage = { state: \"key\", firstScreenAt: performance.now(), " +
+    "keysWaiting: () => false };\n</script>";
+  return html.replace(module, "").replace(script, () => noted)
+    .replace(screen, (_, open, close) => open + cells + close);
+}
+
+async function openOnce(browser, file) {
+  const tab = await browser.newPage();
+  await tab.open("file://" + file);
+  await tab.settle();
+  const at = await tab.evaluate("selfdocPage.firstScreenAt");
+  await tab.close();
+  return at;
 }
 
 const browser = await Browser.start(chromium);
 try {
   const rows = [["document bytes", String(doc.bytes)], ["page bytes", String(pageBytes)]];
   if (fs.existsSync(manual)) rows.push(["page bytes, the manual", String(fs.statSync(manual).size)]);
-  const times = await firstScreens(browser, page);
+  const floorFile = path.join(dir, "first-screen-floor.html");
+  fs.writeFileSync(floorFile, floorPage(fs.readFileSync(page, "utf8"), await recordFirstScreen(browser, page)));
+  // In turn, so that a busy machine weighs on both alike.
+  const times = [], floorTimes = [];
+  for (let i = 0; i < runs; i++) {
+    times.push(await openOnce(browser, page));
+    floorTimes.push(await openOnce(browser, floorFile));
+  }
+  const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : "-");
   rows.push(["ms to first full screen: median", median(times).toFixed(1)]);
   rows.push(["ms to first full screen: slowest", Math.max(...times).toFixed(1)]);
   rows.push(["ms to first full screen: fastest", Math.min(...times).toFixed(1)]);
+  rows.push(["floor ms: median", median(floorTimes).toFixed(1)]);
+  rows.push(["floor ms: slowest", Math.max(...floorTimes).toFixed(1)]);
+  rows.push(["floor ms: fastest", Math.min(...floorTimes).toFixed(1)]);
+  rows.push(["ratio to the floor: medians", ratio(median(times), median(floorTimes))]);
   const width = Math.max(...rows.map(([name]) => name.length));
-  console.log(`The web page reader, ${runs} opens in headless Chromium (${chromium})`);
+  console.log(`The web page reader, ${runs} opens in headless Chromium (${chromium}); the floor:`);
+  console.log("the same page without the module, its first screen written into the page");
   for (const [name, value] of rows) console.log(name.padEnd(width + 2) + value.padStart(8));
 } finally {
   await browser.close();

@@ -7,7 +7,30 @@ namespace selfdoc {
 namespace {
 
 constexpr uint8_t kEsc = 27;
-constexpr uint8_t kCtrlNulScan = 3;  // Ctrl-2 gives character 0 with scan code 3
+constexpr uint8_t kCtrlNulScan = 3;     // Ctrl-2 gives character 0 with scan code 3
+constexpr uint16_t kAltSpace = 0x3920;  // the space bar's scan code and the space
+constexpr uint8_t kEnterScan = 0x1C;
+
+// Alt with a key whose byte is a control code: the extended code the PC gives for it.
+bool AltControlKey(uint8_t ch, PcKey& key) {
+  switch (ch) {
+    case 8:
+    case 127:
+      key = PcKey::Extended(0x0E);  // Backspace
+      return true;
+    case 9:
+      key = PcKey::Extended(0xA5);  // Tab
+      return true;
+    case 13:
+      key = PcKey::Extended(kEnterScan);
+      return true;
+    case kEsc:
+      key = PcKey::Extended(0x01);
+      return true;
+    default:
+      return false;
+  }
+}
 
 // PC codes of one key, plain and with Shift, Ctrl and Alt.
 struct ModifiedKey {
@@ -79,6 +102,7 @@ KeyDecoder::KeyDecoder() {
       {'H', kHomeKey},    {'F', kEndKey},    {'P', Function(1)}, {'Q', Function(2)},
       {'R', Function(3)}, {'S', Function(4)}};
   for (const auto& [letter, key] : letter_keys) {
+    alt_scans_[key.codes[0]] = key.codes[3];
     if (letter < 'P') add(std::string("\033[") + letter, key.codes[0]);
     add(std::string("\033O") + letter, key.codes[0]);
     for (const auto& [parameter, index] : modifiers) {
@@ -93,6 +117,7 @@ KeyDecoder::KeyDecoder() {
       {15, Function(5)}, {17, Function(6)},  {18, Function(7)},  {19, Function(8)},
       {20, Function(9)}, {21, Function(10)}, {23, Function(11)}, {24, Function(12)}};
   for (const auto& [number, key] : tilde_keys) {
+    alt_scans_[key.codes[0]] = key.codes[3];
     const std::string n = std::to_string(number);
     add("\033[" + n + "~", key.codes[0]);
     for (const auto& [parameter, index] : modifiers) {
@@ -131,25 +156,42 @@ KeyDecoder::Step KeyDecoder::DecodeOne(bool expired, std::vector<PcKey>& keys) {
   return Step::kDone;
 }
 
-KeyDecoder::Step KeyDecoder::DecodeEscape(bool expired, std::vector<PcKey>& keys) {
-  // The longest known sequence at the start; wait while a longer one may still come.
-  size_t best = 0;
-  bool longer_possible = false;
-  for (auto it = sequences_.lower_bound(pending_.substr(0, 1)); it != sequences_.end(); ++it) {
+KeyDecoder::Match KeyDecoder::LongestKnown(size_t from) const {
+  Match match;
+  const std::string_view rest = std::string_view(pending_).substr(from);
+  for (auto it = sequences_.lower_bound(std::string(rest.substr(0, 1))); it != sequences_.end();
+       ++it) {
     const std::string& s = it->first;
-    if (s[0] != pending_[0]) break;
-    const size_t common = std::min(s.size(), pending_.size());
-    if (s.compare(0, common, pending_, 0, common) != 0) continue;
-    if (s.size() <= pending_.size()) {
-      best = std::max(best, s.size());
+    if (s[0] != rest[0]) break;
+    const size_t common = std::min(s.size(), rest.size());
+    if (s.compare(0, common, rest.substr(0, common)) != 0) continue;
+    if (s.size() <= rest.size()) {
+      match.length = std::max(match.length, s.size());
     } else {
-      longer_possible = true;
+      match.longer_possible = true;
     }
   }
-  if (longer_possible && !expired) return Step::kNeedMore;
-  if (best > 0) {
-    keys.push_back(sequences_.at(pending_.substr(0, best)));
-    pending_.erase(0, best);
+  return match;
+}
+
+PcKey KeyDecoder::WithAlt(const PcKey& key, bool& has_alt) const {
+  has_alt = true;
+  if (key.word == PcKey::Char(13).word) return PcKey::Extended(kEnterScan);
+  if ((key.word & 0xFF) == 0) {
+    const auto it = alt_scans_.find(static_cast<uint8_t>(key.word >> 8));
+    if (it != alt_scans_.end()) return PcKey::Extended(it->second);
+  }
+  has_alt = false;
+  return key;
+}
+
+KeyDecoder::Step KeyDecoder::DecodeEscape(bool expired, std::vector<PcKey>& keys) {
+  // The longest known sequence at the start; wait while a longer one may still come.
+  const Match match = LongestKnown(0);
+  if (match.longer_possible && !expired) return Step::kNeedMore;
+  if (match.length > 0) {
+    keys.push_back(sequences_.at(pending_.substr(0, match.length)));
+    pending_.erase(0, match.length);
     return Step::kDone;
   }
   if (pending_.size() == 1) {
@@ -188,13 +230,38 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(bool expired, std::vector<PcKey>& keys
     }
   }
   // Esc right in front of a character: the terminal's way of sending Alt with it.
-  if (second >= 0x20 && second < 0x7F) {
+  if (second == ' ') {
+    keys.push_back({PcKey::Kind::kKey, kAltSpace});
+    pending_.erase(0, 2);
+    return Step::kDone;
+  }
+  if (second > 0x20 && second < 0x7F) {
     PcKey key;
     if (AltKey(second, key)) keys.push_back(key);
     pending_.erase(0, 2);
     return Step::kDone;
   }
-  // Esc followed by another control byte (Esc typed twice, say): Esc on its own.
+  // Esc in front of a key's own sequence: Alt with that key, where the PC has a code for it.
+  if (second == kEsc) {
+    if (pending_.size() == 2 && !expired) return Step::kNeedMore;
+    const Match sequence = LongestKnown(1);
+    if (sequence.longer_possible && !expired) return Step::kNeedMore;
+    if (sequence.length > 0) {
+      bool has_alt = false;
+      const PcKey key = WithAlt(sequences_.at(pending_.substr(1, sequence.length)), has_alt);
+      if (has_alt) keys.push_back(key);
+      pending_.erase(0, 1 + sequence.length);
+      return Step::kDone;
+    }
+  }
+  // Alt with Backspace, Tab, Enter or Esc; Esc before any other control byte is Esc on
+  // its own.
+  PcKey key;
+  if (AltControlKey(second, key)) {
+    keys.push_back(key);
+    pending_.erase(0, 2);
+    return Step::kDone;
+  }
   keys.push_back(PcKey::Char(kEsc));
   pending_.erase(0, 1);
   return Step::kDone;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace selfdoc {
@@ -57,12 +58,22 @@ class KeyDecoder {
 
  private:
   enum class Step { kNeedMore, kDone };
+  // The longest known sequence that pending_ holds from `from` on, and whether a longer
+  // one may still come.
+  struct Match {
+    size_t length = 0;
+    bool longer_possible = false;
+  };
+  Match LongestKnown(size_t from) const;
+  // The key with Alt held, as the PC gives it; `has_alt` false when the PC has no code.
+  PcKey WithAlt(const PcKey& key, bool& has_alt) const;
   // Decodes from the start of pending_; removes what it used.
   Step DecodeOne(bool expired, std::vector<PcKey>& keys);
   Step DecodeEscape(bool expired, std::vector<PcKey>& keys);
   Step DecodeUtf8(bool expired, std::vector<PcKey>& keys);
 
   std::map<std::string, PcKey> sequences_;
+  std::map<uint8_t, uint8_t> alt_scans_;  // a key's plain scan code to its code with Alt
   std::string pending_;
 };
 

@@ -154,6 +154,20 @@ void FailWrite(Viewer& v) {
   ReportFailure(v);
 }
 
+// Closes the stream of a run that ends without a cancel. The last buffered bytes of a
+// file go out on closing, and a printer command tells on ending whether it took the run:
+// a failure there is reported like a failed write, unless the user pressed Esc while
+// the command was awaited.
+void Finish(Viewer& v) {
+  v.Con.StreamClose(v.OutputStream);
+  if (v.Con.StreamResult() == 0) return;
+  if (EscWaiting(v)) {
+    ShowKeyHelp(v);
+  } else {
+    ReportFailure(v);
+  }
+}
+
 // The page break before the next byte: form feed, page count, the optional pause and the
 // next header on the printer; only the count in a file. Returns false when the user
 // stops at the pause.
@@ -163,7 +177,8 @@ bool BreakPage(Viewer& v, bool pause_each_page) {
   ++s.PageNumber;
   if (pause_each_page) {
     if (!AskYesNo(v, "Continue with next page")) {
-      v.Con.StreamCancel(v.OutputStream);
+      // The pages sent so far are the user's: the run ends as at the end of the text.
+      Finish(v);
       return false;
     }
     ShowPrintingBanner(v);
@@ -268,16 +283,7 @@ void PrintDocument(Viewer& v) {
       v.Con.StreamWriteLine(v.OutputStream);
     }
   }
-  v.Con.StreamClose(v.OutputStream);
-  // The last buffered bytes of a file go out on closing, and a printer command tells on
-  // ending whether it took the run: a failure there is reported like a failed write.
-  if (v.Con.StreamResult() != 0) {
-    if (EscWaiting(v)) {
-      ShowKeyHelp(v);
-    } else {
-      ReportFailure(v);
-    }
-  }
+  Finish(v);
 }
 
 }  // namespace selfdoc

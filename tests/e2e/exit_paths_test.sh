@@ -46,8 +46,26 @@ keys C-c
 wait_for '^rc=255$' "exit code 255 after Ctrl-C in the Find field"
 check_terminal_given_back
 
+# A write past the file-size limit is a failed write, not the end of the reader: the
+# export says so and the reader goes on.
+run_line "cd $(printf %q "$WORK_DIR")"
+run_line "clear; (ulimit -f 8; $(printf %q "$SELFDOC")); echo \"rc=\$?\""
+wait_for_manual
+keys p f
+wait_for_row 25 '^Send to file: OUTFILE'
+type_text big.txt
+keys Enter
+wait_for_row 25 '^Out of disk space' "Out of disk space for an export past the file-size limit"
+wait_for_row 25 'Esc to exit, L: +[0-9]+'
+[[ "$(flag alternate_on)" == 1 ]] || fail "the reader ended at the file-size limit"
+keys Escape
+wait_for '^rc=0$' "exit code 0 after the export past the file-size limit"
+check_terminal_given_back
+
 # Signals from outside, and crashes: the status a shell shows for them.
-signals=(TERM:143 HUP:129 INT:130 QUIT:131 ABRT:134 SEGV:139)
+# Every signal whose usual course ends the program, the rarer ones too.
+signals=(TERM:143 HUP:129 INT:130 QUIT:131 ABRT:134 SEGV:139 STKFLT:144 PWR:158 IO:157
+  RTMIN:162 RTMAX:$((128 + $(kill -l RTMAX))))
 for entry in "${signals[@]}"; do
   signal=${entry%%:*}
   status=${entry#*:}

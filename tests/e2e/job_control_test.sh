@@ -61,4 +61,31 @@ wait_for_flag alternate_on 0
 run_line 'echo "rc=$?"'
 wait_for '^rc=0$' "exit code 0 after Esc"
 check_terminal_given_back
+
+# Stopped from outside, by a signal that no program can catch: the shell takes the
+# terminal back without the reader knowing, so the reader retakes its modes and draws
+# the whole screen whenever it comes back to the foreground.
+run_line "clear; sh -c 'echo \$\$ > $WORK_DIR/pid; exec $(printf %q "$SELFDOC")'"
+wait_for_manual
+[[ -s "$WORK_DIR/pid" ]] || fail "no process number"
+stop_from_outside() {
+  kill -STOP "$(cat "$WORK_DIR/pid")"
+  wait_for '^\[1\]\+ +Stopped' "the shell to report the reader stopped from outside"
+}
+stop_from_outside
+run_line "clear; fg"
+check_reader_back
+# Continued in the background, it leaves the terminal to the shell until fg.
+stop_from_outside
+run_line "clear; bg"
+wait_for "' &\$" "the shell to report the job in the background"
+run_line "echo still-the-shell"
+wait_for '^still-the-shell$' "the shell to answer while the reader is in the background"
+run_line "clear; fg"
+check_reader_back
+keys Escape
+wait_for_flag alternate_on 0
+run_line 'echo "rc=$?"'
+wait_for '^rc=0$' "exit code 0 after Esc"
+check_terminal_given_back
 echo "PASS"

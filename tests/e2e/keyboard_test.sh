@@ -50,6 +50,23 @@ wait_for_row 25 'NOT FOUND'
 wait_for_line 55
 [[ "$(row 2)" == "Line 33" ]] || fail "the keys typed during the message were not all carried out"
 
+# Alt with Backspace, Enter, Tab and Esc comes as Esc in front of the key's byte: the
+# PC's extended codes, which neither the field nor the key loop takes. Alt with the space
+# bar is the space.
+keys f
+wait_for_flag cursor_flag 1
+type_text "ab"
+keys M-BSpace M-Enter M-Tab M-Escape M-Space
+type_text "c"
+wait_for_row 25 'ab c' "the field to go on after Alt with Backspace, Enter, Tab, Esc and space"
+[[ "$(flag cursor_flag)" == 1 ]] || fail "an Alt key left the field"
+keys Escape
+wait_for_flag cursor_flag 0
+before=$(shown_line)
+keys M-BSpace M-Enter M-Tab M-Escape M-Space
+wait_for_line $((before + 1))
+[[ "$(flag alternate_on)" == 1 ]] || fail "an Alt key ended the reader"
+
 keys Escape
 wait_for '^rc=0$'
 check_terminal_given_back

@@ -16,22 +16,6 @@ READER="$WORK_DIR/tabs-reader"
 mkfifo "$WORK_DIR/unread" "$WORK_DIR/stalled"
 run_line "cd $(printf %q "$WORK_DIR")"
 
-# Processes this test starts; each is ended by its number at the end.
-started=()
-end_started() {
-  local pid
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-  cleanup
-}
-trap end_started EXIT
-
-
-# A process that is alive and not a zombie.
-running() {
-  local state
-  state=$(sed -E 's/.*\) (.).*/\1/' "/proc/$1/stat" 2>/dev/null) || return 1
-  [[ -n "$state" && "$state" != Z ]]
-}
 
 export_to() {
   keys p f

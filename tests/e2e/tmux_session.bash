@@ -11,16 +11,27 @@ WAIT_SECONDS=${WAIT_SECONDS:-90}
 
 SOCKET=""
 WORK_DIR=""
+# Processes the test starts (beside the reader), by number: each is ended at the end.
+started=()
 
 # The test's own server, also when the tests run inside a tmux session.
 tm() { env -u TMUX tmux -L "$SOCKET" "$@"; }
 
 cleanup() {
+  local pid
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
   if [[ -n "$SOCKET" ]]; then
     tm kill-server 2>/dev/null || true
     rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCKET"
   fi
   if [[ -n "$WORK_DIR" ]]; then rm -rf "$WORK_DIR"; fi
+}
+
+# A process that is alive and not a zombie.
+running() {
+  local state
+  state=$(sed -E 's/.*\) (.).*/\1/' "/proc/$1/stat" 2>/dev/null) || return 1
+  [[ -n "$state" && "$state" != Z ]]
 }
 
 pane() { tm capture-pane -p -t main; }

@@ -14,6 +14,9 @@ PcKey Ext(uint8_t scan) {
 PcKey Ch(uint8_t ch) {
   return PcKey::Char(ch);
 }
+PcKey Key(uint16_t word) {
+  return {PcKey::Kind::kKey, word};
+}
 
 std::string Describe(const std::vector<PcKey>& keys) {
   std::string s;
@@ -89,7 +92,6 @@ TEST(KeyDecoder, TerminalKeysBecomeTheCodesOfThePcKeyboard) {
       {"letters and digits", {"aZ5"}, {Ch('a'), Ch('Z'), Ch('5')}},
       {"tilde", {"~"}, {Ch('~')}},
       {"a lone esc", {"\033"}, {Ch(27)}},
-      {"esc twice", {"\033\033"}, {Ch(27), Ch(27)}},
       {"a letter of the upper half in UTF-8", {"\xC3\xA9"}, {Ch(0x82)}},
       {"box drawing in UTF-8", {"\xE2\x95\x94"}, {Ch(0xC9)}},
       {"a character the PC does not have", {"\xE2\x82\xAC"}, {}},
@@ -101,6 +103,19 @@ TEST(KeyDecoder, TerminalKeysBecomeTheCodesOfThePcKeyboard) {
       {"alt with a letter", {"\033x"}, {Ext(45)}},
       {"alt with a digit", {"\0331"}, {Ext(120)}},
       {"alt with a sign: nothing", {"\033;"}, {}},
+      // Alt with a key whose byte is a control code: the PC's extended codes, which no
+      // command takes, never Esc and the byte.
+      {"alt with backspace as DEL", {"\033\177"}, {Ext(0x0E)}},
+      {"alt with backspace as BS", {"\033\b"}, {Ext(0x0E)}},
+      {"alt with enter", {"\033\r"}, {Ext(0x1C)}},
+      {"alt with tab", {"\033\t"}, {Ext(0xA5)}},
+      {"alt with esc", {"\033\033"}, {Ext(0x01)}},
+      {"alt with space is the space of the space bar", {"\033 "}, {Key(0x3920)}},
+      {"alt with a cursor key sent as esc and its sequence", {"\033\033[A"}, {Ext(152)}},
+      {"alt with f5 sent as esc and its sequence", {"\033\033[15~"}, {Ext(108)}},
+      {"alt with keypad enter sent as esc and its sequence", {"\033\033OM"}, {Ext(0x1C)}},
+      {"alt with a key the pc has no alt code for: nothing", {"\033\033[Z"}, {}},
+      {"alt with esc, then a letter", {"\033\033x"}, {Ext(0x01), Ch('x')}},
       {"an unknown control sequence gives nothing, not esc", {"\033[99;9Q"}, {}},
       {"an unknown keypad key gives nothing", {"\033Oz"}, {}},
       {"several keys in one read", {"\033OB\033OBq"}, {Ext(80), Ext(80), Ch('q')}},
@@ -117,6 +132,8 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsWaitForTheirEnd) {
       {"ctrl-pgdn in three reads", {"\033[6", ";5", "~"}, {Ext(118)}},
       {"UTF-8 in two reads", {"\xC3", "\xA9"}, {Ch(0x82)}},
       {"f5 arriving byte by byte", {"\033", "[", "1", "5", "~"}, {Ext(63)}},
+      {"alt with esc, then a sequence in the next read", {"\033\033", "[B"}, {Ext(160)}},
+      {"alt with enter in two reads", {"\033", "\r"}, {Ext(0x1C)}},
   };
   for (const KeyCase& c : cases) {
     EXPECT_EQ(Describe(Decode(c.chunks)), Describe(c.keys)) << c.name;

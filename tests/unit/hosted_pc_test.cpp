@@ -16,12 +16,13 @@ namespace selfdoc {
 namespace {
 
 // A terminal in memory with a scripted user: keys come in batches that arrive together,
-// the next batch once the program waits for a key; the clock moves only by the program's
-// pauses and by `ms_per_key` for each key read. Each update (a flush) is kept as the text
-// of its 25 rows.
+// the next batch once the program waits for a key; an empty batch is a resize to the next
+// of `sizes`. The clock moves only by the program's pauses and by `ms_per_key` for each
+// key read. Each update (a flush) is kept as the text of its 25 rows.
 class ScriptedTerminal : public TerminalDevice {
  public:
   std::deque<std::vector<PcKey>> batches;
+  std::deque<std::pair<int, int>> sizes;
   int ms_per_key = 0;
   std::vector<std::vector<std::string>> updates;
   std::vector<int> pauses;
@@ -39,6 +40,13 @@ class ScriptedTerminal : public TerminalDevice {
     if (arrived_.empty()) {
       if (timeout_ms == 0) return input;
       if (batches.empty()) throw KeysExhausted();
+      if (batches.front().empty()) {
+        batches.pop_front();
+        surface.Resize(sizes.front().first, sizes.front().second);
+        sizes.pop_front();
+        input.kind = Input::Kind::kRedraw;
+        return input;
+      }
       arrived_.assign(batches.front().begin(), batches.front().end());
       batches.pop_front();
     }
@@ -92,6 +100,15 @@ class ScriptedTerminal : public TerminalDevice {
 
 const PcKey kDown = PcKey::Extended(scan_code::kDown);
 
+// The terminal PC whose end the test sees instead of ending with it.
+class SeenEndHostedPc : public HostedPc {
+ public:
+  using HostedPc::HostedPc;
+
+ protected:
+  [[noreturn]] void EndProgram(uint8_t code) override { throw ProcessEnded{code}; }
+};
+
 struct HostedRun {
   explicit HostedRun(const std::string& text)
       : block(MakeBlock(text)), pc(Adapter::kVga, terminal) {}
@@ -101,9 +118,18 @@ struct HostedRun {
     } catch (const KeysExhausted&) {
     }
   }
+  // The reader's exit code; -1 when it waits for keys after the script.
+  int ExitCode() {
+    try {
+      Go();
+    } catch (const ProcessEnded& ended) {
+      return ended.code;
+    }
+    return -1;
+  }
   ScriptedTerminal terminal;
   std::unique_ptr<DocumentBlock> block;
-  HostedPc pc;
+  SeenEndHostedPc pc;
 };
 
 const std::string kDocument = "#A title\r" + NumberedLines(200);
@@ -171,6 +197,58 @@ TEST(HostedPc, KeysTypedWhileOutputWaitsOutnumberingTheKeyboardBufferAreAllKept)
   ::close(fds[1]);
   run.Go();
   EXPECT_EQ(run.terminal.updates.back()[1], "Line " + std::to_string(typed + 1));
+}
+
+// A printer that keeps the reader waiting a moment at each write, as a slow printer
+// command does, and fails the write when the user cancels meanwhile.
+class SlowPrinter : public MemoryPrinter {
+ public:
+  explicit SlowPrinter(HostedPc& pc) : pc_(pc) {}
+  uint16_t Write(const uint8_t* data, size_t count) override {
+    if (!pc_.AwaitOutput(-1)) return kErrorDeviceFault;
+    return MemoryPrinter::Write(data, count);
+  }
+
+ private:
+  HostedPc& pc_;
+};
+
+// Esc or Q at the request to enlarge the terminal ends the reader, but first ends the
+// print run as Esc would: cancelled while it sends, closed (what was sent is the
+// printer's) while it asks whether to go on after a page.
+TEST(HostedPc, LeavingFromTheRequestToEnlargeEndsAnOpenPrintRunFirst) {
+  const PcKey kEnter = PcKey::Char(13);
+  const std::string document = "pManual\r" + NumberedLines(30);
+  for (const PcKey leave : {PcKey::Char(27), PcKey::Char('q')}) {
+    SCOPED_TRACE(leave.word);
+    {  // at the pause after the first page (page length 13: one line of text)
+      HostedRun run(document);
+      MemoryPrinter printer;
+      run.pc.SetPrinter(&printer);
+      run.terminal.batches = {
+          {PcKey::Char('p'), PcKey::Char('1'), PcKey::Char('3'), kEnter, PcKey::Char('y')},
+          {},
+          {leave}};
+      run.terminal.sizes = {{60, 20}};
+      EXPECT_EQ(run.ExitCode(), 0);
+      EXPECT_EQ(printer.closes, 1);
+      EXPECT_EQ(printer.cancels, 0);
+      EXPECT_NE(printer.bytes.find("Line 1\r\n"), std::string::npos);
+      EXPECT_EQ(printer.bytes.find("Line 2\r\n"), std::string::npos);
+      run.pc.SetPrinter(nullptr);
+    }
+    {  // while it sends
+      HostedRun run(document);
+      SlowPrinter printer(run.pc);
+      run.pc.SetPrinter(&printer);
+      run.terminal.batches = {{PcKey::Char('p'), kEnter, PcKey::Char('n')}, {}, {leave}};
+      run.terminal.sizes = {{60, 20}};
+      EXPECT_EQ(run.ExitCode(), 0);
+      EXPECT_EQ(printer.cancels, 1);
+      EXPECT_EQ(printer.closes, 1);
+      run.pc.SetPrinter(nullptr);
+    }
+  }
 }
 
 }  // namespace

@@ -496,14 +496,26 @@ TEST(PrintRun, PausesAfterEachPageWhenAsked) {
     EXPECT_EQ(run.printer.bytes, first_page);
     DetachPrinter(run);
   }
-  {  // N stops the run and closes the printer
+  {  // N stops the run and closes the printer: what was sent is kept, not dropped
     ReaderRun run(Printable(body));
     PrintKeys(run.pc, "13", 'y');
     run.pc.Type("n");
     EXPECT_FALSE(run.Run());
     EXPECT_EQ(run.printer.bytes, first_page);
     EXPECT_EQ(run.printer.closes, 1);
+    EXPECT_EQ(run.printer.cancels, 0);
     EXPECT_EQ(run.Row(25), RestRow(Printable(body)));
+  }
+  {  // a printer that fails on that closing (a command that failed) is told, as at the end
+    ReaderRun run(Printable(body));
+    run.printer.close_error = kErrorDeviceFault;
+    PrintKeys(run.pc, "13", 'y');
+    run.pc.Type("n");
+    EXPECT_FALSE(run.Run());
+    EXPECT_EQ(run.printer.cancels, 0);
+    ASSERT_EQ(run.pc.Waits().size(), 1u);
+    EXPECT_EQ(run.pc.Waits()[0].bells, 1);
+    EXPECT_EQ(Row25(run.pc.Waits()[0]).substr(0, 14), "Printer error ");
   }
   {  // Y goes on; the banner is back while the next page goes out
     WatchingPrinter printer;
@@ -720,7 +732,9 @@ TEST_F(ExportTest, AsksAboutAnExistingFileThatCannotBeRead) {
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
   Write(Path("secret"), "keep");
   fs::permissions(Path("secret"), fs::perms::owner_write);
-  for (const std::string& name : {socket_path, Path("secret")}) {
+  // A symbolic link exists whatever it points to, also when that is missing.
+  fs::create_symlink(Path("missing"), Path("link"));
+  for (const std::string& name : {socket_path, Path("secret"), Path("link")}) {
     ReaderRun run(Exportable(kBody));
     ExportKeys(run.pc, name, "n");
     EXPECT_FALSE(run.Run());
@@ -729,6 +743,14 @@ TEST_F(ExportTest, AsksAboutAnExistingFileThatCannotBeRead) {
   }
   fs::permissions(Path("secret"), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadFile(Path("secret")), "keep");
+  EXPECT_TRUE(fs::is_symlink(Path("link")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Path("missing"))));
+  {
+    ReaderRun run(Exportable(kBody));
+    ExportKeys(run.pc, Path("link"));
+    EXPECT_FALSE(run.Run());
+    EXPECT_EQ(run.Row(25).substr(0, 40), "File already exists.  Overwrite ? (Y/N) ");
+  }
   ::close(fd);
 }
 

@@ -1,9 +1,12 @@
 // selfdoc-pack: makes a reader that carries a given document, and reads documents back
 // out of readers.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,6 +15,18 @@
 #include "packer/standard_output.h"
 
 namespace {
+
+// Descriptors 0 to 2 that are closed get /dev/null before anything is opened, so that no
+// file the program opens becomes its standard input, output or error. Each is opened the
+// other way round (standard input for writing, the others for reading): used, it still
+// fails as a closed one does.
+void TakeClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: this one, for those below it are open.
+    if (open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) != fd) std::exit(1);
+  }
+}
 
 // Where this program lies, so that the reader beside it can be found.
 std::string SelfPath(const char* argv0) {
@@ -25,6 +40,7 @@ std::string SelfPath(const char* argv0) {
 
 int main(int argc, char** argv) {
   using namespace selfdoc::pack;
+  TakeClosedStandardDescriptors();
   // Before the standard output takes cout's place: this would give cout a buffer anew.
   std::ios::sync_with_stdio(false);
   StandardOutput standard_output(std::cout);

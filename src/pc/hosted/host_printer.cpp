@@ -11,6 +11,9 @@
 
 #include <cerrno>
 
+#include "pc/hosted/process_group.h"
+#include "pc/hosted/terminal_guard.h"
+
 extern char** environ;
 
 namespace selfdoc {
@@ -19,7 +22,6 @@ namespace {
 
 constexpr const char* kShell = "/bin/sh";
 constexpr int kWaitStepMs = 50;
-constexpr int kStopGraceSteps = 20;  // a cancelled command has a second to end
 
 uint16_t OpenError(int error) {
   switch (error) {
@@ -110,12 +112,13 @@ uint16_t HostPrinter::Open() {
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  // The reader ignores SIGPIPE; the command gets the usual behaviour back.
+  // The reader ignores SIGPIPE and SIGXFSZ; the command gets the usual behaviour back.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   // A group of its own, so that a cancel ends the shell and whatever it started.
   posix_spawnattr_setpgroup(&attributes, 0);
@@ -138,6 +141,9 @@ uint16_t HostPrinter::Open() {
   unread_fd_ = pipe_fds[0];
   child_ = pid;
   child_ended_ = false;
+  // A reader that ends while the command runs, by a signal or its exit, ends it too.
+  TerminalGuard::Install();
+  TerminalGuard::SetCommandGroup(pid);
   return 0;
 }
 
@@ -150,23 +156,18 @@ bool HostPrinter::Wait(int fd) {
 
 bool HostPrinter::CommandEnded() {
   if (child_ <= 0 || child_ended_) return true;
-  pid_t waited;
-  do {
-    waited = ::waitpid(child_, &child_status_, WNOHANG);
-  } while (waited < 0 && errno == EINTR);
-  child_ended_ = waited == child_ || waited < 0;
-  if (waited < 0) child_status_ = -1;
+  if (LeaderEnded(child_, child_status_)) Reaped();
   return child_ended_;
 }
 
 void HostPrinter::StopCommand() {
-  ::kill(-child_, SIGTERM);
-  for (int step = 0; step < kStopGraceSteps && !CommandEnded(); ++step) {
-    ::poll(nullptr, 0, kWaitStepMs);
-  }
-  if (CommandEnded()) return;
-  ::kill(-child_, SIGKILL);
-  while (!CommandEnded()) ::poll(nullptr, 0, kWaitStepMs);
+  EndProcessGroup(child_, child_status_);
+  Reaped();
+}
+
+void HostPrinter::Reaped() {
+  child_ended_ = true;
+  TerminalGuard::SetCommandGroup(-1);
 }
 
 uint16_t HostPrinter::EndCommand() {

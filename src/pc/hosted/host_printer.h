@@ -55,6 +55,7 @@ class HostPrinter : public PrinterPort {
   // The command has ended (its status is kept); does not wait.
   bool CommandEnded();
   void StopCommand();
+  void Reaped();
   uint16_t EndCommand();
 
   Waiter waiter_;

@@ -13,6 +13,12 @@
 
 namespace selfdoc {
 
+namespace {
+
+constexpr uint16_t kEscKeyWord = 0x011B;  // the Esc key: scan code 1, character 27
+
+}  // namespace
+
 Adapter AdapterFromSetting(const char* value) {
   Adapter adapter = Adapter::kVga;
   if (value == nullptr || *value == '\0' || AdapterNamed(value, adapter)) return adapter;
@@ -77,9 +83,12 @@ bool HostedPc::Take(const TerminalDevice::Input& input) {
     return true;
   }
   // While the screen cannot be shown the reader stands still; Ctrl-C still ends it, and
-  // Esc and Q leave at once, whatever the reader was doing.
+  // Esc and Q leave, whatever the reader was doing.
   if (!presenter_.Fits()) {
-    if (LeavesAtOnce(input.key.word)) Exit(0);
+    if (LeavesAtOnce(input.key.word)) {
+      Leave();
+      return true;
+    }
     held_keys_.push_back(input.key.word);
     return false;
   }
@@ -88,8 +97,22 @@ bool HostedPc::Take(const TerminalDevice::Input& input) {
   return true;
 }
 
+void HostedPc::Leave() {
+  held_keys_.clear();
+  leaving_ = true;
+  EndWhenLeft(false);
+  PushKey(kEscKeyWord);
+}
+
+void HostedPc::EndWhenLeft(bool close_run) {
+  if (!leaving_) return;
+  if (close_run) CloseAllFiles();
+  if (!AnyFileOpen()) Exit(0);
+}
+
 void HostedPc::WaitForKey() {
   StartTerminal();
+  EndWhenLeft(true);
   ReleaseHeldKeys();
   PresentUnlessKeyWaiting();
   // The terminal read blocks; nothing runs until a key or a resize arrives.
@@ -99,6 +122,7 @@ void HostedPc::WaitForKey() {
 
 void HostedPc::PollKeys() {
   StartTerminal();
+  EndWhenLeft(false);
   PresentUnlessKeyWaiting();
 }
 
@@ -127,11 +151,16 @@ bool Writable(int fd) {
 
 bool HostedPc::AwaitOutput(int fd) {
   StartTerminal();
+  // Leaving, the run that is still open is cancelled: its output is waited for no more.
+  // (The closing of a run at a question waits as any closing does: its file is no
+  // longer open then.)
+  if (leaving_ && AnyFileOpen()) return false;
   Present();
   // A step at a time, back to the writer as soon as the output takes bytes (or fails).
   do {
     const TerminalDevice::Input input = terminal_.Read(kOutputWaitStepMs);
-    if (Take(input) && Cancels(input)) return false;
+    const bool was_leaving = leaving_;
+    if (Take(input) && (Cancels(input) || leaving_ != was_leaving)) return false;
   } while (fd >= 0 && !Writable(fd));
   return true;
 }

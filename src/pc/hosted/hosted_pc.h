@@ -67,6 +67,14 @@ class HostedPc : public PosixPc {
   void ReleaseHeldKeys();
   // Esc and Q, the keys that leave while the terminal is too small to show the screen.
   static bool LeavesAtOnce(uint16_t key_word);
+  // Leaves on one of those keys: at once, or once a print run or export still open has
+  // ended as Esc ends it, so that nothing it wrote is lost. The Esc goes to the program,
+  // which cancels a run that sends; a program that then waits for a key with a run
+  // open asks whether to go on after a page, and the run is closed there.
+  void Leave();
+  // Ends the program when it is leaving and no run is open any more; `close_run` closes
+  // a run still open first.
+  void EndWhenLeft(bool close_run);
   // The text the program wrote before the terminal was taken over (the refusal of a bad
   // colour number), written on the user's screen.
   void EchoEarlyText();
@@ -78,6 +86,7 @@ class HostedPc : public PosixPc {
   // keyboard buffer is full: none is lost, and they reach the buffer in order.
   std::deque<uint16_t> held_keys_;
   bool started_ = false;
+  bool leaving_ = false;
   std::string refusal_note_;
 };
 

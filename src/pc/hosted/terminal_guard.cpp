@@ -4,19 +4,40 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
+
+#include "pc/hosted/process_group.h"
 
 namespace selfdoc {
 
 namespace {
 
-// The signals whose usual course ends the process.
-constexpr int kOutsideSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGALRM,
-                                   SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
+// The signals a fault of the program itself raises; they are never held back.
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// The signals not taken here: those nobody can catch, and those whose usual course is
+// anything but the end of the process (SIGTSTP, SIGCONT and SIGWINCH have handlers of
+// their own).
+constexpr int kOtherSignals[] = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU,
+                                 SIGCONT, SIGCHLD, SIGURG,  SIGWINCH};
 
 constexpr size_t kSequenceCapacity = 512;
 constexpr int kMaxSignal = 65;
+
+bool IsOneOf(int signal, const int* list, size_t count) {
+  return std::find(list, list + count, signal) != list + count;
+}
+
+bool IsFaultSignal(int signal) {
+  return IsOneOf(signal, kFaultSignals, std::size(kFaultSignals));
+}
+
+// A signal from outside whose usual course ends the process, the real-time ones too.
+bool IsOutsideEndingSignal(int signal) {
+  return signal > 0 && signal < kMaxSignal && signal <= SIGRTMAX && !IsFaultSignal(signal) &&
+         !IsOneOf(signal, kOtherSignals, std::size(kOtherSignals));
+}
 
 struct Sequence {
   char bytes[kSequenceCapacity] = {};
@@ -40,6 +61,8 @@ struct GuardState {
   Sequence restore, start;
   struct sigaction previous[kMaxSignal] = {};
   bool installed = false;
+  // The leader of a command's process group that runs for the program, or 0.
+  volatile sig_atomic_t command_group = 0;
 };
 
 GuardState guard;
@@ -59,7 +82,7 @@ void GiveBack() {
   ::tcsetattr(guard.fd, TCSADRAIN, &guard.saved);
 }
 
-bool IsFault(int signal) {
+bool IsHardwareFault(int signal) {
   return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
 }
 
@@ -79,19 +102,30 @@ bool TakeBackIfForeground() {
   return true;
 }
 
+// A command that runs for the program does not outlive it: it is ended as a cancel ends
+// it.
+void EndCommand() {
+  const pid_t leader = guard.command_group;
+  guard.command_group = 0;
+  if (leader <= 0) return;
+  int status = 0;
+  EndProcessGroup(leader, status);
+}
+
 void OnEndingSignal(int signal, siginfo_t* info, void*) {
   const int saved_errno = errno;
   if (guard.armed) {
     guard.armed = 0;
     if (!guard.given_back) GiveBack();
   }
+  EndCommand();
   // The signal's usual course: whatever handled it before us (the default action, or a
   // checker's report).
   if (signal > 0 && signal < kMaxSignal) ::sigaction(signal, &guard.previous[signal], nullptr);
   errno = saved_errno;
   // A real fault happens again when the instruction is retried, now with the earlier
   // handling; any other signal is raised anew.
-  if (IsFault(signal) && info != nullptr && info->si_code > 0) return;
+  if (IsHardwareFault(signal) && info != nullptr && info->si_code > 0) return;
   ::raise(signal);
 }
 
@@ -113,9 +147,12 @@ void OnStop(int, siginfo_t*, void*) {
 }
 
 // Every continue, also the one that brings a program from the background to the
-// foreground without a stop in between.
+// foreground without a stop in between. A stop that could not be caught (SIGSTOP) gave
+// the terminal to the shell all the same, which may have set its own modes and drawn on
+// the screen: the terminal counts as given back, to be taken again with all it needs.
 void OnContinue(int) {
   const int saved_errno = errno;
+  if (guard.armed) guard.given_back = 1;
   TakeBackIfForeground();
   errno = saved_errno;
 }
@@ -128,7 +165,9 @@ void OnResize(int) {
 
 void HeldSignals(sigset_t& set) {
   sigemptyset(&set);
-  for (int s : kOutsideSignals) sigaddset(&set, s);
+  for (int s = 1; s < kMaxSignal; ++s) {
+    if (IsOutsideEndingSignal(s)) sigaddset(&set, s);
+  }
   sigaddset(&set, SIGTSTP);
   sigaddset(&set, SIGCONT);
   sigaddset(&set, SIGWINCH);
@@ -139,6 +178,7 @@ void HeldSignals(sigset_t& set) {
 void TerminalGuard::Install() {
   if (guard.installed) return;
   guard.installed = true;
+  std::atexit(EndCommand);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_sigaction = OnEndingSignal;
@@ -152,8 +192,9 @@ void TerminalGuard::Install() {
     guard.previous[signal] = previous;
     ::sigaction(signal, &with, nullptr);
   };
-  for (int s : kOutsideSignals) install(s, action);
-  for (int s : kFaultSignals) install(s, action);
+  for (int s = 1; s < kMaxSignal; ++s) {
+    if (IsOutsideEndingSignal(s) || IsFaultSignal(s)) install(s, action);
+  }
 
   struct sigaction stop;
   std::memset(&stop, 0, sizeof stop);
@@ -202,6 +243,10 @@ void TerminalGuard::Disarm() {
   guard.armed = 0;
   guard.given_back = 0;
   guard.wake_fd = -1;
+}
+
+void TerminalGuard::SetCommandGroup(pid_t leader) {
+  guard.command_group = leader > 0 ? leader : 0;
 }
 
 bool TerminalGuard::GivenBack() {

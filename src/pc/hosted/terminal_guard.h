@@ -5,10 +5,13 @@
 // the conventional status. A stop (SIGTSTP) gives the terminal back too and takes it
 // again on continuing in the foreground (in the background it stays the shell's until
 // the program is brought back); a resize or a taking back is told through a wake-up pipe.
+// A command that runs for the program in a process group of its own (a printer command)
+// is ended on every way out, by a signal or by the exit, as a cancel ends it.
 // Everything the handlers need is prepared beforehand; they call only async-signal-safe functions.
 #pragma once
 
 #include <signal.h>
+#include <sys/types.h>
 #include <termios.h>
 
 #include <string>
@@ -27,6 +30,9 @@ class TerminalGuard {
   static void UpdateRestore(const std::string& restore);
   // The terminal was given back; a signal only takes its usual course.
   static void Disarm();
+  // The leader of the command's process group that runs now, or -1 once it has ended
+  // (been reaped). Needs Install.
+  static void SetCommandGroup(pid_t leader);
   // The program was stopped and has not had the terminal back since: it must neither
   // write to it nor read from it. Ask with the signals held back (QuietOutput).
   static bool GivenBack();

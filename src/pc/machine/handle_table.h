@@ -39,6 +39,12 @@ class HandleTable {
   void Remove(FileHandle handle) {
     if (Find(handle) != nullptr) used_[handle - kFirst] = false;
   }
+  bool Empty() const {
+    for (bool used : used_) {
+      if (used) return false;
+    }
+    return true;
+  }
 
  private:
   bool used_[kSlots] = {};

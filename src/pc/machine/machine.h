@@ -65,6 +65,8 @@ class Machine : public Pc, private VideoAdapter::Events {
   void InstallMouseDriver();
   // Closes every file and the printer still open, as DOS does when a program ends.
   void CloseAllFiles();
+  // A file or the printer is open.
+  bool AnyFileOpen() const { return !files_.Empty(); }
 
   // The keyboard buffer: scan code in the high byte, character in the low. PushKey is
   // false when the buffer is full and the key is lost.

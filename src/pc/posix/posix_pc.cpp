@@ -104,8 +104,9 @@ uint16_t PosixPc::Create(const String& name, HostFile& file) {
 }
 
 bool PosixPc::Exists(const String& name) {
+  // A symbolic link exists whatever it points to, also when that is missing.
   struct stat info;
-  return ::stat(HostName(name).c_str(), &info) == 0;
+  return ::lstat(HostName(name).c_str(), &info) == 0;
 }
 
 uint16_t PosixPc::WriteStandardOutput(const uint8_t* bytes, uint16_t count) {

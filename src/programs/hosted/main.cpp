@@ -18,12 +18,23 @@
 
 namespace {
 
+// Descriptors 0 to 2 that are closed get /dev/null before anything is opened, so that no
+// file the program opens becomes its standard input, output or error. Each is opened the
+// other way round (standard input for writing, the others for reading): used, it still
+// fails as a closed one does.
+void TakeClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: this one, for those below it are open.
+    if (::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) != fd) std::exit(1);
+  }
+}
+
 // Writes the text on standard output and closes it; exit status 0, or 1 with a message
-// when any of it could not be written. `closed`: standard output was closed at the start.
-int Answer(const std::string& text, const std::string& program, bool closed) {
-  int error = closed ? EBADF : 0;
-  if (error == 0 && (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-                     std::fflush(stdout) != 0)) {
+// when any of it could not be written (a standard output that was closed fails as one).
+int Answer(const std::string& text, const std::string& program) {
+  int error = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     error = errno;
   }
   if (error == 0 && std::fclose(stdout) != 0) error = errno;
@@ -43,20 +54,21 @@ std::string ProgramName(const char* path) {
 
 int main(int argc, char** argv) {
   using namespace selfdoc;
-  // Before anything may open a file onto the descriptor.
-  const bool output_closed = fcntl(STDOUT_FILENO, F_GETFD) == -1;
+  TakeClosedStandardDescriptors();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   switch (InfoRequestOf(args)) {
     case InfoRequest::kHelp:
       return Answer(HelpText(ProgramName(argv[0]), kBuiltInDocument, kBuiltInDocumentDigest),
-                    ProgramName(argv[0]), output_closed);
+                    ProgramName(argv[0]));
     case InfoRequest::kVersion:
-      return Answer(VersionText(ProgramName(argv[0])), ProgramName(argv[0]), output_closed);
+      return Answer(VersionText(ProgramName(argv[0])), ProgramName(argv[0]));
     case InfoRequest::kNone:
       break;
   }
-  // A printer command that goes away must not end the reader: its writes just fail.
+  // A printer command that goes away, or a file that reaches the size limit, must not
+  // end the reader: its writes just fail.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   Terminal terminal;
   HostedPc pc(AdapterFromSetting(std::getenv("SELFDOC_ADAPTER")), terminal);
   HostPrinter printer(std::getenv("SELFDOC_PRINTER"));
