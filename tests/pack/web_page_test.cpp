@@ -131,6 +131,14 @@ TEST_F(WebPageReader, PackingWritesTheTitleDescriptionAndTextIntoThePage) {
   EXPECT_NE(extract.out.find("Sand & sea"), std::string::npos) << extract.out;
 }
 
+TEST_F(WebPageReader, OtherIdsThatBeginAsTheModulesDoAreNoSecondMark) {
+  dir.Write("notes.html", "<div id=\"selfdoc-module-notes\">x</div><p id=selfdoc-modules>" +
+                              page);
+  const testing::ToolRun extract = Pack({"--extract", dir.Path("notes.html")});
+  EXPECT_EQ(extract.code, 0) << extract.err;
+  EXPECT_EQ(extract.out, "Hello\n");
+}
+
 TEST_F(WebPageReader, UnusablePagesAreRefused) {
   struct Case {
     std::string page;

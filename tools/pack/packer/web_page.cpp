@@ -45,8 +45,15 @@ bool IsBlank(uint8_t c) {
 // Whether the id at `at` is the value of an id attribute: id, =, the value, blanks and a
 // quote allowed between them as HTML allows.
 bool IsIdValue(const std::vector<uint8_t>& page, size_t at) {
+  // The value ends with the id: at its quote, or unquoted at a blank or the tag's end.
+  const uint8_t quote = at > 0 && (page[at - 1] == '"' || page[at - 1] == '\'') ? page[at - 1] : 0;
+  const size_t end = at + sizeof kModuleId - 1;
+  const uint8_t after = end < page.size() ? page[end] : 0;
+  if (quote != 0 ? after != quote : !(IsBlank(after) || after == '>' || after == '/')) {
+    return false;
+  }
   size_t i = at;
-  if (i > 0 && (page[i - 1] == '"' || page[i - 1] == '\'')) --i;
+  if (quote != 0) --i;
   while (i > 0 && IsBlank(page[i - 1])) --i;
   if (i == 0 || page[--i] != '=') return false;
   while (i > 0 && IsBlank(page[i - 1])) --i;
