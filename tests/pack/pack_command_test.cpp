@@ -172,7 +172,7 @@ TEST_F(PackCommand, MissingDefaultReaderSaysHowToNameOne) {
   EXPECT_EQ(run.err, "selfdoc-pack: cannot read the reader " + elsewhere.Path("selfdoc") +
                          ", the default one beside selfdoc-pack: No such file or directory; "
                          "name the reader to copy with --reader PATH, or choose one with --target "
-                         "(linux, dos, web)\n");
+                         "(linux, dos, web, windows)\n");
 }
 
 TEST_F(PackCommand, InputLargerThanAnyDocumentIsRefusedUnread) {

@@ -20,8 +20,13 @@ class PackTarget : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directory(dir.Path("dos"));
+    std::filesystem::create_directory(dir.Path("windows"));
     dir.Write("selfdoc", FakeReader("#Linux reader\r"), 0755);
     dir.Write("dos/SELFDOC.EXE", "MZ" + FakeReader("#DOS reader\r"), 0644);
+    // A Windows program: the MZ header's word at 3Ch leads to the PE signature.
+    std::string windows = "MZ" + std::string(0x3A, '\0') + std::string("\x40\0\0\0", 4);
+    windows += std::string("PE\0\0", 4) + FakeReader("#Windows reader\r");
+    dir.Write("windows/selfdoc.exe", windows, 0755);
     input = dir.Write("doc.txt", "Hello\n");
     self = dir.Path("selfdoc-pack");
   }
@@ -42,6 +47,7 @@ TEST_F(PackTarget, ChoosesTheReaderBesideThePacker) {
       {{"--target", "linux"}, "selfdoc"},
       {{"--target", "dos"}, "dos/SELFDOC.EXE"},
       {{"--target=dos"}, "dos/SELFDOC.EXE"},
+      {{"--target", "windows"}, "windows/selfdoc.exe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reader);
@@ -92,18 +98,32 @@ TEST_F(PackTarget, ADosReaderUnderANameThatDosCannotRunIsWarnedAbout) {
       EXPECT_EQ(run.err, "");
     }
   }
-  // A Linux reader may have any name.
+  // A Linux or Windows reader may have any name.
   const testing::ToolRun linux = Pack({input, "-o", dir.Path("GUIDE-TO-THE-ISLAND.EXE")});
   EXPECT_EQ(linux.err, "");
+  const testing::ToolRun windows =
+      Pack({input, "-o", dir.Path("Guide to the island.exe"), "--target", "windows"});
+  EXPECT_EQ(windows.err, "");
 }
 
-TEST_F(PackTarget, ExtractAndCheckWorkOnADosReader) {
-  ASSERT_EQ(Pack({input, "-o", dir.Path("HELLO.EXE"), "--target", "dos"}).code, 0);
-  const testing::ToolRun extract = Pack({"--extract", dir.Path("HELLO.EXE")});
-  ASSERT_EQ(extract.code, 0) << extract.err;
-  EXPECT_EQ(extract.out, "Hello\n");
-  const testing::ToolRun check = Pack({"--check", "--target", "dos", input});
-  EXPECT_EQ(check.code, 0) << check.err;
+TEST_F(PackTarget, ExtractAndCheckWorkOnDosAndWindowsReaders) {
+  for (const std::string target : {"dos", "windows"}) {
+    SCOPED_TRACE(target);
+    const std::string reader = dir.Path("hello-" + target + ".exe");
+    ASSERT_EQ(Pack({input, "-o", reader, "--target", target}).code, 0);
+    const testing::ToolRun extract = Pack({"--extract", reader});
+    ASSERT_EQ(extract.code, 0) << extract.err;
+    EXPECT_EQ(extract.out, "Hello\n");
+    const testing::ToolRun check = Pack({"--check", "--target", target, input});
+    EXPECT_EQ(check.code, 0) << check.err;
+  }
+}
+
+TEST_F(PackTarget, PreviewRefusesTheWindowsReader) {
+  const testing::ToolRun run = Pack({"--preview", "--target", "windows", input});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.err.find("a reader for --target windows does not run here"), std::string::npos)
+      << run.err;
 }
 
 TEST_F(PackTarget, BadTargetsAreRefused) {
@@ -113,7 +133,7 @@ TEST_F(PackTarget, BadTargetsAreRefused) {
   };
   const Case cases[] = {
       {{"--target", "mac", "doc.txt", "-o", "out"},
-       "unknown --target mac; choose one of linux, dos, web"},
+       "unknown --target mac; choose one of linux, dos, web, windows"},
       {{"--target", "dos", "--reader", "selfdoc", "doc.txt", "-o", "out"},
        "--reader and --target both choose the reader"},
       {{"--extract", "selfdoc", "--target", "dos"}, "--reader and --target are not needed"},

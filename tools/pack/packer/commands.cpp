@@ -39,8 +39,10 @@ struct Target {
   const char* name;
   const char* reader;
 };
-constexpr Target kTargets[] = {
-    {"linux", "selfdoc"}, {"dos", "dos/SELFDOC.EXE"}, {"web", "web/selfdoc.html"}};
+constexpr Target kTargets[] = {{"linux", "selfdoc"},
+                               {"dos", "dos/SELFDOC.EXE"},
+                               {"web", "web/selfdoc.html"},
+                               {"windows", "windows/selfdoc.exe"}};
 
 std::string TargetNames() {
   std::string names;
@@ -72,11 +74,12 @@ void PrintPackHelp(std::ostream& out) {
          "                       to (--extract; standard output without -o)\n"
          "  --reader PATH        the reader to copy (default: chosen by --target; not\n"
          "                       with --target)\n"
-         "  --target linux|dos|web\n"
+         "  --target linux|dos|web|windows\n"
          "                       copy the reader for Linux (selfdoc, the default), for\n"
-         "                       DOS (dos/SELFDOC.EXE) or the web page reader, one HTML\n"
-         "                       file for any browser (web/selfdoc.html), found beside\n"
-         "                       selfdoc-pack\n"
+         "                       DOS (dos/SELFDOC.EXE), the web page reader, one HTML\n"
+         "                       file for any browser (web/selfdoc.html), or the reader\n"
+         "                       for the Windows console (windows/selfdoc.exe), found\n"
+         "                       beside selfdoc-pack\n"
       << TextOptionsHelp()
       << "  --split              a text larger than one reader holds (30000 bytes, 6999\n"
          "                       lines) becomes several readers, OUTPUT-1, OUTPUT-2, ...,\n"
@@ -418,10 +421,18 @@ ReaderCopy ReaderWith(const ConvertedText& converted, const PackArgs& p,
   return copy;
 }
 
-// A DOS reader is started by its name, which DOS keeps short.
+// A DOS reader is started by its name, which DOS keeps short; a Windows reader, an MZ
+// file too, is told by the PE signature that the word at 3Ch of its header leads to.
 void WarnOfDosName(const std::vector<uint8_t>& exe, const std::string& output, std::ostream& err) {
-  const bool dos_program = exe.size() >= 2 && exe[0] == 'M' && exe[1] == 'Z';
-  const std::optional<std::string> name = dos_program ? DosProgramNameFor(output) : std::nullopt;
+  constexpr size_t kNewHeaderOffset = 0x3C;
+  const bool mz = exe.size() >= 2 && exe[0] == 'M' && exe[1] == 'Z';
+  size_t pe = 0;
+  for (size_t k = 0; k < 4 && kNewHeaderOffset + k < exe.size(); ++k) {
+    pe |= static_cast<size_t>(exe[kNewHeaderOffset + k]) << (8 * k);
+  }
+  const bool windows = pe > 0 && exe.size() >= 4 && pe <= exe.size() - 4 && exe[pe] == 'P' &&
+                       exe[pe + 1] == 'E' && exe[pe + 2] == 0 && exe[pe + 3] == 0;
+  const std::optional<std::string> name = mz && !windows ? DosProgramNameFor(output) : std::nullopt;
   if (!name) return;
   const size_t slash = output.rfind('/');
   err << kPackName

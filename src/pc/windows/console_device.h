@@ -1,0 +1,86 @@
+// The Windows console the reader runs on: its keyboard, as BIOS key words, and its
+// screen buffer, as the presenter's surface (virtual terminal sequences where the console
+// takes them, character cells where it does not). It works on the console itself
+// (CONIN$ and CONOUT$), so standard input and output stay free for the program, and
+// makes a console when the program has none. Whatever it changes (the modes, the code
+// pages, the cursor, the title, what the window shows) is given back on every way out:
+// at Close, at exit, when the console's window is closed, and on a crash.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/surface.h"
+#include "pc/windows/cell_screen.h"
+#include "pc/windows/console_keys.h"
+#include "pc/windows/vt_screen.h"
+
+namespace selfdoc::windows_console {
+
+class ConsoleDevice : private TextConsole {
+ public:
+  ConsoleDevice();
+  ~ConsoleDevice();
+  ConsoleDevice(const ConsoleDevice&) = delete;
+  ConsoleDevice& operator=(const ConsoleDevice&) = delete;
+
+  // Takes the console over, showing `title` in its title bar. `cells` chooses character
+  // cells even where the console takes virtual terminal sequences. On failure returns
+  // false and tells why.
+  bool Open(const std::u16string& title, bool cells, std::string& error);
+  // Gives the console back as it was found. Does nothing when not open.
+  void Close();
+  bool IsOpen() const { return open_; }
+  bool UsesSequences() const { return vt_ != nullptr; }
+  Surface& Screen();
+
+  // Input: waits up to timeout_ms (-1: as long as it takes; 0: not at all).
+  struct Input {
+    enum class Kind { kNone, kKey, kRedraw };  // kRedraw: the window changed size
+    Kind kind = Kind::kNone;
+    BiosKey key;
+  };
+  Input Read(int timeout_ms);
+  void Bell();
+  // Milliseconds on a clock that only goes forward.
+  static int64_t Milliseconds();
+  // Waits; keys typed meanwhile stay queued for the next Read.
+  void Pause(int ms);
+
+  // Ctrl-C or Ctrl-Break as the console's signal (from any thread).
+  void Interrupt();
+
+ private:
+  // TextConsole.
+  int Columns() const override { return columns_; }
+  int Rows() const override { return rows_; }
+  void WriteText(const std::u16string& text) override;
+
+  struct Saved;
+  // Reads the window's place and size; true when it changed.
+  bool UpdateWindow();
+  // Makes the window of a console of the reader's own at least 80 x 25.
+  void EnlargeOwnWindow();
+  // One input event, if any waits; returns true when it gave something.
+  bool TakeEvent(Input& input);
+  void GiveBack();
+
+  void* input_ = nullptr;
+  void* output_ = nullptr;
+  void* wake_ = nullptr;
+  bool open_ = false;
+  std::atomic<bool> given_back_{false};
+  std::atomic<bool> break_pending_{false};
+  std::unique_ptr<Saved> saved_;
+  std::unique_ptr<VtScreen> vt_;
+  std::unique_ptr<CellScreen> cells_;
+  int left_ = 0, top_ = 0, columns_ = 0, rows_ = 0;
+  int64_t last_poll_ms_ = 0, last_size_check_ms_ = 0;
+  BiosKey repeated_;
+  int repeats_left_ = 0;
+};
+
+}  // namespace selfdoc::windows_console

@@ -1,0 +1,101 @@
+// The emulated PC as the Windows console program runs it: the keyboard and the screen are
+// the console's, through the shared presenter; files are Win32 files and the DOS devices;
+// LPT1 is the printer setting's target; the exit gives the console back.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/presenter.h"
+#include "pc/machine/host.h"
+#include "pc/machine/machine.h"
+#include "pc/windows/console_device.h"
+#include "pc/windows/printer_target.h"
+#include "pc/windows/win32_files.h"
+#include "pc/windows/win32_printer.h"
+
+namespace selfdoc {
+
+// The PC's megabyte, zero pages of the system made real as the program touches them.
+class PcMemory {
+ public:
+  PcMemory();
+  ~PcMemory();
+  PcMemory(const PcMemory&) = delete;
+  PcMemory& operator=(const PcMemory&) = delete;
+  uint8_t* Bytes() const { return bytes_; }
+
+ private:
+  uint8_t* bytes_;
+};
+
+class WindowsPc final : private PcMemory, protected Host, public Machine {
+ public:
+  struct Settings {
+    Adapter adapter = Adapter::kVga;
+    windows_console::PrinterTarget printer;
+    bool cells = false;    // character cells even where the console takes sequences
+    std::u16string title;  // for the console's title bar
+  };
+  explicit WindowsPc(const Settings& settings);
+  ~WindowsPc();
+
+  // The command tail from the program's arguments, in code page 437, joined by blanks.
+  void SetArguments(const std::vector<std::u16string>& args);
+
+  // While keys keep coming without a wait, the screen is still brought up to date this
+  // often.
+  static constexpr int kBusyUpdateMs = 50;
+  // How long one wait for output lasts.
+  static constexpr int kOutputWaitStepMs = 50;
+
+ protected:
+  // Host. The console is brought up to date when the program really waits: for a key that
+  // has not come, at a key poll that finds none, and at every timed wait.
+  void WaitForKey() override;
+  void PollKeys() override;
+  void Sleep(uint16_t ms) override;
+  void Bell() override;
+  void ScreenScrolled(const ScrollEvent& event) override;
+  uint16_t Open(const String& name, HostFile& file) override;
+  uint16_t Create(const String& name, HostFile& file) override;
+  bool Exists(const String& name) override;
+  uint16_t Write(HostFile file, const uint8_t* bytes, uint16_t count, uint16_t& written) override;
+  uint16_t Close(HostFile file) override;
+  bool IsDevice(HostFile file) override;
+  // Standard output that is the console is the PC's console: the text appears on the
+  // emulated screen, and no byte of it reaches the console raw.
+  uint16_t WriteStandardOutput(const uint8_t* bytes, uint16_t count) override;
+  [[noreturn]] void EndProgram(uint8_t code) override;
+
+ private:
+  using Input = windows_console::ConsoleDevice::Input;
+  // Takes the console over at the first wait; ends the program when there is none.
+  void StartConsole();
+  void Present();
+  bool KeyWaiting();
+  void PresentUnlessKeyWaiting();
+  // Handles one input; returns true when a key reached the keyboard buffer.
+  bool Take(const Input& input);
+  void ReleaseHeldKeys();
+  // The screen stays up to date and the keys are read while output waits; false when
+  // Esc or Ctrl-C cancels meanwhile (the key stays in the keyboard buffer).
+  bool AwaitOutput();
+  // The text the program wrote before the console was taken over (the refusal of a bad
+  // colour number), written on the console.
+  void EchoEarlyText();
+
+  Settings settings_;
+  windows_console::ConsoleDevice console_;
+  std::unique_ptr<Presenter> presenter_;  // from the console's taking over
+  windows_console::Win32Files files_;
+  windows_console::Win32Printer printer_;
+  std::deque<uint16_t> held_keys_;  // typed while the window is too small for the screen
+  int64_t last_present_ms_ = 0;
+  bool started_ = false;
+};
+
+}  // namespace selfdoc

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Export and printing in the Windows reader under Wine, against the terminal reader: the
+# same screens on the way, and the same bytes in the file. The DOS devices are devices,
+# never files of their names.
+source "$(dirname "$0")/wine_session.bash"
+start_pair export
+terminal_dir=$WORK_DIR/terminal
+windows_dir=$WORK_DIR/windows
+
+# Ends a reader once its output is done: Q leaves the reader, and while the text still
+# goes out it is dropped, so Q is pressed until the reader has ended.
+leave_when_done() {
+  local target=$1
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  until text_of "$target" | grep -q '^rc=0$'; do
+    ((SECONDS < deadline)) || fail_pair "$target does not end after its output"
+    keys_to "$target" q
+    sleep 0.5
+  done
+}
+
+# Exports the manual to NAME in both readers: P, F, the name, Enter, and Y to the
+# Overwrite question when ANSWER is y; then both end.
+export_both() {
+  local name=$1 answer=${2:-}
+  start_readers "" ""
+  press_both "the destination question" p
+  wait_for_row_both 25 'Send to "P"rinter or "F"ile'
+  press_both "the file name field" f
+  wait_for_row_both 25 '^Send to file: OUTFILE'
+  type_and_compare "the name typed" "$name"
+  press_both "Enter on the name" Enter
+  if [[ -n "$answer" ]]; then
+    wait_for_row_both 25 'File already exists\.  Overwrite \? \(Y/N\)'
+    press_both "the answer to Overwrite" "$answer"
+  fi
+  leave_when_done main
+  leave_when_done win
+  cmp "$terminal_dir/$name" "$windows_dir/$name" ||
+    fail_pair "the Windows reader's $name differs from the terminal reader's"
+}
+
+export_both out.txt
+[[ $(stat -c %s "$windows_dir/out.txt") -gt 10000 ]] || fail_pair "the export is too short"
+# Again: the file exists, and after Y it is written anew, not appended to.
+export_both out.txt y
+
+# The empty name is standard output: redirected to a file, the text goes there while the
+# reader stays on the console.
+start_readers "" "> stdout.txt"
+press_both "the destination question" p
+press_both "the file name field" f
+wait_for_row_both 25 '^Send to file: OUTFILE'
+press_both "the name emptied" BSpace BSpace BSpace BSpace BSpace BSpace BSpace
+press_both "Enter on the empty name" Enter
+wait_for_row_both 25 'File already exists\.  Overwrite \? \(Y/N\)'
+press_both "the answer to Overwrite" y
+leave_when_done main
+leave_when_done win
+cmp "$terminal_dir/stdout.txt" "$windows_dir/stdout.txt" ||
+  fail_pair "what the Windows reader wrote to standard output differs from the terminal reader's"
+cmp "$terminal_dir/stdout.txt" "$terminal_dir/out.txt" ||
+  fail_pair "standard output did not get the export"
+
+# The DOS devices, in the Windows reader alone: each exists (the Overwrite question), and
+# none becomes a file. CON shows the text on the screen, as on a PC.
+for device in NUL nul.txt CON; do
+  clear_pane win
+  type_to win "wine $(printf %q "$SELFDOC_EXE"); echo \"rc=\$?\""
+  keys_to win Enter
+  wait_for_row_in win 25 'L: +[0-9]+ *$'
+  keys_to win p
+  wait_for_row_in win 25 'Send to "P"rinter or "F"ile'
+  keys_to win f
+  wait_for_row_in win 25 '^Send to file: OUTFILE'
+  type_to win "$device"
+  keys_to win Enter
+  wait_for_row_in win 25 'File already exists\.  Overwrite \? \(Y/N\)'
+  keys_to win y
+  if [[ $device == CON ]]; then
+    wait_for_in win 'one line down' "the manual's text written on the screen"
+  fi
+  leave_when_done win
+  if compgen -G "$windows_dir/[Nn][Uu][Ll]*" >/dev/null || compgen -G "$windows_dir/[Cc][Oo][Nn]*" >/dev/null; then
+    fail_pair "the export to $device made a file: $(ls "$windows_dir")"
+  fi
+done
+
+# Printing into a file that SELFDOC_PRINTER names: the same page length question and
+# the same bytes.
+# Each reader runs in a folder of its own: the same relative name is two files.
+start_readers "SELFDOC_PRINTER=printout.prn" ""
+press_both "the destination question" p
+press_both "the page length field" p
+wait_for_row_both 25 '^Printing page length:'
+press_both "the pause question" Enter
+wait_for_row_both 25 'Pause after each page \? \(Y/N\)'
+press_both "printing" n
+leave_when_done main
+leave_when_done win
+cmp "$terminal_dir/printout.prn" "$windows_dir/printout.prn" ||
+  fail_pair "the Windows reader's print run differs from the terminal reader's"
+
+# A printer command: the print run on its standard input, through a pipe. A command that
+# fails is a printer error in both.
+: "${COPY_INPUT_EXE:?COPY_INPUT_EXE must name the printer command of the tests}"
+copy_input=$(winepath -w "$COPY_INPUT_EXE" 2>/dev/null)
+start_readers "SELFDOC_PRINTER='|cat > piped.prn'" "" \
+  "SELFDOC_PRINTER=$(printf %q "|\"$copy_input\" piped.prn")"
+press_both "the destination question" p
+press_both "the page length field" p
+press_both "the pause question" Enter
+press_both "printing to a command" n
+leave_when_done main
+leave_when_done win
+cmp "$terminal_dir/piped.prn" "$windows_dir/piped.prn" ||
+  fail_pair "what the Windows reader's printer command read differs from the terminal reader's"
+
+start_readers "SELFDOC_PRINTER='|exit 3'" ""
+press_both "the destination question" p
+press_both "the page length field" p
+press_both "the pause question" Enter
+press_both "printing to a failing command" n
+wait_for_row_both 25 'Printer error'
+same_screens "the printer error"
+leave_when_done main
+leave_when_done win
+
+# A printer file in a folder that is not there: both say that the printer is not ready.
+start_readers "SELFDOC_PRINTER=$(printf %q "no such folder/printout")" ""
+press_both "the destination question" p
+press_both "the printer that is not ready" p
+wait_for_row_both 25 'PRINTER NOT READY'
+same_screens "PRINTER NOT READY"
+wait_for_row_both 25 'L: +[0-9]+ *$'
+keys_both Escape
+wait_for_exit_both 0
+echo "PASS"

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The Windows reader under Wine shows what the terminal reader shows: the first page, each
+# movement, the help box, another colour scheme and adapter; Esc ends both with 0.
+source "$(dirname "$0")/wine_session.bash"
+start_pair reading
+pack_numbered_pair 100
+
+echo "NOTE: Home and End reach Wine's console as CSI H and CSI F, not as tmux sends them"
+echo "NOTE: not driven under Wine: the redraw after a resize (Wine reports no new size)"
+start_readers "" ""
+wait_for_row_both 2 '^Line 1 *$'
+same_screens "the first page"
+# Each movement, then the line number it leaves on row 25. Home and End go to Wine's
+# console as CSI H and CSI F (see wine_session.bash).
+moves=(
+  "Down|24" "Space|25" "Up|24" "PgDn|46" "PgUp|24" "End|100" "Down|100" "Up|99" "Home|23"
+  "C-NPage|100" "C-PPage|23" "S-F3|100" "Home|23" "Up|23" "F1|23" "x|23"
+)
+for move in "${moves[@]}"; do
+  key=${move%%|*}
+  line=${move#*|}
+  keys_both "$key"
+  wait_for_row_both 25 "L: +$line *\$"
+  same_screens "after $key"
+done
+keys_both Escape
+wait_for_exit_both 0
+[[ "$(tm display -p -t win '#{cursor_flag}')" == 1 ]] || fail_pair "the cursor is not shown again"
+
+# The manual (the reader as built) in colour scheme 3, and on a monochrome adapter.
+TERMINAL_READER=$SELFDOC WINDOWS_READER=$SELFDOC_EXE start_readers "" "3"
+same_screens "the manual in colour scheme 3"
+keys_both PgDn
+wait_for_row_both 3 '1. The screen and the keys'
+same_screens "a page down in colour scheme 3"
+keys_both q
+wait_for_exit_both 0
+
+TERMINAL_READER=$SELFDOC WINDOWS_READER=$SELFDOC_EXE start_readers "SELFDOC_ADAPTER=mda" ""
+WITHOUT_BOLD=1 same_screens "the manual on a monochrome adapter"
+keys_both 7
+wait_for_row_both 2 '7. Settings'
+WITHOUT_BOLD=1 same_screens "the settings on a monochrome adapter"
+keys_both Escape
+wait_for_exit_both 0
+echo "PASS"
