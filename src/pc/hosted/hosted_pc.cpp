@@ -13,12 +13,6 @@
 
 namespace selfdoc {
 
-namespace {
-
-constexpr uint16_t kEscKeyWord = 0x011B;  // the Esc key: scan code 1, character 27
-
-}  // namespace
-
 Adapter AdapterFromSetting(const char* value) {
   Adapter adapter = Adapter::kVga;
   if (value == nullptr || *value == '\0' || AdapterNamed(value, adapter)) return adapter;
@@ -30,139 +24,55 @@ Adapter AdapterFromSetting(const char* value) {
 }
 
 HostedPc::HostedPc(Adapter adapter, TerminalDevice& terminal)
-    : PosixPc(adapter), terminal_(terminal), presenter_(terminal) {}
+    : PosixPc(adapter), terminal_(terminal), keys_(terminal), loop_(keys_, *this) {}
 
 HostedPc::~HostedPc() = default;
 
+ScreenLoop::Device::Input HostedPc::Keys::Read(int timeout_ms) {
+  const TerminalDevice::Input input = terminal_.Read(timeout_ms);
+  switch (input.kind) {
+    case TerminalDevice::Input::Kind::kNone:
+      return {};
+    case TerminalDevice::Input::Kind::kRedraw:
+      return {Input::Kind::kRedraw};
+    case TerminalDevice::Input::Kind::kKey:
+      break;
+  }
+  if (input.key.kind == PcKey::Kind::kBreak) return {Input::Kind::kBreak};
+  return {Input::Kind::kKey, input.key.word};
+}
+
 void HostedPc::StartTerminal() {
-  if (started_) return;
+  if (loop_.Started()) return;
   std::string error;
   if (!terminal_.Open(error)) {
     std::fprintf(stderr, "selfdoc: %s\n", error.c_str());
     std::exit(1);
   }
-  started_ = true;
-  presenter_.Resized();
-}
-
-void HostedPc::Present() {
-  presenter_.Present(ScreenStateOf(Video()));
-  last_present_ms_ = terminal_.Milliseconds();
-}
-
-bool HostedPc::KeyWaiting() {
-  ReleaseHeldKeys();
-  if (!HasKey()) Take(terminal_.Read(0));
-  return HasKey();
-}
-
-void HostedPc::PresentUnlessKeyWaiting() {
-  if (KeyWaiting() && terminal_.Milliseconds() - last_present_ms_ < kBusyUpdateMs) return;
-  Present();
-}
-
-void HostedPc::ReleaseHeldKeys() {
-  if (!presenter_.Fits()) return;
-  while (!held_keys_.empty() && PushKey(held_keys_.front())) held_keys_.pop_front();
-}
-
-bool HostedPc::Take(const TerminalDevice::Input& input) {
-  switch (input.kind) {
-    case TerminalDevice::Input::Kind::kNone:
-      return false;
-    case TerminalDevice::Input::Kind::kRedraw:
-      presenter_.Resized();
-      Present();
-      ReleaseHeldKeys();
-      return HasKey();
-    case TerminalDevice::Input::Kind::kKey:
-      break;
-  }
-  if (input.key.kind == PcKey::Kind::kBreak) {
-    PushBreak();
-    return true;
-  }
-  // While the screen cannot be shown the reader stands still; Ctrl-C still ends it, and
-  // Esc and Q leave, whatever the reader was doing.
-  if (!presenter_.Fits()) {
-    if (LeavesAtOnce(input.key.word)) {
-      Leave();
-      return true;
-    }
-    held_keys_.push_back(input.key.word);
-    return false;
-  }
-  held_keys_.push_back(input.key.word);
-  ReleaseHeldKeys();
-  return true;
-}
-
-void HostedPc::Leave() {
-  held_keys_.clear();
-  leaving_ = true;
-  EndWhenLeft(false);
-  PushKey(kEscKeyWord);
-}
-
-void HostedPc::EndWhenLeft(bool close_run) {
-  if (!leaving_) return;
-  if (close_run) CloseAllFiles();
-  if (!AnyFileOpen()) Exit(0);
+  loop_.Start(terminal_);
 }
 
 void HostedPc::WaitForKey() {
   StartTerminal();
-  EndWhenLeft(true);
-  ReleaseHeldKeys();
-  PresentUnlessKeyWaiting();
-  // The terminal read blocks; nothing runs until a key or a resize arrives.
-  while (!HasKey() && !Take(terminal_.Read(-1))) {
-  }
+  loop_.WaitForKey();
 }
 
 void HostedPc::PollKeys() {
   StartTerminal();
-  EndWhenLeft(false);
-  PresentUnlessKeyWaiting();
+  loop_.PollKeys();
 }
 
 void HostedPc::Sleep(uint16_t ms) {
   StartTerminal();
-  Present();
-  terminal_.Pause(ms);
+  loop_.Sleep(ms);
 }
-
-namespace {
-
-constexpr uint8_t kEscapeCharacter = 27;
-
-// Esc or Ctrl-C, which cancel a print run or an export.
-bool Cancels(const TerminalDevice::Input& input) {
-  return input.kind == TerminalDevice::Input::Kind::kKey &&
-         (input.key.kind == PcKey::Kind::kBreak || (input.key.word & 0xFF) == kEscapeCharacter);
-}
-
-bool Writable(int fd) {
-  pollfd out{fd, POLLOUT, 0};
-  return ::poll(&out, 1, 0) != 0;
-}
-
-}  // namespace
 
 bool HostedPc::AwaitOutput(int fd) {
   StartTerminal();
-  // Leaving, the run that is still open is cancelled: its output is waited for no more.
-  // (The closing of a run at a question waits as any closing does: its file is no
-  // longer open then.)
-  if (leaving_ && AnyFileOpen()) return false;
-  Present();
-  // A step at a time, back to the writer as soon as the output takes bytes (or fails).
-  do {
-    const TerminalDevice::Input input = terminal_.Read(kOutputWaitStepMs);
-    const bool was_leaving = leaving_;
-    if (Take(input) && (Cancels(input) || leaving_ != was_leaving)) return false;
-  } while (fd >= 0 && !Writable(fd));
-  return true;
+  return loop_.AwaitOutput(kOutputWaitStepMs, [fd] {
+    pollfd out{fd, POLLOUT, 0};
+    return fd < 0 || ::poll(&out, 1, 0) != 0;
+  });
 }
 
 void HostedPc::Bell() {
@@ -171,12 +81,7 @@ void HostedPc::Bell() {
 }
 
 void HostedPc::ScreenScrolled(const ScrollEvent& event) {
-  if (started_) presenter_.Scrolled(event);
-}
-
-bool HostedPc::LeavesAtOnce(uint16_t key_word) {
-  const uint8_t ch = static_cast<uint8_t>(key_word & 0xFF);
-  return ch == 27 || ch == 'q' || ch == 'Q';
+  loop_.Scrolled(event);
 }
 
 // ---- Standard output ---------------------------------------------------------------------
@@ -216,13 +121,13 @@ void HostedPc::EchoEarlyText() {
 }
 
 void HostedPc::EndProgram(uint8_t code) {
-  if (started_) {
+  if (loop_.Started()) {
     // Without a screen of its own the terminal keeps what it shows: the program's last
     // screen, not a stale one.
     if (!terminal_.HasAlternateScreen()) {
       // The request to enlarge the terminal is not left behind.
-      if (presenter_.Fits()) {
-        Present();
+      if (loop_.Fits()) {
+        loop_.Present();
       } else {
         terminal_.Clear();
       }

@@ -10,21 +10,7 @@ namespace selfdoc {
 
 namespace {
 
-constexpr uint8_t kEscapeCharacter = 27;
 constexpr uint32_t kMemorySize = Machine::kMemorySize;
-
-// Esc or Ctrl-C, which cancel a print run or an export.
-bool Cancels(const windows_console::ConsoleDevice::Input& input) {
-  using windows_console::BiosKey;
-  return input.kind == windows_console::ConsoleDevice::Input::Kind::kKey &&
-         (input.key.kind == BiosKey::Kind::kBreak || (input.key.word & 0xFF) == kEscapeCharacter);
-}
-
-// Esc and Q, the keys that leave while the window is too small to show the screen.
-bool LeavesAtOnce(uint16_t key_word) {
-  const uint8_t ch = static_cast<uint8_t>(key_word & 0xFF);
-  return ch == kEscapeCharacter || ch == 'q' || ch == 'Q';
-}
 
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -51,6 +37,8 @@ PcMemory::~PcMemory() {
 WindowsPc::WindowsPc(const Settings& settings)
     : Machine(settings.adapter, Bytes(), *this),
       settings_(settings),
+      keys_(console_),
+      loop_(keys_, *this),
       files_([this](uint8_t ch) { ConsoleOutput(ch); }, [this] { return AwaitOutput(); }),
       printer_(settings.printer) {
   printer_.SetWaiter([this] { return AwaitOutput(); });
@@ -77,7 +65,7 @@ void WindowsPc::SetArguments(const std::vector<std::u16string>& args) {
 // ---- The console ---------------------------------------------------------------------------
 
 void WindowsPc::StartConsole() {
-  if (started_) return;
+  if (loop_.Started()) return;
   std::string error;
   if (!console_.Open(settings_.title, settings_.cells, error)) {
     const std::string line = "selfdoc: " + error + "\n";
@@ -86,75 +74,45 @@ void WindowsPc::StartConsole() {
               &written, nullptr);
     std::exit(1);
   }
-  started_ = true;
-  presenter_ = std::make_unique<Presenter>(console_.Screen());
-  presenter_->Resized();
+  loop_.Start(console_.Screen());
 }
 
-void WindowsPc::Present() {
-  presenter_->Present(ScreenStateOf(Video()));
-  last_present_ms_ = console_.Milliseconds();
-}
-
-bool WindowsPc::KeyWaiting() {
-  if (!HasKey()) Take(console_.Read(0));
-  return HasKey();
-}
-
-void WindowsPc::PresentUnlessKeyWaiting() {
-  if (KeyWaiting() && console_.Milliseconds() - last_present_ms_ < kBusyUpdateMs) return;
-  Present();
-}
-
-void WindowsPc::ReleaseHeldKeys() {
-  if (!presenter_->Fits()) return;
-  while (!held_keys_.empty() && PushKey(held_keys_.front())) held_keys_.pop_front();
-}
-
-bool WindowsPc::Take(const Input& input) {
+ScreenLoop::Device::Input WindowsPc::Keys::Read(int timeout_ms) {
   using windows_console::BiosKey;
+  using ConsoleInput = windows_console::ConsoleDevice::Input;
+  const ConsoleInput input = console_.Read(timeout_ms);
   switch (input.kind) {
-    case Input::Kind::kNone:
-      return false;
-    case Input::Kind::kRedraw:
-      presenter_->Resized();
-      Present();
-      ReleaseHeldKeys();
-      return HasKey();
-    case Input::Kind::kKey:
+    case ConsoleInput::Kind::kNone:
+      return {};
+    case ConsoleInput::Kind::kRedraw:
+      return {Input::Kind::kRedraw};
+    case ConsoleInput::Kind::kKey:
       break;
   }
-  if (input.key.kind == BiosKey::Kind::kBreak) {
-    PushBreak();
-    return true;
+  switch (input.key.kind) {
+    case BiosKey::Kind::kNone:
+      return {};
+    case BiosKey::Kind::kBreak:
+      return {Input::Kind::kBreak};
+    case BiosKey::Kind::kKey:
+      break;
   }
-  // While the screen cannot be shown the reader stands still; Ctrl-C still ends it, and
-  // Esc and Q leave at once, whatever the reader was doing.
-  if (!presenter_->Fits()) {
-    if (LeavesAtOnce(input.key.word)) EndProgram(0);
-    held_keys_.push_back(input.key.word);
-    return false;
-  }
-  return PushKey(input.key.word);
+  return {Input::Kind::kKey, input.key.word};
 }
 
 void WindowsPc::WaitForKey() {
   StartConsole();
-  ReleaseHeldKeys();
-  PresentUnlessKeyWaiting();
-  while (!HasKey() && !Take(console_.Read(-1))) {
-  }
+  loop_.WaitForKey();
 }
 
 void WindowsPc::PollKeys() {
   StartConsole();
-  PresentUnlessKeyWaiting();
+  loop_.PollKeys();
 }
 
 void WindowsPc::Sleep(uint16_t ms) {
   StartConsole();
-  Present();
-  console_.Pause(ms);
+  loop_.Sleep(ms);
 }
 
 void WindowsPc::Bell() {
@@ -163,14 +121,12 @@ void WindowsPc::Bell() {
 }
 
 void WindowsPc::ScreenScrolled(const ScrollEvent& event) {
-  if (started_) presenter_->Scrolled(event);
+  loop_.Scrolled(event);
 }
 
 bool WindowsPc::AwaitOutput() {
   StartConsole();
-  Present();
-  const Input input = console_.Read(kOutputWaitStepMs);
-  return !(Take(input) && Cancels(input));
+  return loop_.AwaitOutput(kOutputWaitStepMs, [] { return true; });
 }
 
 // ---- Files ---------------------------------------------------------------------------------
@@ -252,7 +208,7 @@ void WindowsPc::EchoEarlyText() {
 }
 
 void WindowsPc::EndProgram(uint8_t code) {
-  if (started_) {
+  if (loop_.Started()) {
     console_.Close();
   } else {
     EchoEarlyText();

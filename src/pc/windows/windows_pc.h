@@ -4,12 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "frontend/presenter.h"
+#include "frontend/screen_loop.h"
 #include "pc/machine/host.h"
 #include "pc/machine/machine.h"
 #include "pc/windows/console_device.h"
@@ -48,13 +46,13 @@ class WindowsPc final : private PcMemory, protected Host, public Machine {
 
   // While keys keep coming without a wait, the screen is still brought up to date this
   // often.
-  static constexpr int kBusyUpdateMs = 50;
+  static constexpr int kBusyUpdateMs = ScreenLoop::kBusyUpdateMs;
   // How long one wait for output lasts.
   static constexpr int kOutputWaitStepMs = 50;
 
  protected:
-  // Host. The console is brought up to date when the program really waits: for a key that
-  // has not come, at a key poll that finds none, and at every timed wait.
+  // Host. The console is brought up to date when the program really waits (the screen
+  // loop's rule).
   void WaitForKey() override;
   void PollKeys() override;
   void Sleep(uint16_t ms) override;
@@ -72,17 +70,23 @@ class WindowsPc final : private PcMemory, protected Host, public Machine {
   [[noreturn]] void EndProgram(uint8_t code) override;
 
  private:
-  using Input = windows_console::ConsoleDevice::Input;
+  // The console's input as the screen loop reads it.
+  class Keys : public ScreenLoop::Device {
+   public:
+    explicit Keys(windows_console::ConsoleDevice& console) : console_(console) {}
+    Input Read(int timeout_ms) override;
+    int64_t Milliseconds() override { return console_.Milliseconds(); }
+    void Pause(int ms) override { console_.Pause(ms); }
+
+   private:
+    windows_console::ConsoleDevice& console_;
+  };
+
   // Takes the console over at the first wait; ends the program when there is none.
   void StartConsole();
-  void Present();
-  bool KeyWaiting();
-  void PresentUnlessKeyWaiting();
-  // Handles one input; returns true when a key reached the keyboard buffer.
-  bool Take(const Input& input);
-  void ReleaseHeldKeys();
-  // The screen stays up to date and the keys are read while output waits; false when
-  // Esc or Ctrl-C cancels meanwhile (the key stays in the keyboard buffer).
+  // The screen stays up to date and the keys are read while output waits, for a step;
+  // false when Esc or Ctrl-C cancels meanwhile (the key stays in the keyboard buffer),
+  // or when the user leaves.
   bool AwaitOutput();
   // The text the program wrote before the console was taken over (the refusal of a bad
   // colour number), written on the console.
@@ -90,12 +94,10 @@ class WindowsPc final : private PcMemory, protected Host, public Machine {
 
   Settings settings_;
   windows_console::ConsoleDevice console_;
-  std::unique_ptr<Presenter> presenter_;  // from the console's taking over
+  Keys keys_;
+  ScreenLoop loop_;
   windows_console::Win32Files files_;
   windows_console::Win32Printer printer_;
-  std::deque<uint16_t> held_keys_;  // typed while the window is too small for the screen
-  int64_t last_present_ms_ = 0;
-  bool started_ = false;
 };
 
 }  // namespace selfdoc
