@@ -27,6 +27,14 @@ void ChooseColourScheme(Viewer& v) {
   ApplyColourScheme(v, static_cast<uint8_t>(scheme));
 }
 
+// What Ctrl-Break's way out gives back: the cursor and blinking, as ExitViewer does; the
+// screen stays as it is, with ^C under the last line.
+void RestoreOnBreak(void* viewer) {
+  Viewer& v = *static_cast<Viewer*>(viewer);
+  BlinkOn(v.Kit, v.VideoClass);
+  CursorOn(v.Kit);
+}
+
 uint8_t FindVideoClass(Toolkit& kit) {
   if (!IsColourAdapter(kit)) return kMonochromeClass;
   return IsEgaOrVga(kit) ? kEgaVgaClass : kCgaClass;
@@ -56,6 +64,7 @@ void RunViewer(Viewer& v) {
   v.HighlightAttr = v.Block.DefaultHighlightAttr;
   v.StatusAttr = v.Block.DefaultStatusAttr;
   ChooseColourScheme(v);
+  v.Con.OnBreakExit(RestoreOnBreak, &v);
   CursorOff(v.Kit);
   s.PageLength = 66;
   v.InsertMode = true;

@@ -103,6 +103,13 @@ class Pc {
   // Writes `count` bytes; `written` tells how many went out.
   virtual uint16_t FileWrite(FileHandle handle, const uint8_t* bytes, uint16_t count,
                              uint16_t& written) = 0;
+  // Writes of `count` bytes what goes out without waiting, for a file whose output was
+  // cancelled: a PC may leave the rest unwritten rather than wait for a reader that takes
+  // nothing. FileWrite unless a PC knows better.
+  virtual uint16_t FileWriteAtOnce(FileHandle handle, const uint8_t* bytes, uint16_t count,
+                                   uint16_t& written) {
+    return FileWrite(handle, bytes, count, written);
+  }
   virtual uint16_t FileClose(FileHandle handle) = 0;
   // Closes a file whose output was cancelled: a device may drop what it has not delivered
   // yet instead of waiting for it. FileClose unless a PC knows better.

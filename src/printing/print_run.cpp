@@ -21,6 +21,8 @@ constexpr uint8_t kPageLengthColumn = 24;
 constexpr uint8_t kPageLengthWidth = 5;
 constexpr uint8_t kFileNameColumn = 15;
 constexpr uint8_t kFileNameWidth = 28;
+constexpr char kPrintingBanner[] = "  PRINTING (press Esc to cancel)  ";
+constexpr uint8_t kPrintingBannerLength = sizeof kPrintingBanner - 1;
 
 void ShowPrompt(Viewer& v, const String& text) {
   FastWrite(v.Kit, 1, kStatusRow, kPromptAttr, text);
@@ -111,17 +113,27 @@ bool StartFile(Viewer& v) {
 }
 
 // The message of a failed write or close: the export file keeps what was written before
-// it; on the printer nothing says how much came out.
+// it; on the printer nothing says how much came out. Each, with the blank that ShowError
+// adds, covers the whole banner it replaces, so no tail of the banner stays beside it.
 void ReportFailure(Viewer& v) {
   Bell(v);
-  ShowError(v, v.OutputToFile ? "Out of disk space" : "Printer error");
+  if (v.OutputToFile) {
+    ShowError(v, "Out of disk space");  // as long as "  SENDING TO FILE "
+    return;
+  }
+  String message("Printer error");
+  // ShowError adds the last blank.
+  message.Append(FillString(' ', kPrintingBannerLength - 1 - message.Length));
+  ShowError(v, message);
 }
 
-// Whether the user has pressed Esc. A write that waited for a slow printer or reader
-// fails when Esc is pressed meanwhile, and leaves the Esc to be read here: then the
-// failure is the cancel, not a fault.
+// Whether the user has pressed Esc, or Ctrl-Break, which cancels the run as Esc does
+// before it ends the reader (at the next console write, back in the key loop), so that
+// nothing is left half-sent or waited for. A write that waited for a slow printer or
+// reader fails when either is pressed meanwhile, and leaves the key to be read here: then
+// the failure is the cancel, not a fault.
 bool EscWaiting(Viewer& v) {
-  return v.Con.ConsoleKeyReady() && v.Con.ConsoleReadKey() == kEscKey;
+  return v.Con.ConsoleKeyReady() && (v.Con.ConsoleReadKey() == kEscKey || v.Con.BreakPending());
 }
 
 // Ends a run that was cancelled while sending: the stream closed (a printer drops what it
@@ -235,7 +247,7 @@ bool PrinterReady(Viewer& v) {
 }
 
 void ShowPrintingBanner(Viewer& v) {
-  ShowPrompt(v, "  PRINTING (press Esc to cancel)  ");
+  ShowPrompt(v, kPrintingBanner);
 }
 
 void PrintDocument(Viewer& v) {

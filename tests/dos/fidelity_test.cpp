@@ -305,6 +305,15 @@ TEST_P(FidelityTest, EveryScriptShowsTheSameOnBothPcs) {
     EXPECT_FALSE(actual.printer_overflow);
     ApplyDosBoxLimits(adapter, s.name, expected.capture, actual);
     EXPECT_EQ(DescribeDifference(expected.capture, actual), "");
+    // Every way out, Ctrl-Break's too, leaves the DOS prompt with its cursor shown and,
+    // where the adapter tells, attribute bit 7 blinking again.
+    ASSERT_FALSE(actual.frames.empty());
+    const Frame& last = actual.frames.back();
+    EXPECT_EQ(last.tag, dos_capture::kTagFinal);
+    EXPECT_TRUE(last.cursor_start <= last.cursor_end && (last.cursor_start & 0x20) == 0)
+        << "the cursor is left hidden (scan lines " << int(last.cursor_start) << "-"
+        << int(last.cursor_end) << ")";
+    EXPECT_NE(last.blink, 0) << "bit 7 is left as a bright background";
     EXPECT_EQ(expected.capture.printer.empty(), !s.prints);
     frames += expected.capture.frames.size();
     printed += expected.capture.printer.size();

@@ -63,6 +63,10 @@ for fd in 0 1 2; do
     fail "selfdoc-pack's descriptor $fd is not /dev/null"
 done
 touch go
-wait "$pack_pid" || fail "selfdoc-pack with closed descriptors failed"
+# The reader is written; its summary line cannot be, for standard output was closed,
+# and a lost write of standard output is the exit status of a write error.
+status=0
+wait "$pack_pid" || status=$?
+((status == 2)) || fail "selfdoc-pack with closed descriptors ended with $status, not 2 for its lost summary"
 cmp -s expected packed || fail "selfdoc-pack with closed descriptors wrote another reader"
 echo "PASS"

@@ -62,6 +62,7 @@ page=$(settled_pane)
 keys ?
 wait_for 'Any key closes this help' "the help box"
 keys Space
+wait_for_gone 'Any key closes this help' "the help box to close"
 [[ "$(settled_pane)" == "$page" ]] || fail "the page is not back as it was after the help box"
 keys Escape
 wait_for '^rc=0$'

@@ -39,11 +39,19 @@ run_line "clear; bg"
 # The report ("[1]+ COMMAND &") may wrap where the build's path is long: its start is
 # enough, and one blank after the + tells it from "[1]+  Stopped".
 wait_for '^\[1\]\+ [^ ]' "the shell to report the job in the background"
-sleep 1  # a reader that took the terminal from the background would have done so
-[[ "$(flag alternate_on)" == 0 ]] || fail "the reader took the terminal from the background"
-check_terminal_given_back
+# The reader runs again in the background (no longer stopped), and the terminal stays the
+# shell's all the while the shell goes on answering.
+reader_pid=$(pgrep -P "$(tm display -p -t main '#{pane_pid}')" | head -1)
+[[ -n "$reader_pid" ]] || fail "the reader is not the shell's job"
+deadline=$((SECONDS + WAIT_SECONDS))
+until [[ "$(sed -E 's/.*\) (.).*/\1/' "/proc/$reader_pid/stat")" != T ]]; do
+  ((SECONDS < deadline)) || fail "the reader does not run in the background"
+  sleep 0.1
+done
 run_line "echo still-the-shell"
 wait_for '^still-the-shell$' "the shell to answer while the reader is in the background"
+[[ "$(flag alternate_on)" == 0 ]] || fail "the reader took the terminal from the background"
+check_terminal_given_back
 
 # Brought back without a continue signal (the job was running).
 run_line "clear; fg"

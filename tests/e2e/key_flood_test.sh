@@ -24,6 +24,12 @@ for _ in $(seq 220); do burst+=(Down); done
 for _ in $(seq 200); do burst+=(Up); done
 keys "${burst[@]}"
 wait_for_line 43
+# Line 43 also shows on the way down: the help box, which goes with any key and leaves the
+# screen as it was, shows only once every key of the burst is done.
+keys F1
+wait_for 'Any key closes this help' "the help box after the burst"
+keys Space
+wait_for_gone 'Any key closes this help' "the help box to close"
 [[ "$(settled_pane)" == "$slowly" ]] || fail "the burst of keys ends on another screen than the keys one by one"
 keys Escape
 wait_for '^rc=0$'

@@ -37,7 +37,7 @@ keys f
 wait_for_flag cursor_flag 1
 keys Escape
 wait_for_flag cursor_flag 0
-wait_for_row 25 'Esc to exit'
+wait_for_key_help
 [[ "$(flag alternate_on)" == 1 ]] || fail "Esc in the field ended the reader"
 
 # Keys typed while the reader is busy wait in order: a search that finds nothing shows

@@ -64,14 +64,14 @@ tm resize-window -t main -x 80 -y 25
 wait_for_flag pane_width 80
 [[ "$(settled_pane)" == "$moved" ]] || fail "a redraw after a resize differs from what the updates showed"
 
-# Keys that mean nothing change nothing.
-keys x Left Tab F2
-[[ "$(settled_pane)" == "$moved" ]] || fail "a key without a meaning changed the screen"
-# The help box of F1 goes with any key, which leaves the screen as it was.
-keys F1
+# Keys that mean nothing change nothing; the help box of F1 goes with any key, which
+# leaves the screen as it was. The help box shows once the keys before it are done.
+keys x Left Tab F2 F1
 wait_for 'Any key closes this help' "the help box"
 keys x
-[[ "$(settled_pane)" == "$moved" ]] || fail "the help box left something behind"
+wait_for_gone 'Any key closes this help' "the help box to close"
+[[ "$(settled_pane)" == "$moved" ]] ||
+  fail "a key without a meaning, or the help box, changed the screen"
 
 # Esc ends the reader at once (a lone Esc does not wait for more) with exit code 0, and
 # the user's screen is back as it was.

@@ -16,8 +16,6 @@ READER="$WORK_DIR/tabs-reader"
 mkfifo "$WORK_DIR/unread" "$WORK_DIR/stalled"
 run_line "cd $(printf %q "$WORK_DIR")"
 
-# The key help on row 25 from its start (a banner covers only its own length).
-key_help_back() { wait_for_row 25 '^ (More\.\.|End) .*Esc to exit, L: +[0-9]+' "$@"; }
 
 export_to() {
   keys p f
@@ -33,7 +31,7 @@ start_reader
 wait_for_row 1 '^Tabs'
 export_to unread
 wait_for_row 25 '^File not found' "File not found for a FIFO that nobody reads"
-key_help_back
+wait_for_key_help
 
 # ---- A FIFO whose reader takes nothing: the export waits; Esc cancels it.
 sleep 600 <>"$WORK_DIR/stalled" &
@@ -41,7 +39,7 @@ started+=($!)
 export_to stalled
 wait_for_row 25 '^  SENDING TO FILE '
 keys Escape
-key_help_back "the key help after Esc while the export waits"
+wait_for_key_help
 keys PageDown
 wait_for_line 45
 # Ctrl-C ends the reader there too, as everywhere.
@@ -61,7 +59,7 @@ wait_for_row 25 '^File already exists\.  Overwrite \? \(Y/N\)'
 keys y
 wait_for_row 25 '^  SENDING TO FILE '
 keys Escape
-key_help_back "the key help after Esc while standard output waits"
+wait_for_key_help
 keys Escape
 wait_for '^rc=0$' "exit code 0 after Esc"
 
@@ -89,13 +87,12 @@ tm resize-window -t main -x 90 -y 25 >/dev/null
 wait_for_row 25 '^  PRINTING \(press Esc to cancel\)  '
 tm resize-window -t main -x 80 -y 25 >/dev/null
 keys Escape
-key_help_back "the key help after Esc while the printer command runs"
+wait_for_key_help
 running "$(cat "$WORK_DIR/command.pid")" && fail "the cancelled printer command still runs"
 # The Esc cancelled the run and nothing more: the reader goes on.
-sleep 0.5
-[[ "$(flag alternate_on)" == 1 ]] || fail "the Esc that cancelled the print run ended the reader"
 keys PageDown
 wait_for_line 45
+[[ "$(flag alternate_on)" == 1 ]] || fail "the Esc that cancelled the print run ended the reader"
 keys Escape
 wait_for '^rc=0$'
 
@@ -106,7 +103,7 @@ for command in "cat > printed; exit 3" "true"; do
   wait_for_row 1 '^Tabs'
   print_run
   wait_for_row 25 '^Printer error' "Printer error for the command: $command"
-  key_help_back
+  wait_for_key_help
   keys Escape
   wait_for '^rc=0$'
 done

@@ -90,7 +90,7 @@ for entry in "${cases[@]}"; do
   wait_for_row 25 '^Find: '
   type_text "reader"
   keys Enter
-  wait_for_row 25 'Esc to exit'
+  wait_for_key_help
   looks=$(settled_pane)
   seen_normal=$(look_of "$looks" 2 "is a")
   seen_highlight=$(look_of "$looks" 2 "selfdoc")
@@ -113,7 +113,7 @@ for entry in "${cases[@]}"; do
   all_different "normal text=$seen_normal" "highlighted text=$seen_highlight" \
     "the match=$seen_match" "an error message=$seen_error"
   expect_look "an error message" "$seen_error" "$error"
-  wait_for_row 25 'Esc to exit'
+  wait_for_key_help
   keys Escape
   wait_for '^rc=0$'
 done

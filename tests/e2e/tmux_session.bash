@@ -1,12 +1,13 @@
 # Helpers for the end-to-end tests: one private tmux server per test, a shell in an
 # 80 x 25 pane with a known terminal type, and bounded waits on what the pane shows.
+# Every wait is for a condition, with a limit generous enough for a loaded machine.
 # Source it, then call start_session NAME [COLUMNS ROWS].
 
 set -euo pipefail
 
 : "${SELFDOC:?SELFDOC must name the reader to test}"
 TERM_TYPE=${TERM_TYPE:-tmux-256color}
-WAIT_SECONDS=${WAIT_SECONDS:-30}
+WAIT_SECONDS=${WAIT_SECONDS:-90}
 
 SOCKET=""
 WORK_DIR=""
@@ -88,17 +89,39 @@ wait_for_text() {
   done
 }
 
-# Waits until the pane stops changing, then prints it.
+# Waits until the pane shows no line matching the extended regular expression.
+wait_for_gone() {
+  local pattern=$1 what=${2:-$1}
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  while pane | grep -Eq -- "$pattern"; do
+    ((SECONDS < deadline)) || fail "timed out waiting for this to go: $what"
+    sleep 0.1
+  done
+}
+
+# Waits until the key help is back on row 25 from its start, with the position that the
+# key loop writes before it waits for the next key.
+wait_for_key_help() {
+  wait_for_row 25 '^ (More\.\.|End) .*Esc to exit, L: +[0-9]+'
+}
+
+# Waits until the pane has stopped changing for a second, then prints it. Call it once
+# what the keys sent should show is on the pane (a wait for a condition first): the
+# quiet second only lets the last of the drawing arrive.
 settled_pane() {
-  local before now
+  local before now quiet=0
   before=$(pane_with_looks)
   local deadline=$((SECONDS + WAIT_SECONDS))
-  while :; do
-    sleep 0.3
+  while ((quiet < 5)); do
+    sleep 0.2
     now=$(pane_with_looks)
-    [[ "$now" == "$before" ]] && break
+    if [[ "$now" == "$before" ]]; then
+      quiet=$((quiet + 1))
+    else
+      quiet=0
+      before=$now
+    fi
     ((SECONDS < deadline)) || fail "the pane does not settle"
-    before=$now
   done
   printf '%s\n' "$now"
 }

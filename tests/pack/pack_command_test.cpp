@@ -279,6 +279,44 @@ TEST_F(PackCommand, CheckWritesNothing) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"bad.txt", "doc.txt", "selfdoc"}));
 }
 
+TEST_F(PackCommand, CheckWarnsOfChosenColoursThatAMonochromeScreenLoses) {
+  struct Case {
+    std::vector<std::string> colours;
+    std::vector<std::string> warnings;  // the parts of each warning, in order
+  };
+  const Case cases[] = {
+      {{}, {}},  // the delivered colours
+      {{"--colours", "70,07,0F"}, {}},
+      {{"--colours", "70,01,0F"}, {}},  // underlined, bright
+      {{"--scheme", "1"}, {"the title and status rows (attribute 80) show nothing"}},
+      {{"--scheme", "6"},
+       {"the title and status rows (attribute 80) show nothing",
+        "highlighted text (attribute 03) looks the same as normal text (attribute 02)"}},
+      {{"--colours", "00,07,70"}, {"the title and status rows (attribute 00) show nothing"}},
+      {{"--colours", "70,08,0F"}, {"normal text (attribute 08) shows nothing"}},
+      {{"--colours", "70,0E,0F"},
+       {"highlighted text (attribute 0F) looks the same as normal text (attribute 0E)"}},
+      {{"--colours", "07,07,0F"},
+       {"the title and status rows (attribute 07) look the same as normal text (attribute 07)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colours.empty() ? "delivered" : c.colours[1]);
+    std::vector<std::string> args = {"--check", input};
+    args.insert(args.end(), c.colours.begin(), c.colours.end());
+    const testing::ToolRun run = Pack(args);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("fits a reader"), std::string::npos);
+    size_t at = 0;
+    for (const std::string& warning : c.warnings) {
+      at = run.err.find("warning: on a monochrome screen " + warning, at);
+      ASSERT_NE(at, std::string::npos) << run.err;
+    }
+    if (c.warnings.empty()) {
+      EXPECT_EQ(run.err, "");
+    }
+  }
+}
+
 TEST_F(PackCommand, BadUsage) {
   struct Case {
     std::vector<std::string> args;
@@ -333,6 +371,14 @@ TEST_F(PackCommand, HelpAndVersion) {
   const testing::ToolRun help = Pack({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("Usage: selfdoc-pack [OPTIONS] INPUT -o OUTPUT"), std::string::npos);
+  // Every line fits a terminal of 80 columns with the cursor after it.
+  const testing::ToolRun blockgen = testing::RunBlockgenTool({"--help"});
+  for (const std::string* text : {&help.out, &blockgen.out}) {
+    std::istringstream lines(*text);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(line.size(), 79u) << line;
+    }
+  }
   const testing::ToolRun version = Pack({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out.rfind("selfdoc-pack ", 0), 0u);

@@ -23,7 +23,10 @@ class PackTarget : public ::testing::Test {
     std::filesystem::create_directory(dir.Path("windows"));
     dir.Write("selfdoc", FakeReader("#Linux reader\r"), 0755);
     dir.Write("dos/SELFDOC.EXE", "MZ" + FakeReader("#DOS reader\r"), 0644);
-    dir.Write("windows/selfdoc.exe", "MZ" + FakeReader("#Windows reader\r"), 0755);
+    // A Windows program: the MZ header's word at 3Ch leads to the PE signature.
+    std::string windows = "MZ" + std::string(0x3A, '\0') + std::string("\x40\0\0\0", 4);
+    windows += std::string("PE\0\0", 4) + FakeReader("#Windows reader\r");
+    dir.Write("windows/selfdoc.exe", windows, 0755);
     input = dir.Write("doc.txt", "Hello\n");
     self = dir.Path("selfdoc-pack");
   }
@@ -63,6 +66,44 @@ TEST_F(PackTarget, ChoosesTheReaderBesideThePacker) {
     ASSERT_EQ(stat(dir.Path(c.reader).c_str(), &from), 0);
     EXPECT_EQ(st.st_mode & 0777, from.st_mode & 0777);
   }
+}
+
+TEST_F(PackTarget, ADosReaderUnderANameThatDosCannotRunIsWarnedAbout) {
+  struct Case {
+    const char* name;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"GUIDE.EXE", false},
+      {"guide.exe", false},
+      {"A.EXE", false},
+      {"GUIDE2_A.EXE", false},
+      {"GUIDE-TO-THE-ISLAND.EXE", true},
+      {"GUIDE.EXEC", true},
+      {"GUIDE", true},
+      {"GUIDE.TXT", true},
+      {"MY GUIDE.EXE", true},
+      {"GUIDE.V1.EXE", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::ToolRun run = Pack({input, "-o", dir.Path(c.name), "--target", "dos"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path(c.name))) << "written all the same";
+    if (c.warned) {
+      EXPECT_NE(run.err.find(std::string("warning: ") + c.name + " is no DOS program name"),
+                std::string::npos)
+          << run.err;
+    } else {
+      EXPECT_EQ(run.err, "");
+    }
+  }
+  // A Linux or Windows reader may have any name.
+  const testing::ToolRun linux = Pack({input, "-o", dir.Path("GUIDE-TO-THE-ISLAND.EXE")});
+  EXPECT_EQ(linux.err, "");
+  const testing::ToolRun windows =
+      Pack({input, "-o", dir.Path("Guide to the island.exe"), "--target", "windows"});
+  EXPECT_EQ(windows.err, "");
 }
 
 TEST_F(PackTarget, ExtractAndCheckWorkOnDosAndWindowsReaders) {

@@ -131,12 +131,31 @@ TEST_F(WebPageReader, PackingWritesTheTitleDescriptionAndTextIntoThePage) {
   EXPECT_NE(extract.out.find("Sand & sea"), std::string::npos) << extract.out;
 }
 
+TEST_F(WebPageReader, OtherIdsThatBeginAsTheModulesDoAreNoSecondMark) {
+  dir.Write("notes.html", "<div id=\"selfdoc-module-notes\">x</div><p id=selfdoc-modules>" +
+                              page);
+  const testing::ToolRun extract = Pack({"--extract", dir.Path("notes.html")});
+  EXPECT_EQ(extract.code, 0) << extract.err;
+  EXPECT_EQ(extract.out, "Hello\n");
+}
+
 TEST_F(WebPageReader, UnusablePagesAreRefused) {
   struct Case {
     std::string page;
     const char* message;
   };
+  const std::string decoy = Base64Encode(Bytes(FakeModule("#Decoy\rNot this one\r")));
+  const std::string real = Base64Encode(Bytes(FakeModule("#Real\rThe one the browser runs\r")));
+  const std::string decoy_in_comment =
+      std::string("<!-- ") + kModuleElementStart + decoy + kModuleElementEnd + " -->";
   const Case cases[] = {
+      // A browser skips the comment and runs the second module.
+      {decoy_in_comment + FakePage(real), "marks a module more than once"},
+      // The element the browser finds first is written with its attributes the other way
+      // round; the packer's own spelling of it is only in a comment.
+      {"<script type=\"application/wasm\" ID = 'selfdoc-module'>" + real + "</script>" +
+           decoy_in_comment,
+       "marks a module more than once"},
       {std::string("<html>") + kModuleElementStart + "AGFzbQ", "module element is not closed"},
       {FakePage("not base64!"), "holds no WebAssembly module"},
       {FakePage(Base64Encode(Bytes("plain bytes, no module"))), "holds no WebAssembly module"},

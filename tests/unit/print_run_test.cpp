@@ -1,15 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "programs/test/harness.h"
@@ -256,12 +260,27 @@ TEST(PrintRun, RingsAndSaysPrinterErrorWhenThePrinterFails) {
     EXPECT_EQ(Row25(wait).substr(0, 14), "Printer error ");
     EXPECT_EQ(Attr25(wait.cells, 1), 0xF0);
     EXPECT_EQ(Attr25(wait.cells, 13), 0xF0);
+    // The message covers the whole banner it replaces: nothing of it stays beside it.
+    EXPECT_EQ(Row25(wait).substr(0, 34), "Printer error" + std::string(21, ' '));
+    EXPECT_EQ(Attr25(wait.cells, 34), 0xF0);
     EXPECT_EQ(run.pc.Bells(), 1);
     EXPECT_EQ(run.printer.opens, 1);
     EXPECT_EQ(run.printer.closes, c.open_error == 0 ? 1 : 0);
     EXPECT_EQ(ReadFile(path), c.body == std::string("") ? "" : "A\r\nB\r\n");
     fs::remove_all(dir);
   }
+}
+
+TEST(PrintRun, CtrlBreakWhileSendingCancelsTheRunThenEndsWith255) {
+  // The printer (a command, say) is cancelled as Esc would, not left to the exit.
+  ReaderRun run(Printable(NumberedLines(200)));
+  PrintKeys(run.pc);
+  run.pc.PressBreakAfterPolls(100);
+  ASSERT_TRUE(run.Run());
+  EXPECT_EQ(run.ExitCode(), 255);
+  EXPECT_EQ(run.printer.opens, 1);
+  EXPECT_EQ(run.printer.cancels, 1);
+  EXPECT_EQ(run.pc.Waits().size(), 0u) << "a message was shown";
 }
 
 // ---- Questions and answers -------------------------------------------------------------
@@ -748,6 +767,61 @@ TEST_F(ExportTest, SaysFileNotFoundWithoutABellWhenTheFileCannotBeCreated) {
     EXPECT_EQ(run.pc.Bells(), 0) << name;
   }
   EXPECT_FALSE(fs::exists(Path("no")));
+}
+
+TEST_F(ExportTest, EscAndCtrlBreakEndAnExportThatAFifoStopsTaking) {
+  // A FIFO whose reader takes nothing: its pipe of one page fills after 4096 bytes, the
+  // 128-byte chunks filling it exactly. Esc after about 60 bytes more, waiting in the
+  // buffer: the cancel closes the file without waiting for them. Ctrl-Break before the
+  // pipe is full: the run is cancelled as by Esc, and the reader ends with 255, instead
+  // of waiting for the FIFO with the break already given.
+  struct Case {
+    const char* name;
+    bool is_break;
+    uint32_t polls;
+  };
+  const Case cases[] = {{"Esc", false, 4096 * 64 / 65 + 60}, {"Ctrl-Break", true, 1000}};
+  std::string body;
+  for (int i = 0; i < 200; ++i) body += std::string(63, 'x') + "\r";  // 64 bytes, 65 out
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string fifo = Path(std::string("stalled-") + (c.is_break ? "b" : "e"));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(::fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+    ReaderRun run(Exportable(body));
+    ExportKeys(run.pc, fifo, "y");
+    if (c.is_break) {
+      run.pc.PressBreakAfterPolls(c.polls);
+    } else {
+      run.pc.PressAfterPolls(c.polls, kEsc);
+    }
+
+    // Were the reader to wait, the pipe is emptied after a while so that the test ends.
+    std::atomic<bool> ended{false}, drained{false};
+    std::thread drain([&] {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!ended && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      char bytes[4096];
+      while (!ended) {
+        if (::read(reader, bytes, sizeof bytes) > 0) drained = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    EXPECT_EQ(run.Run(), c.is_break);
+    ended = true;
+    drain.join();
+    ::close(reader);
+    EXPECT_FALSE(drained) << "the reader waited for the FIFO after " << c.name;
+    if (c.is_break) {
+      EXPECT_EQ(run.ExitCode(), 255);
+    } else {
+      EXPECT_EQ(run.Row(25), RestRow(Exportable(body)));
+    }
+  }
 }
 
 TEST_F(ExportTest, RingsAndSaysOutOfDiskSpaceWhenAWriteFails) {

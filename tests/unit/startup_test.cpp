@@ -84,15 +84,31 @@ TEST(Exit, EscClearsInTheStartAttributeAndShowsTheCursorTopLeft) {
 }
 
 TEST(Exit, CtrlBreakInTheKeyLoopEndsWith255) {
-  ReaderRun run(NumberedLines(50));
-  run.pc.Press(scan::kDown);
+  for (Adapter adapter : {Adapter::kVga, Adapter::kCga, Adapter::kMda}) {
+    ReaderRun run(NumberedLines(50), adapter);
+    run.pc.Press(scan::kDown);
+    run.pc.PressBreak();
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ(run.ExitCode(), 255);
+    // The console echoed ^C and a line end at its cursor, where the line number goes on
+    // row 25; the line end scrolled the screen up by one row.
+    EXPECT_EQ(run.Row(24).substr(75, 2), "^C");
+    EXPECT_EQ(run.Trimmed(25), "");
+    // The prompt that follows shows its cursor, and bit 7 blinks again, as after Esc.
+    EXPECT_TRUE(run.pc.CursorVisible());
+    EXPECT_TRUE(run.pc.BlinkEnabled());
+  }
+}
+
+TEST(Exit, CtrlBreakInAFieldShowsTheCursorAndBlinksAgain) {
+  ReaderRun run("fTitle\r" + NumberedLines(50), Adapter::kVga);
+  run.pc.PressChar('f');
+  run.pc.PressChar('x');
   run.pc.PressBreak();
   ASSERT_TRUE(run.Run());
   EXPECT_EQ(run.ExitCode(), 255);
-  // The console echoed ^C and a line end at its cursor, where the line number goes on
-  // row 25; the line end scrolled the screen up by one row.
-  EXPECT_EQ(run.Row(24).substr(75, 2), "^C");
-  EXPECT_EQ(run.Trimmed(25), "");
+  EXPECT_TRUE(run.pc.CursorVisible());
+  EXPECT_TRUE(run.pc.BlinkEnabled());
 }
 
 TEST(Startup, TheFirstPageTitleAndKeyHelpAppearInOrder) {

@@ -90,7 +90,7 @@ export class Browser {
   }
 
   // The next event `method` (of `sessionId`) for which `accept` holds.
-  event(method, sessionId, accept = () => true, timeoutMs = 30000) {
+  event(method, sessionId, accept = () => true, timeoutMs = 90000) {
     return new Promise((resolve, reject) => {
       const timer = setTimeout(() => {
         this.listeners = this.listeners.filter((l) => l !== listener);
@@ -198,7 +198,7 @@ export class Page {
   }
 
   // Waits until the reader waits for a key with none in its buffer, or has ended.
-  async settle(timeoutMs = 15000) {
+  async settle(timeoutMs = 60000) {
     const until = Date.now() + timeoutMs;
     for (;;) {
       const state = await this.evaluate(

@@ -54,7 +54,7 @@ function freshDownloads(name) {
   return downloads;
 }
 
-async function waitForFile(file, timeoutMs = 10000) {
+async function waitForFile(file, timeoutMs = 60000) {
   const until = Date.now() + timeoutMs;
   while (!fs.existsSync(file)) {
     if (Date.now() > until) throw new Error("no download " + file);

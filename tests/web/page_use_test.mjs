@@ -372,7 +372,7 @@ try {
     const tab = await openPage(browser, printPage);
     for (const key of keys) await tab.press(key);
     await tab.settle();
-    const until = Date.now() + 10000;
+    const until = Date.now() + 60000;
     while (!(await tab.evaluate("window.printCalls || 0"))) {
       if (Date.now() > until) throw new Error(name + ": the print dialog was not opened");
       await new Promise((r) => setTimeout(r, 50));

@@ -176,6 +176,14 @@ start_pair() {
   tm resize-window -t win -x 80 -y 25 >/dev/null 2>&1 || true
   # Each reader in a folder of its own, for the files it writes.
   mkdir -p "$WORK_DIR/terminal" "$WORK_DIR/windows"
+  # The programs go by short names in the test's folder: a command line that wraps (the
+  # build's path may be long) would move what the tests read off the panes.
+  if [[ -n "${SELFDOC:-}" ]]; then
+    ln -s "$SELFDOC" "$WORK_DIR/selfdoc"
+    SELFDOC=$WORK_DIR/selfdoc
+  fi
+  ln -s "$SELFDOC_EXE" "$WORK_DIR/selfdoc.exe"
+  SELFDOC_EXE=$WORK_DIR/selfdoc.exe
   type_to win "cd $(printf %q "$WORK_DIR/windows"); clear"
   keys_to win Enter
   type_to main "cd $(printf %q "$WORK_DIR/terminal"); clear"

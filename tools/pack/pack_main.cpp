@@ -5,12 +5,14 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "packer/commands.h"
+#include "packer/standard_output.h"
 
 namespace {
 
@@ -37,10 +39,15 @@ std::string SelfPath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  using namespace selfdoc::pack;
   TakeClosedStandardDescriptors();
+  // Before the standard output takes cout's place: this would give cout a buffer anew.
   std::ios::sync_with_stdio(false);
+  StandardOutput standard_output(std::cout);
+  // A file-size limit makes a write fail, which is told, instead of ending the tool.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const int code = selfdoc::pack::RunPack(args, SelfPath(argv[0]), std::cout, std::cerr);
+  const int code = RunPack(args, SelfPath(argv[0]), std::cout, std::cerr);
   std::cout.flush();
-  return code;
+  return standard_output.ExitStatus(code, "selfdoc-pack", std::cerr);
 }

@@ -39,6 +39,11 @@ class Host {
   // Writes `count` bytes; `written` tells how many went out.
   virtual uint16_t Write(HostFile file, const uint8_t* bytes, uint16_t count,
                          uint16_t& written) = 0;
+  // Writes of `count` bytes what goes out without waiting, for output that was cancelled.
+  virtual uint16_t WriteAtOnce(HostFile file, const uint8_t* bytes, uint16_t count,
+                               uint16_t& written) {
+    return Write(file, bytes, count, written);
+  }
   virtual uint16_t Close(HostFile file) = 0;
   // Closes a file whose output was cancelled.
   virtual uint16_t Cancel(HostFile file) { return Close(file); }

@@ -174,6 +174,14 @@ uint16_t Machine::FileWrite(FileHandle handle, const uint8_t* bytes, uint16_t co
   return host_.Write(entry->File, bytes, count, written);
 }
 
+uint16_t Machine::FileWriteAtOnce(FileHandle handle, const uint8_t* bytes, uint16_t count,
+                                  uint16_t& written) {
+  const HandleTable::Entry* entry = files_.Find(handle);
+  if (entry == nullptr || entry->Printer) return FileWrite(handle, bytes, count, written);
+  written = 0;
+  return host_.WriteAtOnce(entry->File, bytes, count, written);
+}
+
 uint16_t Machine::FileClose(FileHandle handle) {
   if (handle == kStandardInput || handle == kStandardOutput) return 0;
   const HandleTable::Entry* entry = files_.Find(handle);

@@ -47,6 +47,8 @@ class Machine : public Pc, private VideoAdapter::Events {
   uint16_t FileWrite(FileHandle handle, const uint8_t* bytes, uint16_t count,
                      uint16_t& written) override;
   uint16_t FileClose(FileHandle handle) override;
+  uint16_t FileWriteAtOnce(FileHandle handle, const uint8_t* bytes, uint16_t count,
+                           uint16_t& written) override;
   uint16_t FileCancel(FileHandle handle) override;
   bool FileIsDevice(FileHandle handle) override;
   bool PrinterPreviewsPages() override { return printer_ != nullptr && printer_->PreviewsPages(); }

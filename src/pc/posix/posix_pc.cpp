@@ -144,6 +144,21 @@ uint16_t PosixPc::Write(HostFile file, const uint8_t* bytes, uint16_t count, uin
   return 0;
 }
 
+uint16_t PosixPc::WriteAtOnce(HostFile file, const uint8_t* bytes, uint16_t count,
+                              uint16_t& written) {
+  written = 0;
+  // The descriptor does not block: a FIFO that takes no more ends the write here.
+  while (written < count) {
+    const ssize_t n = ::write(file, bytes + written, count - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) break;
+    if (n < 0) return DosError(errno, kErrorAccessDenied);
+    if (n == 0) break;
+    written = static_cast<uint16_t>(written + n);
+  }
+  return 0;
+}
+
 bool PosixPc::AwaitOutput(int fd) {
   if (fd < 0) {
     ::usleep(kOutputWaitStepMs * 1000);

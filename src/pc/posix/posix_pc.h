@@ -54,6 +54,8 @@ class PosixPc : private MappedMemory, protected Host, public Machine {
   uint16_t Create(const String& name, HostFile& file) override;
   bool Exists(const String& name) override;
   uint16_t Write(HostFile file, const uint8_t* bytes, uint16_t count, uint16_t& written) override;
+  uint16_t WriteAtOnce(HostFile file, const uint8_t* bytes, uint16_t count,
+                       uint16_t& written) override;
   uint16_t Close(HostFile file) override;
   uint16_t WriteStandardOutput(const uint8_t* bytes, uint16_t count) override;
 };

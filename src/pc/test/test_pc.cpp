@@ -30,6 +30,10 @@ void TestPc::PressAfterPolls(uint32_t polls, uint16_t key_word) {
   script_.push_back({key_word, false, polls});
 }
 
+void TestPc::PressBreakAfterPolls(uint32_t polls) {
+  script_.push_back({0, true, polls});
+}
+
 void TestPc::Script(const std::vector<Key>& keys) {
   for (const Key& key : keys) {
     if (key.extended) {

@@ -81,6 +81,7 @@ class TestPc : public PosixPc {
   void PressChar(uint8_t ch, uint8_t scan_code = 0);
   void PressBreak();
   void PressAfterPolls(uint32_t polls, uint16_t key_word);
+  void PressBreakAfterPolls(uint32_t polls);
   void Script(const std::vector<Key>& keys);
 
   uint64_t ClockMs() const { return clock_ms_; }

@@ -86,7 +86,8 @@ std::string SettingsText(bool printer) {
 
 std::string ExitStatusText() {
   return "Exit status: 0 after Esc or Q and after a refused colour number, 255 after\n"
-         "Ctrl-C, 1 without a terminal to show the document on.\n";
+         "Ctrl-C, 1 without a terminal to show the document on, or when --help or\n"
+         "--version cannot be written.\n";
 }
 
 }  // namespace

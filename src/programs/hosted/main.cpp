@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,18 @@ void TakeClosedStandardDescriptors() {
   }
 }
 
-// Writes the text on standard output; exit status 0, or 1 when it could not be written.
-int Answer(const std::string& text) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  return std::fflush(stdout) == 0 && written ? 0 : 1;
+// Writes the text on standard output and closes it; exit status 0, or 1 with a message
+// when any of it could not be written (a standard output that was closed fails as one).
+int Answer(const std::string& text, const std::string& program) {
+  int error = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    error = errno;
+  }
+  if (error == 0 && std::fclose(stdout) != 0) error = errno;
+  if (error == 0) return 0;
+  std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program.c_str(),
+               std::strerror(error));
+  return 1;
 }
 
 std::string ProgramName(const char* path) {
@@ -49,9 +58,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   switch (InfoRequestOf(args)) {
     case InfoRequest::kHelp:
-      return Answer(HelpText(ProgramName(argv[0]), kBuiltInDocument, kBuiltInDocumentDigest));
+      return Answer(HelpText(ProgramName(argv[0]), kBuiltInDocument, kBuiltInDocumentDigest),
+                    ProgramName(argv[0]));
     case InfoRequest::kVersion:
-      return Answer(VersionText(ProgramName(argv[0])));
+      return Answer(VersionText(ProgramName(argv[0])), ProgramName(argv[0]));
     case InfoRequest::kNone:
       break;
   }

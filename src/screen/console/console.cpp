@@ -34,6 +34,7 @@ void Console::CheckBreak() {
   ConsoleWrite("^C");
   ConsoleWriteChar(13);
   ConsoleWriteChar(10);
+  if (break_restore_ != nullptr) break_restore_(break_context_);
   EndProcess(255);
 }
 
@@ -269,10 +270,13 @@ void Console::StreamCreate(Stream& stream) {
   OpenStream(stream, true);
 }
 
-void Console::FlushBuffer(Stream& stream) {
+void Console::FlushBuffer(Stream& stream, bool cancelled) {
   if (stream.Buffered == 0) return;
   uint16_t written = 0;
-  const uint16_t error = pc_.FileWrite(stream.Handle, stream.Buffer, stream.Buffered, written);
+  // The user who cancelled does not wait for the last bytes.
+  const uint16_t error =
+      cancelled ? pc_.FileWriteAtOnce(stream.Handle, stream.Buffer, stream.Buffered, written)
+                : pc_.FileWrite(stream.Handle, stream.Buffer, stream.Buffered, written);
   if (error != 0) {
     RecordError(error);
   } else if (written < stream.Buffered) {
@@ -294,7 +298,7 @@ void Console::CloseStream(Stream& stream, bool cancelled) {
     RecordError(kErrorFileNotOpen);
     return;
   }
-  if (stream.ForWriting) FlushBuffer(stream);
+  if (stream.ForWriting) FlushBuffer(stream, cancelled);
   const uint16_t error = cancelled ? pc_.FileCancel(stream.Handle) : pc_.FileClose(stream.Handle);
   if (error != 0) RecordError(error);
   stream.IsOpen = false;
@@ -317,7 +321,7 @@ void Console::WriteBytes(Stream& stream, const uint8_t* bytes, uint16_t count) {
   }
   for (uint16_t i = 0; i < count; ++i) {
     stream.Buffer[stream.Buffered++] = bytes[i];
-    if (stream.Buffered == Stream::kBufferSize) FlushBuffer(stream);
+    if (stream.Buffered == Stream::kBufferSize) FlushBuffer(stream, false);
   }
 }
 

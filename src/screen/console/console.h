@@ -46,6 +46,14 @@ class Console {
   // and the next read or write then ends the process with exit code 255.
   uint8_t ConsoleReadKey();
   bool ConsoleKeyReady();
+  // Whether the last 3 that ConsoleReadKey gave was Ctrl-Break's, whose end is to come.
+  bool BreakPending() const { return break_pending_; }
+  // Called on the way out after Ctrl-Break, once ^C is echoed: gives back what the run
+  // changed of the screen (the cursor, blinking), as its own exit does.
+  void OnBreakExit(void (*restore)(void* context), void* context) {
+    break_restore_ = restore;
+    break_context_ = context;
+  }
 
   // 80x25 colour text mode, cleared, window = screen, CurrentAttr := the start-up
   // attribute with bit 7 cleared.
@@ -105,7 +113,7 @@ class Console {
   void SetBiosCursor(uint8_t column, uint8_t row);  // absolute, 1-based
   void GetBiosCursor(uint8_t& column, uint8_t& row);
   void OpenStream(Stream& stream, bool for_writing);
-  void FlushBuffer(Stream& stream);
+  void FlushBuffer(Stream& stream, bool cancelled);
   void RecordError(uint16_t code);
   void CloseStream(Stream& stream, bool cancelled);
   void WriteBytes(Stream& stream, const uint8_t* bytes, uint16_t count);
@@ -118,6 +126,8 @@ class Console {
   bool has_pending_scan_ = false;
   bool break_pending_ = false;
   bool ending_ = false;
+  void (*break_restore_)(void* context) = nullptr;
+  void* break_context_ = nullptr;
   uint16_t stream_error_ = 0;
 };
 

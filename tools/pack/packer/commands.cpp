@@ -11,6 +11,8 @@
 #include "document/block_digest.h"
 #include "document/document_block.h"
 #include "packer/diagnostics.h"
+#include "packer/dos_name.h"
+#include "packer/monochrome.h"
 #include "packer/page_text.h"
 #include "packer/preview.h"
 #include "packer/reader_file.h"
@@ -67,11 +69,11 @@ void PrintPackHelp(std::ostream& out) {
          "with --raw the document's bytes. INPUT - is standard input.\n"
          "\n"
          "  -o FILE              the reader to write (packing; - writes it to standard\n"
-         "                       output, which must not be a terminal), or the file to\n"
-         "                       write the document to (--extract; standard output\n"
-         "                       without -o)\n"
-         "  --reader PATH        the reader to copy (default: chosen by --target; the two\n"
-         "                       cannot be given together)\n"
+         "                       output, which must not be a terminal, and the summary\n"
+         "                       to standard error), or the file to write the document\n"
+         "                       to (--extract; standard output without -o)\n"
+         "  --reader PATH        the reader to copy (default: chosen by --target; not\n"
+         "                       with --target)\n"
          "  --target linux|dos|web|windows\n"
          "                       copy the reader for Linux (selfdoc, the default), for\n"
          "                       DOS (dos/SELFDOC.EXE), the web page reader, one HTML\n"
@@ -104,7 +106,8 @@ void PrintPackHelp(std::ostream& out) {
          "Without --title, a first line that begins with #, f or p stays a body line.\n"
          "Exit status: 0 done, 1 the document breaks a rule of the format (or INPUT is\n"
          "far larger than any document), 2 bad usage, a file that cannot be read or\n"
-         "written, or an unusable reader; with --preview, the reader's exit status.\n";
+         "written (standard output too), or an unusable reader; with --preview, the\n"
+         "reader's exit status.\n";
 }
 
 void PrintBlockgenHelp(std::ostream& out) {
@@ -357,6 +360,12 @@ int Check(const PackArgs& p, std::ostream& out, std::ostream& err) {
   if (!ReportConversion(converted, kPackName, input, "it does not fit a reader", err)) {
     return kExitRuleBroken;
   }
+  // Chosen colours may not survive a monochrome screen; the delivered ones are known.
+  if (p.text.colours || p.text.scheme) {
+    for (const std::string& loss : MonochromeLosses(AttributesOf(p.text))) {
+      err << kPackName << ": warning: on a monochrome screen " << loss << "\n";
+    }
+  }
   out << input << ": fits a reader (" << SizeSummary(converted) << ")\n";
   return kExitDone;
 }
@@ -412,6 +421,27 @@ ReaderCopy ReaderWith(const ConvertedText& converted, const PackArgs& p,
   return copy;
 }
 
+// A DOS reader is started by its name, which DOS keeps short; a Windows reader, an MZ
+// file too, is told by the PE signature that the word at 3Ch of its header leads to.
+void WarnOfDosName(const std::vector<uint8_t>& exe, const std::string& output, std::ostream& err) {
+  constexpr size_t kNewHeaderOffset = 0x3C;
+  const bool mz = exe.size() >= 2 && exe[0] == 'M' && exe[1] == 'Z';
+  size_t pe = 0;
+  for (size_t k = 0; k < 4 && kNewHeaderOffset + k < exe.size(); ++k) {
+    pe |= static_cast<size_t>(exe[kNewHeaderOffset + k]) << (8 * k);
+  }
+  const bool windows = pe > 0 && exe.size() >= 4 && pe <= exe.size() - 4 && exe[pe] == 'P' &&
+                       exe[pe + 1] == 'E' && exe[pe + 2] == 0 && exe[pe + 3] == 0;
+  const std::optional<std::string> name = mz && !windows ? DosProgramNameFor(output) : std::nullopt;
+  if (!name) return;
+  const size_t slash = output.rfind('/');
+  err << kPackName
+      << ": warning: " << (slash == std::string::npos ? output : output.substr(slash + 1))
+      << " is no DOS program name (at most 8 letters or digits, then .EXE), so DOS cannot "
+         "start it so named; give it a name such as "
+      << *name << " on the DOS disk\n";
+}
+
 // --split: one reader for each part, named OUTPUT-1, OUTPUT-2, ...; OUTPUT itself when
 // the text fits one.
 int PackSplit(const PackArgs& p, const std::string& self_path, std::ostream& out,
@@ -434,6 +464,7 @@ int PackSplit(const PackArgs& p, const std::string& self_path, std::ostream& out
     if (parts.size() > 1) out << ", part " << k + 1 << " of " << parts.size();
     out << " (" << SizeSummary(parts[k].converted) << ")\n";
   }
+  for (const auto& [name, reader] : readers) WarnOfDosName(reader.exe, name, err);
   return kExitDone;
 }
 
@@ -457,6 +488,7 @@ int Pack(const PackArgs& p, const std::string& self_path, std::ostream& out, std
   }
   (to_stdout ? err : out) << (to_stdout ? "standard output" : output) << ": a reader carrying "
                           << input << " (" << SizeSummary(converted) << ")\n";
+  if (!to_stdout) WarnOfDosName(packed.exe, output, err);
   return kExitDone;
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 
@@ -33,6 +34,9 @@ void RunReaderInPlace(const std::vector<uint8_t>& exe, const std::string& name) 
   }
   std::cout.flush();
   std::cerr.flush();
+  // The packer ignores the file-size signal for its own writes; the reader starts with it
+  // as a shell would start it.
+  std::signal(SIGXFSZ, SIG_DFL);
   char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
   fexecve(fd, argv, environ);
   const ToolError error = fail("cannot start the reader");

@@ -34,8 +34,28 @@ extern "C" void RemovePendingTempAndDie(int signal_number) {
   std::raise(signal_number);
 }
 
-// While alive: a signal that would end the program removes the pending temporary file
-// first.
+// Whether the signal's default action ends the program: all but the ones that stop,
+// continue or are ignored, and the two that cannot be caught.
+bool EndsTheProgram(int signal_number) {
+  switch (signal_number) {
+    case SIGKILL:
+    case SIGSTOP:
+    case SIGCHLD:
+    case SIGCONT:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGURG:
+    case SIGWINCH:
+      return false;
+    default:
+      // The C library keeps the real-time signals below SIGRTMIN for itself.
+      return signal_number < 32 || signal_number >= SIGRTMIN;
+  }
+}
+
+// While alive: every signal that would end the program removes the pending temporary
+// file first. A signal the program was started with ignored (as nohup does) stays so.
 class PendingTempGuard {
  public:
   explicit PendingTempGuard(const std::string& temp_path) {
@@ -43,23 +63,28 @@ class PendingTempGuard {
     std::memcpy(pending_temp_path, temp_path.c_str(), temp_path.size() + 1);
     struct sigaction action {};
     action.sa_handler = RemovePendingTempAndDie;
-    sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &saved_[i]);
+    sigfillset(&action.sa_mask);  // one removal at a time, and no other handler in it
+    for (int s = 1; s < NSIG; ++s) {
+      if (!EndsTheProgram(s) || sigaction(s, nullptr, &saved_[s]) != 0) continue;
+      if (saved_[s].sa_handler == SIG_IGN) continue;
+      taken_[s] = sigaction(s, &action, nullptr) == 0;
+    }
     temp_pending = 1;
     active_ = true;
   }
   ~PendingTempGuard() {
     if (!active_) return;
     temp_pending = 0;
-    for (size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+    for (int s = 1; s < NSIG; ++s) {
+      if (taken_[s]) sigaction(s, &saved_[s], nullptr);
+    }
   }
   PendingTempGuard(const PendingTempGuard&) = delete;
   PendingTempGuard& operator=(const PendingTempGuard&) = delete;
 
  private:
-  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-  static constexpr size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
-  struct sigaction saved_[kSignalCount] {};
+  struct sigaction saved_[NSIG] {};
+  bool taken_[NSIG] = {};
   bool active_ = false;
 };
 

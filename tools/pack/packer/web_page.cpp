@@ -1,6 +1,7 @@
 #include "packer/web_page.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "document/document_block.h"
@@ -33,6 +34,48 @@ ModuleText LocateModuleText(const std::vector<uint8_t>& page) {
   text.begin = start + std::strlen(kModuleElementStart);
   text.end = Find(page, kModuleElementEnd, text.begin);
   return text;
+}
+
+constexpr char kModuleId[] = "selfdoc-module";
+
+bool IsBlank(uint8_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// Whether the id at `at` is the value of an id attribute: id, =, the value, blanks and a
+// quote allowed between them as HTML allows.
+bool IsIdValue(const std::vector<uint8_t>& page, size_t at) {
+  // The value ends with the id: at its quote, or unquoted at a blank or the tag's end.
+  const uint8_t quote = at > 0 && (page[at - 1] == '"' || page[at - 1] == '\'') ? page[at - 1] : 0;
+  const size_t end = at + sizeof kModuleId - 1;
+  const uint8_t after = end < page.size() ? page[end] : 0;
+  if (quote != 0 ? after != quote : !(IsBlank(after) || after == '>' || after == '/')) {
+    return false;
+  }
+  size_t i = at;
+  if (quote != 0) --i;
+  while (i > 0 && IsBlank(page[i - 1])) --i;
+  if (i == 0 || page[--i] != '=') return false;
+  while (i > 0 && IsBlank(page[i - 1])) --i;
+  if (i < 3 || std::tolower(page[i - 1]) != 'd' || std::tolower(page[i - 2]) != 'i') return false;
+  return IsBlank(page[i - 3]) || page[i - 3] == '/';
+}
+
+// How many times the page marks a module: elements given the module's id, and the element
+// as the template writes it. A browser takes the first element with the id and skips
+// comments, so a page that marks a module twice may run another module than the one the
+// packer would read.
+size_t ModuleMarks(const std::vector<uint8_t>& page) {
+  size_t ids = 0, elements = 0;
+  for (size_t at = Find(page, kModuleId, 0); at != std::string::npos;
+       at = Find(page, kModuleId, at + 1)) {
+    if (IsIdValue(page, at)) ++ids;
+  }
+  for (size_t at = Find(page, kModuleElementStart, 0); at != std::string::npos;
+       at = Find(page, kModuleElementStart, at + 1)) {
+    ++elements;
+  }
+  return std::max(ids, elements);
 }
 
 int Sextet(char c) {
@@ -156,6 +199,13 @@ bool IsWebPage(const std::vector<uint8_t>& file) {
 }
 
 std::vector<uint8_t> PageModule(const std::vector<uint8_t>& page, const std::string& file_name) {
+  const size_t marks = ModuleMarks(page);
+  if (marks > 1) {
+    throw ToolError(kExitUsage, file_name + ": the page marks a module more than once (" +
+                                    std::to_string(marks) + " elements with the id " + kModuleId +
+                                    "), so which one a browser runs cannot be told: not a "
+                                    "usable selfdoc page");
+  }
   const ModuleText text = LocateModuleText(page);
   if (text.begin == std::string::npos || text.end == std::string::npos) {
     throw ToolError(kExitUsage, file_name +
