@@ -58,7 +58,7 @@ std::string KeysText(bool offer_print) {
              "  Down Space j Enter   one line down\n"
              "  Up k                 one line up\n"
              "  PgDn  PgUp b         one page down, one page up\n"
-             "  Home <  End >       the first page, the last page\n"
+             "  Home <  End >        the first page, the last page\n"
              "  1 to 9               jump from the menu entry with that digit on the page\n"
              "  F or /  R or N       find a text, find it again (either case)\n"
              "  Backspace            back to the page before the last jump, search, Home, End\n") +

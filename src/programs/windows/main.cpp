@@ -114,9 +114,10 @@ std::string UsageText(const std::string& program) {
          program +
          " shows the document it carries on an 80 x 25 PC text screen in the\n"
          "console: the title on row 1, the text on rows 2 to 24, key help and the number\n"
-         "of the bottom line on row 25. Keys: the arrows, PgUp, PgDn, Home and End move;\n"
-         "1 to 9 jump from a menu entry; F or / finds, R or N finds again; P prints or\n"
-         "exports; ? or F1 shows the keys; Esc or Q leaves, Ctrl-C at once.\n"
+         "of the bottom line on row 25. Keys: the arrows, PgUp, PgDn, Home and End move,\n"
+         "and so do j or Enter, k, b, < and >; 1 to 9 jump from a menu entry; F or /\n"
+         "finds, R or N finds again; Backspace goes back; P prints or exports; ? or F1\n"
+         "shows the keys; Esc or Q leaves, Ctrl-C at once.\n"
          "\n"
          "COLOUR chooses one of the colour schemes 0 to 18 (decimal, or $ and hexadecimal\n"
          "digits); without it the document's own colours are used.\n"
