@@ -116,7 +116,22 @@ TEST_F(PackTarget, ExtractAndCheckWorkOnDosAndWindowsReaders) {
     EXPECT_EQ(extract.out, "Hello\n");
     const testing::ToolRun check = Pack({"--check", "--target", target, input});
     EXPECT_EQ(check.code, 0) << check.err;
+    // A reader given to --check is taken apart: its document is what is checked.
+    const testing::ToolRun check_reader = Pack({"--check", reader});
+    EXPECT_EQ(check_reader.code, 0) << check_reader.err;
+    EXPECT_EQ(check_reader.out, reader +
+                                    ": a reader whose document fits (6 of 30000 bytes, 1 of "
+                                    "6999 lines)\n");
   }
+}
+
+TEST_F(PackTarget, CheckOfAReaderReportsWhatItsDocumentBreaks) {
+  const std::string wide = dir.Write("wide", FakeReader(std::string(81, 'x') + "\r"), 0755);
+  const testing::ToolRun check = Pack({"--check", wide});
+  EXPECT_EQ(check.code, 1);
+  EXPECT_NE(check.err.find(wide + ":1:81: error: the line is 81 columns wide"), std::string::npos)
+      << check.err;
+  EXPECT_EQ(check.out, "");
 }
 
 TEST_F(PackTarget, PreviewRefusesTheWindowsReader) {

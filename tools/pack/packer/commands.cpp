@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "document/block_digest.h"
@@ -84,7 +85,8 @@ void PrintPackHelp(std::ostream& out) {
       << "  --split              a text larger than one reader holds (30000 bytes, 6999\n"
          "                       lines) becomes several readers, OUTPUT-1, OUTPUT-2, ...,\n"
          "                       cut at headings or empty lines; each says which is next\n"
-         "  --check              check INPUT against the format's rules, write nothing\n"
+         "  --check              check INPUT against the format's rules, write nothing;\n"
+         "                       of a reader, the document it carries\n"
          "  --preview            pack INPUT and open the reader on it at once in this\n"
          "                       terminal, leaving no file; the exit status is the\n"
          "                       reader's\n"
@@ -353,9 +355,41 @@ int CheckSplit(const PackArgs& p, std::ostream& out, std::ostream& err) {
   return kExitDone;
 }
 
+// Whether `path` looks like a reader rather than a source text: a program of one of the
+// targets (ELF or MZ) or a page, which --check takes apart to check its document.
+bool LooksLikeReader(const std::string& path) {
+  if (path == "-") return false;
+  std::ifstream file(path, std::ios::binary);
+  char head[4] = {};
+  file.read(head, sizeof head);
+  const bool program = (file.gcount() == 4 && std::memcmp(head,
+                                                          "\x7F"
+                                                          "ELF",
+                                                          4) == 0) ||
+                       (file.gcount() >= 2 && head[0] == 'M' && head[1] == 'Z');
+  return program || (file.gcount() >= 1 && head[0] == '<' &&
+                     IsWebPage(ReadWholeFile(path, "the input", kProgramFileLimit)));
+}
+
+// --check of a reader: the document it carries, against the format's rules.
+int CheckReader(const std::string& reader, std::ostream& out, std::ostream& err) {
+  const std::vector<uint8_t> holder =
+      BlockHolder(ReadWholeFile(reader, "the reader", kProgramFileLimit), reader);
+  const DecodedBlock block = DecodeBlock(holder, LocateBlock(holder, reader), reader);
+  const ConvertedText checked = CheckRawText(
+      std::string_view(reinterpret_cast<const char*>(block.text.data()), block.text.size()), reader,
+      RawRules::kRefuse);
+  if (!ReportConversion(checked, kPackName, reader, "its document breaks the format", err)) {
+    return kExitRuleBroken;
+  }
+  out << reader << ": a reader whose document fits (" << SizeSummary(checked) << ")\n";
+  return kExitDone;
+}
+
 int Check(const PackArgs& p, std::ostream& out, std::ostream& err) {
   if (p.split) return CheckSplit(p, out, err);
   const std::string& input = p.inputs[0];
+  if (LooksLikeReader(input)) return CheckReader(input, out, err);
   const ConvertedText converted = ReadAndConvert(p, RawRules::kRefuse);
   if (!ReportConversion(converted, kPackName, input, "it does not fit a reader", err)) {
     return kExitRuleBroken;
