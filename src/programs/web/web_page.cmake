@@ -29,23 +29,10 @@ set(SELFDOC_WASM_SOURCES ${SELFDOC_LOGIC_SOURCES}
     ${SELFDOC_WEB_DIR}/web_main.cpp
     ${SELFDOC_BUILTIN_CPP})
 
-set(objects)
-foreach(source ${SELFDOC_WASM_SOURCES})
-  file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
-  if(name MATCHES "^\\.\\.")
-    file(RELATIVE_PATH name ${PROJECT_BINARY_DIR} ${source})
-  endif()
-  string(REPLACE "/" "_" name ${name})
-  set(object ${SELFDOC_WEB_OBJ}/${name}.o)
-  add_custom_command(
-    OUTPUT ${object}
-    COMMAND ${SELFDOC_WASM_CXX} ${SELFDOC_WASM_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
-    DEPENDS ${source}
-    DEPFILE ${object}.d
-    COMMENT "Compiling ${name} for WebAssembly"
-    VERBATIM)
-  list(APPEND objects ${object})
-endforeach()
+include(${PROJECT_SOURCE_DIR}/src/programs/cross_objects.cmake)
+selfdoc_cross_objects(objects ${SELFDOC_WASM_CXX} ${SELFDOC_WEB_OBJ} "WebAssembly"
+  ${SELFDOC_WASM_FLAGS}
+  SOURCES ${SELFDOC_WASM_SOURCES})
 
 # Suspending at these imports: waiting for a key, polling, sleeping.
 set(SELFDOC_WASM_SUSPENDING env.selfdoc_wait_key,env.selfdoc_poll_keys,env.selfdoc_sleep)

@@ -24,24 +24,10 @@ set(SELFDOC_WINDOWS_SOURCES ${SELFDOC_LOGIC_SOURCES} ${SELFDOC_MACHINE_SOURCES}
     ${SELFDOC_FRONTEND_SOURCES} ${SELFDOC_WINDOWS_PC_SOURCES}
     ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${SELFDOC_BUILTIN_CPP})
 
-set(objects)
-foreach(source ${SELFDOC_WINDOWS_SOURCES})
-  file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
-  if(name MATCHES "^\\.\\.")
-    file(RELATIVE_PATH name ${PROJECT_BINARY_DIR} ${source})
-  endif()
-  string(REPLACE "/" "_" name ${name})
-  set(object ${SELFDOC_WINDOWS_OBJ}/${name}.o)
-  add_custom_command(
-    OUTPUT ${object}
-    COMMAND ${SELFDOC_MINGW_CXX} ${SELFDOC_MINGW_FLAGS} -MD -MF ${object}.d -c ${source}
-            -o ${object}
-    DEPENDS ${source}
-    DEPFILE ${object}.d
-    COMMENT "Compiling ${name} for Windows"
-    VERBATIM)
-  list(APPEND objects ${object})
-endforeach()
+include(${PROJECT_SOURCE_DIR}/src/programs/cross_objects.cmake)
+selfdoc_cross_objects(objects ${SELFDOC_MINGW_CXX} ${SELFDOC_WINDOWS_OBJ} "Windows"
+  ${SELFDOC_MINGW_FLAGS}
+  SOURCES ${SELFDOC_WINDOWS_SOURCES})
 
 set(SELFDOC_WINDOWS_EXE ${SELFDOC_WINDOWS_OUT}/selfdoc.exe)
 add_custom_command(
