@@ -12,6 +12,7 @@ import os from "node:os";
 import path from "node:path";
 import { Browser, findChromium, run } from "./browser.mjs";
 import { READ_PAGE, compare, expectedScreens } from "./screens.mjs";
+import { finish, test } from "./runner.mjs";
 
 const page = process.env.SELFDOC_WEB_PAGE;
 const pack = process.env.SELFDOC_PACK;
@@ -78,16 +79,6 @@ const cases = [
   ["Esc ends the reader", "", ["Down", "Esc"]],
 ];
 
-let failures = 0;
-async function test(name, body) {
-  try {
-    await body();
-    console.log("ok   " + name);
-  } catch (e) {
-    failures++;
-    console.log("FAIL " + name + "\n     " + String(e.stack || e).split("\n").slice(0, 6).join("\n     "));
-  }
-}
 
 const browser = await Browser.start(chromium);
 try {
@@ -168,4 +159,4 @@ try {
   await browser.close();
   fs.rmSync(scratch, { recursive: true, force: true });
 }
-process.exit(failures ? 1 : 0);
+finish();

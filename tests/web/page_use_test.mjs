@@ -12,6 +12,7 @@ import os from "node:os";
 import path from "node:path";
 import { Browser, findChromium, run } from "./browser.mjs";
 import { READ_PAGE, compare, expectedScreens } from "./screens.mjs";
+import { finish, test } from "./runner.mjs";
 
 const page = path.resolve(process.env.SELFDOC_WEB_PAGE);
 const pack = process.env.SELFDOC_PACK;
@@ -24,16 +25,6 @@ if (!chromium) {
 }
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "selfdoc-web-use-"));
 
-let failures = 0;
-async function test(name, body) {
-  try {
-    await body();
-    console.log("ok   " + name);
-  } catch (e) {
-    failures++;
-    console.log("FAIL " + name + "\n     " + String(e.stack || e).split("\n").slice(0, 8).join("\n     "));
-  }
-}
 
 // A tab of `width` x `height` CSS pixels (touch: a phone's coarse pointer), at `file`.
 async function openPage(browser, file, { width = 1280, height = 800, touch = false, query = "" } = {}) {
@@ -424,4 +415,4 @@ try {
   await browser.close();
   fs.rmSync(scratch, { recursive: true, force: true });
 }
-process.exit(failures ? 1 : 0);
+finish();

@@ -5,6 +5,7 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import vm from "node:vm";
+import { finish, test } from "./runner.mjs";
 
 const html = fs.readFileSync(process.env.SELFDOC_WEB_PAGE, "utf8");
 const source = html.match(/<script id="selfdoc-printout">([\s\S]*?)<\/script>/);
@@ -30,16 +31,6 @@ function looks(page) {
     (r.bold ? "b" : "") + (r.underline ? "u" : "") + (r.italic ? "i" : "")]));
 }
 
-let failures = 0;
-function test(name, body) {
-  try {
-    body();
-    console.log("ok   " + name);
-  } catch (e) {
-    failures++;
-    console.log("FAIL " + name + "\n     " + String(e.stack || e).split("\n").slice(0, 8).join("\n     "));
-  }
-}
 
 const header = (n) => " ".repeat(73 - String(n).length) + n + ".\r\n" + "\r\n".repeat(5);
 
@@ -104,4 +95,4 @@ test("code page 437 bytes are printed; a run cut off inside a command ends there
   assert.equal(pages(bytes("\f")).length, 1, "a form feed ejects a page, printed or not");
 });
 
-process.exit(failures ? 1 : 0);
+finish();
