@@ -49,55 +49,44 @@ fail() {
   exit 1
 }
 
-# Waits until the pane shows a line matching the extended regular expression.
-wait_for() {
-  local pattern=$1 what=${2:-$1}
+# Runs the command until it succeeds; fails with "timed out waiting for MESSAGE" when it
+# has not within WAIT_SECONDS.
+wait_until() {
+  local message=$1
+  shift
   local deadline=$((SECONDS + WAIT_SECONDS))
-  until pane | grep -Eq -- "$pattern"; do
-    ((SECONDS < deadline)) || fail "timed out waiting for: $what"
+  until "$@"; do
+    ((SECONDS < deadline)) || fail "timed out waiting for $message"
     sleep 0.1
   done
 }
 
+pane_matches() { pane | grep -Eq -- "$1"; }
+pane_lacks() { ! pane_matches "$1"; }
+row_matches() { row "$1" | grep -Eq -- "$2"; }
+flag_is() { [[ "$(flag "$1")" == "$2" ]]; }
+pane_is() { [[ "$(pane)" == "$1" ]]; }
+
+# Waits until the pane shows a line matching the extended regular expression.
+wait_for() { wait_until ": ${2:-$1}" pane_matches "$1"; }
+
 # Waits until row N matches.
-wait_for_row() {
-  local n=$1 pattern=$2
-  local deadline=$((SECONDS + WAIT_SECONDS))
-  until row "$n" | grep -Eq -- "$pattern"; do
-    ((SECONDS < deadline)) || fail "timed out waiting for row $n to match: $pattern"
-    sleep 0.1
-  done
-}
+wait_for_row() { wait_until "row $1 to match: $2" row_matches "$1" "$2"; }
 
 # Waits until a tmux format (e.g. alternate_on) has the value.
 wait_for_flag() {
-  local name=$1 value=$2
   local deadline=$((SECONDS + WAIT_SECONDS))
-  until [[ "$(flag "$name")" == "$value" ]]; do
-    ((SECONDS < deadline)) || fail "timed out waiting for $name to be $value (it is $(flag "$name"))"
+  until flag_is "$1" "$2"; do
+    ((SECONDS < deadline)) || fail "timed out waiting for $1 to be $2 (it is $(flag "$1"))"
     sleep 0.1
   done
 }
 
 # Waits until the pane shows exactly this text.
-wait_for_text() {
-  local text=$1 what=$2
-  local deadline=$((SECONDS + WAIT_SECONDS))
-  until [[ "$(pane)" == "$text" ]]; do
-    ((SECONDS < deadline)) || fail "timed out waiting for $what"
-    sleep 0.1
-  done
-}
+wait_for_text() { wait_until "$2" pane_is "$1"; }
 
 # Waits until the pane shows no line matching the extended regular expression.
-wait_for_gone() {
-  local pattern=$1 what=${2:-$1}
-  local deadline=$((SECONDS + WAIT_SECONDS))
-  while pane | grep -Eq -- "$pattern"; do
-    ((SECONDS < deadline)) || fail "timed out waiting for this to go: $what"
-    sleep 0.1
-  done
-}
+wait_for_gone() { wait_until "this to go: ${2:-$1}" pane_lacks "$1"; }
 
 # Waits until the key help is back on row 25 from its start, with the position that the
 # key loop writes before it waits for the next key.
