@@ -22,15 +22,19 @@ void JumpToTarget(Viewer& v, uint16_t p) {
   ShowPageFrom(v, target);
 }
 
-// Whether the byte at `p` is a menu key: a digit 1..9 with the hidden mark after it,
-// past any attribute codes.
-bool IsMenuKeyAt(const Viewer& v, uint16_t p) {
+// The position of the hidden mark that follows the byte at `p`, past any attribute codes,
+// or 0 when none does: the mark that makes that byte a menu key.
+uint16_t MarkAfter(const Viewer& v, uint16_t p) {
   const uint16_t end = v.State.TextEnd;
-  const uint8_t b = DocByte(v, p);
-  if (b < '1' || b > '9') return false;
   ++p;
   while (p <= end && IsControlCode(DocByte(v, p))) ++p;
-  return p <= end && DocByte(v, p) == kHiddenMark;
+  return p <= end && DocByte(v, p) == kHiddenMark ? p : 0;
+}
+
+// Whether the byte at `p` is a menu key: a digit 1..9 with the hidden mark after it.
+bool IsMenuKeyAt(const Viewer& v, uint16_t p) {
+  const uint8_t b = DocByte(v, p);
+  return b >= '1' && b <= '9' && MarkAfter(v, p) != 0;
 }
 
 }  // namespace
@@ -66,15 +70,13 @@ void JumpToMenuLine(Viewer& v) {
     if (b == kCarriageReturn) {
       if (++line_ends == kPageLines) return;  // the end of the page's bottom line
       ++p;
-    } else if (b == key) {
-      ++p;
-      while (p <= s.TextEnd && IsControlCode(DocByte(v, p))) ++p;
-      if (p <= s.TextEnd && DocByte(v, p) == kHiddenMark) {
-        JumpToTarget(v, static_cast<uint16_t>(p + 1));
+    } else {
+      // Attribute codes after a digit that is not an entry are neither line ends nor keys.
+      const uint16_t mark = b == key ? MarkAfter(v, p) : 0;
+      if (mark != 0) {
+        JumpToTarget(v, static_cast<uint16_t>(mark + 1));
         return;
       }
-      // Not an entry: the byte reached is examined like any other.
-    } else {
       ++p;
     }
   }
