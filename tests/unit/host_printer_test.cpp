@@ -1,4 +1,4 @@
-#include "pc/hosted/host_printer.h"
+#include "pc/terminal/host_printer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/run_viewer.h"
-#include "pc/hosted/host_printer.h"
-#include "pc/hosted/hosted_pc.h"
-#include "pc/hosted/terminal.h"
+#include "pc/terminal/host_printer.h"
+#include "pc/terminal/terminal_pc.h"
+#include "pc/terminal/terminal.h"
 #include "programs/builtin_document.h"
 #include "programs/hosted/command_line.h"
 
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   Terminal terminal;
-  HostedPc pc(AdapterFromSetting(std::getenv("SELFDOC_ADAPTER")), terminal);
+  TerminalPc pc(AdapterFromSetting(std::getenv("SELFDOC_ADAPTER")), terminal);
   HostPrinter printer(std::getenv("SELFDOC_PRINTER"));
   // A slow printer or command waits with the screen up and Esc at hand.
   printer.SetWaiter([&pc](int fd) { return pc.AwaitOutput(fd); });

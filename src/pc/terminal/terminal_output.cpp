@@ -1,4 +1,4 @@
-#include "pc/hosted/terminal_output.h"
+#include "pc/terminal/terminal_output.h"
 
 #include <curses.h>
 #include <term.h>

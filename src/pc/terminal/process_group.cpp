@@ -1,4 +1,4 @@
-#include "pc/hosted/process_group.h"
+#include "pc/terminal/process_group.h"
 
 #include <poll.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "pc/hosted/host_printer.h"
+#include "pc/terminal/host_printer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,8 +11,8 @@
 
 #include <cerrno>
 
-#include "pc/hosted/process_group.h"
-#include "pc/hosted/terminal_guard.h"
+#include "pc/terminal/process_group.h"
+#include "pc/terminal/terminal_guard.h"
 
 extern char** environ;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/run_viewer.h"
-#include "pc/hosted/hosted_pc.h"
+#include "pc/terminal/terminal_pc.h"
 #include "programs/test/harness.h"
 #include "unit/recording_surface.h"
 
@@ -101,9 +101,9 @@ class ScriptedTerminal : public TerminalDevice {
 const PcKey kDown = PcKey::Extended(scan_code::kDown);
 
 // The terminal PC whose end the test sees instead of ending with it.
-class SeenEndHostedPc : public HostedPc {
+class SeenEndTerminalPc : public TerminalPc {
  public:
-  using HostedPc::HostedPc;
+  using TerminalPc::TerminalPc;
 
  protected:
   [[noreturn]] void EndProgram(uint8_t code) override { throw ProcessEnded{code}; }
@@ -129,12 +129,12 @@ struct HostedRun {
   }
   ScriptedTerminal terminal;
   std::unique_ptr<DocumentBlock> block;
-  SeenEndHostedPc pc;
+  SeenEndTerminalPc pc;
 };
 
 const std::string kDocument = "#A title\r" + NumberedLines(200);
 
-TEST(HostedPc, KeysThatArriveTogetherMakeOneUpdateWithTheFinalScreen) {
+TEST(TerminalPc, KeysThatArriveTogetherMakeOneUpdateWithTheFinalScreen) {
   HostedRun run(kDocument);
   run.terminal.batches = {std::vector<PcKey>(30, kDown), {kDown}};
   run.Go();
@@ -146,21 +146,21 @@ TEST(HostedPc, KeysThatArriveTogetherMakeOneUpdateWithTheFinalScreen) {
   EXPECT_TRUE(ShowsScreen(run.terminal.surface, run.pc));
 }
 
-TEST(HostedPc, KeysThatKeepComingStillShowProgressNowAndThen) {
+TEST(TerminalPc, KeysThatKeepComingStillShowProgressNowAndThen) {
   HostedRun run(kDocument);
   run.terminal.ms_per_key = 10;
   run.terminal.batches = {std::vector<PcKey>(100, kDown)};
   run.Go();
   // One update each time the busy bound has passed, and one at the end.
   const size_t updates = run.terminal.updates.size();
-  const size_t bound = 1 + 100 * 10 / HostedPc::kBusyUpdateMs;
+  const size_t bound = 1 + 100 * 10 / TerminalPc::kBusyUpdateMs;
   EXPECT_GE(updates, bound - 2);
   EXPECT_LE(updates, bound + 2);
   EXPECT_EQ(run.terminal.updates.back()[1], "Line 101");
   EXPECT_TRUE(ShowsScreen(run.terminal.surface, run.pc));
 }
 
-TEST(HostedPc, AMessageShownWhileKeysWaitReachesTheTerminal) {
+TEST(TerminalPc, AMessageShownWhileKeysWaitReachesTheTerminal) {
   HostedRun run(kDocument);
   std::vector<PcKey> keys = {PcKey::Char('f')};
   for (char c : std::string("nowhere")) keys.push_back(PcKey::Char(static_cast<uint8_t>(c)));
@@ -179,7 +179,7 @@ TEST(HostedPc, AMessageShownWhileKeysWaitReachesTheTerminal) {
   EXPECT_TRUE(ShowsScreen(run.terminal.surface, run.pc));
 }
 
-TEST(HostedPc, KeysTypedWhileOutputWaitsOutnumberingTheKeyboardBufferAreAllKept) {
+TEST(TerminalPc, KeysTypedWhileOutputWaitsOutnumberingTheKeyboardBufferAreAllKept) {
   HostedRun run(kDocument);
   // A pipe that nobody reads, full: the output waits, and the keys come meanwhile.
   int fds[2];
@@ -203,20 +203,20 @@ TEST(HostedPc, KeysTypedWhileOutputWaitsOutnumberingTheKeyboardBufferAreAllKept)
 // command does, and fails the write when the user cancels meanwhile.
 class SlowPrinter : public MemoryPrinter {
  public:
-  explicit SlowPrinter(HostedPc& pc) : pc_(pc) {}
+  explicit SlowPrinter(TerminalPc& pc) : pc_(pc) {}
   uint16_t Write(const uint8_t* data, size_t count) override {
     if (!pc_.AwaitOutput(-1)) return kErrorDeviceFault;
     return MemoryPrinter::Write(data, count);
   }
 
  private:
-  HostedPc& pc_;
+  TerminalPc& pc_;
 };
 
 // Esc or Q at the request to enlarge the terminal ends the reader, but first ends the
 // print run as Esc would: cancelled while it sends, closed (what was sent is the
 // printer's) while it asks whether to go on after a page.
-TEST(HostedPc, LeavingFromTheRequestToEnlargeEndsAnOpenPrintRunFirst) {
+TEST(TerminalPc, LeavingFromTheRequestToEnlargeEndsAnOpenPrintRunFirst) {
   const PcKey kEnter = PcKey::Char(13);
   const std::string document = "pManual\r" + NumberedLines(30);
   for (const PcKey leave : {PcKey::Char(27), PcKey::Char('q')}) {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "frontend/screen_loop.h"
-#include "pc/hosted/terminal_device.h"
+#include "pc/terminal/terminal_device.h"
 #include "pc/posix/posix_pc.h"
 
 namespace selfdoc {
@@ -17,10 +17,10 @@ namespace selfdoc {
 // terminal is taken over) and gives a VGA too.
 Adapter AdapterFromSetting(const char* value);
 
-class HostedPc : public PosixPc {
+class TerminalPc : public PosixPc {
  public:
-  HostedPc(Adapter adapter, TerminalDevice& terminal);
-  ~HostedPc() override;
+  TerminalPc(Adapter adapter, TerminalDevice& terminal);
+  ~TerminalPc() override;
 
   // The screen stays up to date and the keys are read while output waits; every key goes
   // to the keyboard buffer, and Esc or Ctrl-C ends the wait.

@@ -1,4 +1,4 @@
-#include "pc/hosted/terminal_guard.h"
+#include "pc/terminal/terminal_guard.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "pc/hosted/process_group.h"
+#include "pc/terminal/process_group.h"
 
 namespace selfdoc {
 

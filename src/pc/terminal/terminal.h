@@ -13,8 +13,8 @@
 #include <string>
 
 #include "frontend/key_decoder.h"
-#include "pc/hosted/terminal_device.h"
-#include "pc/hosted/terminal_output.h"
+#include "pc/terminal/terminal_device.h"
+#include "pc/terminal/terminal_output.h"
 
 namespace selfdoc {
 

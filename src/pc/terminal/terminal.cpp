@@ -1,4 +1,4 @@
-#include "pc/hosted/terminal.h"
+#include "pc/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,7 +20,7 @@
 #undef columns
 #undef lines
 
-#include "pc/hosted/terminal_guard.h"
+#include "pc/terminal/terminal_guard.h"
 
 namespace selfdoc {
 

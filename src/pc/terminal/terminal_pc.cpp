@@ -1,4 +1,4 @@
-#include "pc/hosted/hosted_pc.h"
+#include "pc/terminal/terminal_pc.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,12 +23,12 @@ Adapter AdapterFromSetting(const char* value) {
   return Adapter::kVga;
 }
 
-HostedPc::HostedPc(Adapter adapter, TerminalDevice& terminal)
+TerminalPc::TerminalPc(Adapter adapter, TerminalDevice& terminal)
     : PosixPc(adapter), terminal_(terminal), keys_(terminal), loop_(keys_, *this) {}
 
-HostedPc::~HostedPc() = default;
+TerminalPc::~TerminalPc() = default;
 
-ScreenLoop::Device::Input HostedPc::Keys::Read(int timeout_ms) {
+ScreenLoop::Device::Input TerminalPc::Keys::Read(int timeout_ms) {
   const TerminalDevice::Input input = terminal_.Read(timeout_ms);
   switch (input.kind) {
     case TerminalDevice::Input::Kind::kNone:
@@ -42,7 +42,7 @@ ScreenLoop::Device::Input HostedPc::Keys::Read(int timeout_ms) {
   return {Input::Kind::kKey, input.key.word};
 }
 
-void HostedPc::StartTerminal() {
+void TerminalPc::StartTerminal() {
   if (loop_.Started()) return;
   std::string error;
   if (!terminal_.Open(error)) {
@@ -52,22 +52,22 @@ void HostedPc::StartTerminal() {
   loop_.Start(terminal_);
 }
 
-void HostedPc::WaitForKey() {
+void TerminalPc::WaitForKey() {
   StartTerminal();
   loop_.WaitForKey();
 }
 
-void HostedPc::PollKeys() {
+void TerminalPc::PollKeys() {
   StartTerminal();
   loop_.PollKeys();
 }
 
-void HostedPc::Sleep(uint16_t ms) {
+void TerminalPc::Sleep(uint16_t ms) {
   StartTerminal();
   loop_.Sleep(ms);
 }
 
-bool HostedPc::AwaitOutput(int fd) {
+bool TerminalPc::AwaitOutput(int fd) {
   StartTerminal();
   return loop_.AwaitOutput(kOutputWaitStepMs, [fd] {
     pollfd out{fd, POLLOUT, 0};
@@ -75,18 +75,18 @@ bool HostedPc::AwaitOutput(int fd) {
   });
 }
 
-void HostedPc::Bell() {
+void TerminalPc::Bell() {
   StartTerminal();
   terminal_.Bell();
 }
 
-void HostedPc::ScreenScrolled(const ScrollEvent& event) {
+void TerminalPc::ScreenScrolled(const ScrollEvent& event) {
   loop_.Scrolled(event);
 }
 
 // ---- Standard output ---------------------------------------------------------------------
 
-uint16_t HostedPc::WriteStandardOutput(const uint8_t* bytes, uint16_t count) {
+uint16_t TerminalPc::WriteStandardOutput(const uint8_t* bytes, uint16_t count) {
   if (!::isatty(STDOUT_FILENO)) return PosixPc::WriteStandardOutput(bytes, count);
   for (uint16_t i = 0; i < count; ++i) ConsoleOutput(bytes[i]);
   return 0;
@@ -94,7 +94,7 @@ uint16_t HostedPc::WriteStandardOutput(const uint8_t* bytes, uint16_t count) {
 
 // ---- Exit --------------------------------------------------------------------------------
 
-void HostedPc::EchoEarlyText() {
+void TerminalPc::EchoEarlyText() {
   // The rows above the cursor, and the cursor's row up to it.
   const int last_row = CursorColumn() > 1 ? CursorRow() : CursorRow() - 1;
   std::string text;
@@ -120,7 +120,7 @@ void HostedPc::EchoEarlyText() {
   if (fd >= 0) ::close(fd);
 }
 
-void HostedPc::EndProgram(uint8_t code) {
+void TerminalPc::EndProgram(uint8_t code) {
   if (loop_.Started()) {
     // Without a screen of its own the terminal keeps what it shows: the program's last
     // screen, not a stale one.

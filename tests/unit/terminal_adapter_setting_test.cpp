@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pc/hosted/hosted_pc.h"
+#include "pc/terminal/terminal_pc.h"
 
 namespace selfdoc {
 namespace {
