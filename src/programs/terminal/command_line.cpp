@@ -1,4 +1,4 @@
-#include "programs/hosted/command_line.h"
+#include "programs/terminal/command_line.h"
 
 #include <sys/stat.h>
 

@@ -14,7 +14,7 @@
 #include "pc/terminal/terminal_pc.h"
 #include "pc/terminal/terminal.h"
 #include "programs/builtin_document.h"
-#include "programs/hosted/command_line.h"
+#include "programs/terminal/command_line.h"
 
 namespace {
 

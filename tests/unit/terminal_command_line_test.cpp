@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/block_digest.h"
-#include "programs/hosted/command_line.h"
+#include "programs/terminal/command_line.h"
 #include "programs/test/harness.h"
 
 namespace selfdoc {
