@@ -41,10 +41,10 @@ expect_refusal viewer/text_layout.cpp app/run_viewer.h 'viewer/text_layout.cpp:'
 expect_refusal commands/find.cpp printing/print_run.h '"printing/print_run.h" of layer printing'
 expect_refusal pc/posix/posix_pc.cpp screen/toolkit.h 'pc/posix/posix_pc.cpp:'
 expect_refusal pc/terminal/terminal.cpp programs/builtin_document.h 'of layer programs'
-expect_refusal frontend/presenter.cpp pc/terminal/terminal.h 'of layer pc/terminal, which is not below layer frontend'
-expect_refusal pc/machine/machine.cpp frontend/surface.h 'of layer frontend'
+expect_refusal pc/frontend/presenter.cpp pc/terminal/terminal.h 'of layer pc/terminal, which is not below layer pc/frontend'
+expect_refusal pc/machine/machine.cpp pc/frontend/surface.h 'of layer pc/frontend'
 expect_refusal pc/machine/machine.cpp pc/posix/posix_pc.h 'of layer pc/posix'
-expect_refusal pc/posix/posix_pc.cpp frontend/glyphs.h 'of layer frontend, which is not below layer pc/posix'
+expect_refusal pc/posix/posix_pc.cpp pc/frontend/glyphs.h 'of layer pc/frontend, which is not below layer pc/posix'
 expect_refusal pc/web/web_pc.cpp pc/terminal/terminal_pc.h 'of layer pc/terminal'
 "$root/scripts/check-layers" "$scratch/src"
 echo "ok"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/run_viewer.h"
-#include "frontend/presenter.h"
+#include "pc/frontend/presenter.h"
 #include "programs/test/harness.h"
 #include "unit/recording_surface.h"
 

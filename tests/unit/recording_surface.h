@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/presenter.h"
-#include "frontend/surface.h"
+#include "pc/frontend/presenter.h"
+#include "pc/frontend/surface.h"
 #include "pc/machine/machine.h"
 
 namespace selfdoc {

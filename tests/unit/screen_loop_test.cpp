@@ -1,6 +1,6 @@
 // The screen loop that the terminal and the Windows console hosts share, over a device in
 // memory: the keys it holds while the surface is too small, and leaving from there.
-#include "frontend/screen_loop.h"
+#include "pc/frontend/screen_loop.h"
 
 #include <gtest/gtest.h>
 

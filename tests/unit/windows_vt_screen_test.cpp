@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frontend/cell_style.h"
+#include "pc/frontend/cell_style.h"
 #include "pc/windows/vt_screen.h"
 
 namespace selfdoc::windows_console {

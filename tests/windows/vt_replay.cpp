@@ -13,7 +13,7 @@
 
 #include "app/run_viewer.h"
 #include "common/cp437.h"
-#include "frontend/presenter.h"
+#include "pc/frontend/presenter.h"
 #include "pc/test/test_pc.h"
 #include "pc/windows/vt_screen.h"
 #include "programs/builtin_document.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "frontend/key_decoder.h"
+#include "pc/frontend/key_decoder.h"
 #include "pc/terminal/terminal_device.h"
 #include "pc/terminal/terminal_output.h"
 

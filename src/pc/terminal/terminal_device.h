@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/key_decoder.h"
-#include "frontend/surface.h"
+#include "pc/frontend/key_decoder.h"
+#include "pc/frontend/surface.h"
 
 namespace selfdoc {
 

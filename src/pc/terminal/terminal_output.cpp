@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "frontend/glyphs.h"
+#include "pc/frontend/glyphs.h"
 
 namespace selfdoc {
 

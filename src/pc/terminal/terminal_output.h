@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "frontend/cell_style.h"
-#include "frontend/surface.h"
+#include "pc/frontend/cell_style.h"
+#include "pc/frontend/surface.h"
 
 namespace selfdoc {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "frontend/glyphs.h"
+#include "pc/frontend/glyphs.h"
 
 namespace selfdoc {
 

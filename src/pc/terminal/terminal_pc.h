@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "frontend/screen_loop.h"
+#include "pc/frontend/screen_loop.h"
 #include "pc/terminal/terminal_device.h"
 #include "pc/posix/posix_pc.h"
 

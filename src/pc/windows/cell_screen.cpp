@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "frontend/glyphs.h"
+#include "pc/frontend/glyphs.h"
 
 namespace selfdoc::windows_console {
 

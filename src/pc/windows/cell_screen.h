@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/surface.h"
+#include "pc/frontend/surface.h"
 
 namespace selfdoc::windows_console {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/surface.h"
+#include "pc/frontend/surface.h"
 #include "pc/windows/cell_screen.h"
 #include "pc/windows/console_keys.h"
 #include "pc/windows/vt_screen.h"

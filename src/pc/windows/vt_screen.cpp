@@ -1,6 +1,6 @@
 #include "pc/windows/vt_screen.h"
 
-#include "frontend/glyphs.h"
+#include "pc/frontend/glyphs.h"
 
 namespace selfdoc::windows_console {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "frontend/surface.h"
+#include "pc/frontend/surface.h"
 
 namespace selfdoc::windows_console {
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "frontend/glyphs.h"
+#include "pc/frontend/glyphs.h"
 
 namespace selfdoc {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/screen_loop.h"
+#include "pc/frontend/screen_loop.h"
 #include "pc/machine/host.h"
 #include "pc/machine/machine.h"
 #include "pc/windows/console_device.h"

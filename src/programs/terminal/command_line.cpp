@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "document/block_digest.h"
-#include "frontend/glyphs.h"
+#include "pc/frontend/glyphs.h"
 
 #ifndef SELFDOC_VERSION
 #define SELFDOC_VERSION "unknown"

@@ -4,7 +4,7 @@
 #include "app/run_viewer.h"
 #include "commands/menu_jump.h"
 #include "common/cp437.h"
-#include "frontend/cell_style.h"
+#include "pc/frontend/cell_style.h"
 #include "pc/web/web_pc.h"
 #include "programs/builtin_document.h"
 

@@ -22,7 +22,7 @@ set(SELFDOC_WASM_FLAGS --target=wasm32 -std=c++20 -O2 -ffreestanding -fno-except
     -isystem ${SELFDOC_WEB_DIR}/include -I${PROJECT_SOURCE_DIR}/src)
 set(SELFDOC_WASM_SOURCES ${SELFDOC_LOGIC_SOURCES}
     ${SELFDOC_MACHINE_SOURCES}
-    ${PROJECT_SOURCE_DIR}/src/frontend/cell_style.cpp
+    ${PROJECT_SOURCE_DIR}/src/pc/frontend/cell_style.cpp
     ${PROJECT_SOURCE_DIR}/src/pc/web/web_pc.cpp
     ${PROJECT_SOURCE_DIR}/src/pc/stub/runtime_support.cpp
     ${PROJECT_SOURCE_DIR}/src/pc/memory_functions.cpp

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/run_viewer.h"
-#include "frontend/glyphs.h"
+#include "pc/frontend/glyphs.h"
 #include "pc/windows/printer_target.h"
 #include "pc/windows/windows_pc.h"
 #include "programs/builtin_document.h"

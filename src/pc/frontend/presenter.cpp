@@ -1,4 +1,4 @@
-#include "frontend/presenter.h"
+#include "pc/frontend/presenter.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "frontend/screen_loop.h"
+#include "pc/frontend/screen_loop.h"
 
 namespace selfdoc {
 

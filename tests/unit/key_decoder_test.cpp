@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/key_decoder.h"
+#include "pc/frontend/key_decoder.h"
 
 namespace selfdoc {
 namespace {

@@ -10,8 +10,8 @@
 #include <functional>
 #include <optional>
 
-#include "frontend/presenter.h"
-#include "frontend/surface.h"
+#include "pc/frontend/presenter.h"
+#include "pc/frontend/surface.h"
 #include "pc/machine/machine.h"
 
 namespace selfdoc {

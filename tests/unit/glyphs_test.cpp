@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <set>
 
-#include "frontend/glyphs.h"
+#include "pc/frontend/glyphs.h"
 
 namespace selfdoc {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/cell_style.h"
-#include "frontend/surface.h"
+#include "pc/frontend/cell_style.h"
+#include "pc/frontend/surface.h"
 #include "pc/machine/video_adapter.h"
 
 namespace selfdoc {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frontend/cell_style.h"
+#include "pc/frontend/cell_style.h"
 
 namespace selfdoc {
 namespace {

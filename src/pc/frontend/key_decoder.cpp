@@ -1,6 +1,6 @@
-#include "frontend/key_decoder.h"
+#include "pc/frontend/key_decoder.h"
 
-#include "frontend/glyphs.h"
+#include "pc/frontend/glyphs.h"
 
 namespace selfdoc {
 

@@ -1,4 +1,4 @@
-#include "frontend/glyphs.h"
+#include "pc/frontend/glyphs.h"
 
 #include "common/cp437.h"
 

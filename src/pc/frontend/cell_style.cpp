@@ -1,4 +1,4 @@
-#include "frontend/cell_style.h"
+#include "pc/frontend/cell_style.h"
 
 namespace selfdoc {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/cell_style.h"
+#include "pc/frontend/cell_style.h"
 
 namespace selfdoc {
 
