@@ -50,8 +50,8 @@ add_custom_command(
 set(SELFDOC_WEB_PAGE ${SELFDOC_WEB_OUT}/selfdoc.html)
 add_custom_command(
   OUTPUT ${SELFDOC_WEB_PAGE}
-  COMMAND selfdoc-webpage ${SELFDOC_WEB_DIR}/page.html ${module} ${SELFDOC_WEB_PAGE}
-  DEPENDS selfdoc-webpage ${SELFDOC_WEB_DIR}/page.html ${module}
+  COMMAND selfdoc-webpage ${PROJECT_SOURCE_DIR}/src/pc/web/page.html ${module} ${SELFDOC_WEB_PAGE}
+  DEPENDS selfdoc-webpage ${PROJECT_SOURCE_DIR}/src/pc/web/page.html ${module}
   COMMENT "Writing the web page reader ${SELFDOC_WEB_PAGE}"
   VERBATIM)
 add_custom_target(selfdoc_web_page ALL DEPENDS ${SELFDOC_WEB_PAGE})
