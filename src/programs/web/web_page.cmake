@@ -24,7 +24,7 @@ set(SELFDOC_WASM_SOURCES ${SELFDOC_LOGIC_SOURCES}
     ${SELFDOC_MACHINE_SOURCES}
     ${PROJECT_SOURCE_DIR}/src/pc/frontend/cell_style.cpp
     ${PROJECT_SOURCE_DIR}/src/pc/web/web_pc.cpp
-    ${PROJECT_SOURCE_DIR}/src/pc/stub/runtime_support.cpp
+    ${PROJECT_SOURCE_DIR}/src/pc/runtime_support.cpp
     ${PROJECT_SOURCE_DIR}/src/pc/memory_functions.cpp
     ${SELFDOC_WEB_DIR}/web_main.cpp
     ${SELFDOC_BUILTIN_CPP})
