@@ -14,7 +14,7 @@
 
 #include "pc/frontend/key_decoder.h"
 #include "pc/terminal/terminal_device.h"
-#include "pc/terminal/terminal_output.h"
+#include "pc/terminal/terminal_writer.h"
 
 namespace selfdoc {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/terminal/terminal_output.h"
+#include "pc/terminal/terminal_writer.h"
 
 namespace selfdoc {
 namespace {
