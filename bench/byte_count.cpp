@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_document.h"
 #include "screen_floor.h"
 #include "terminal_screen.h"
 
@@ -38,53 +39,8 @@ namespace {
 
 using namespace selfdoc;
 
-constexpr int kLines = 700;
 constexpr int kQuietMs = 400;  // no output for this long: the program waits for a key
 constexpr int kStartQuietMs = 1000;
-
-// Paragraphs of made-up prose, lines of 30 to 64 columns with a blank line between
-// paragraphs: text that changes from line to line, as a document's does, and 700 lines
-// that fit the 30000 bytes a reader holds.
-std::string DocumentText() {
-  static const char* const kWords[] = {
-      "the",    "reader",     "shows",  "one",     "document", "on",      "a",         "screen",
-      "of",     "text",       "with",   "lines",   "that",     "scroll",  "page",      "by",
-      "and",    "keys",       "move",   "through", "it",       "printer", "file",      "colour",
-      "menu",   "entry",      "jumps",  "to",      "line",     "number",  "search",    "finds",
-      "words",  "in",         "either", "case",    "status",   "row",     "shows",     "position",
-      "end",    "more",       "title",  "flag",    "allows",   "export",  "attribute", "codes",
-      "bright", "background", "cursor", "hidden",  "while",    "reading", "every",     "key",
-  };
-  constexpr size_t kWordCount = sizeof kWords / sizeof kWords[0];
-  uint32_t state = 12345;
-  auto next = [&state](uint32_t range) {
-    state = state * 1103515245u + 12345u;
-    return (state >> 16) % range;
-  };
-  // The first line must not begin with a title flag character.
-  std::string text = "The benchmark document\n";
-  int lines = 1;
-  while (lines < kLines) {
-    const int paragraph_lines = 2 + static_cast<int>(next(6));
-    for (int i = 0; i < paragraph_lines && lines < kLines; ++i) {
-      std::string line;
-      const size_t width = 30 + next(27);
-      while (line.size() < width) {
-        const std::string word = kWords[next(kWordCount)];
-        if (line.size() + word.size() + 1 > 64) break;
-        if (!line.empty()) line += ' ';
-        line += word;
-      }
-      text += line + '\n';
-      ++lines;
-    }
-    if (lines < kLines) {
-      text += '\n';
-      ++lines;
-    }
-  }
-  return text;
-}
 
 struct Session {
   pid_t pid = -1;
@@ -432,7 +388,7 @@ int main(int argc, char** argv) {
   const std::string dir = keep.empty() ? std::string(mkdtemp(dir_template)) : keep;
   const std::string doc = dir + "/document.txt";
   const std::string reader = dir + "/reader";
-  std::ofstream(doc, std::ios::binary) << DocumentText();
+  std::ofstream(doc, std::ios::binary) << bench::DocumentText();
   const std::string command = "'" + pack + "' '" + doc + "' -o '" + reader + "' --reader '" +
                               selfdoc + "' > '" + dir + "/pack.log' 2>&1";
   if (std::system(command.c_str()) != 0) {
@@ -459,7 +415,7 @@ int main(int argc, char** argv) {
   ll.first_screen_peak_kb = l.first_screen_peak_kb;
 
   std::printf("selfdoc and less in an 80 x 25 terminal (TERM=xterm-256color), %d-line document\n",
-              kLines);
+              bench::kDocumentLines);
   std::printf(
       "(per-key values are means over %d presses; both programs get the cursor keys\n"
       "as the terminal sends them; the columns under less letters give less its own\n"
