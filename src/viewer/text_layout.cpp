@@ -13,30 +13,14 @@ uint16_t ComputeTextEnd(const DocumentBlock& block) {
   return static_cast<uint16_t>(length - 1);
 }
 
-// Eight text bytes from index i, the first in the lowest byte.
-uint64_t LoadEight(const uint8_t* text, uint16_t i) {
-  const uint8_t* b = text + i;
-  return static_cast<uint64_t>(b[0]) | static_cast<uint64_t>(b[1]) << 8 |
-         static_cast<uint64_t>(b[2]) << 16 | static_cast<uint64_t>(b[3]) << 24 |
-         static_cast<uint64_t>(b[4]) << 32 | static_cast<uint64_t>(b[5]) << 40 |
-         static_cast<uint64_t>(b[6]) << 48 | static_cast<uint64_t>(b[7]) << 56;
-}
-
 // The position of the first CR in from..to (positions within DocText), or to + 1 if there
-// is none. Eight bytes are tested at a time: indexing the lines is most of the start-up's
-// work.
+// is none. Indexing the lines is most of the start-up's work: the platform's own search
+// for a byte does it (on the 386 one string instruction).
 uint16_t NextLineEnd(const uint8_t* text, uint16_t from, uint16_t to) {
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kHighs = 0x8080808080808080u;
-  constexpr uint64_t kLineEnds = kOnes * kCarriageReturn;
-  uint16_t p = from;
-  while (p + 7 <= to) {
-    const uint64_t x = LoadEight(text, static_cast<uint16_t>(p - 1)) ^ kLineEnds;
-    if (((x - kOnes) & ~x & kHighs) != 0) break;  // some byte of the eight is a CR
-    p = static_cast<uint16_t>(p + 8);
-  }
-  while (p <= to && text[p - 1] != kCarriageReturn) ++p;
-  return p;
+  if (from > to) return from;
+  const void* found = __builtin_memchr(text + from - 1, kCarriageReturn, to - from + 1u);
+  return found == nullptr ? static_cast<uint16_t>(to + 1)
+                          : static_cast<uint16_t>(static_cast<const uint8_t*>(found) - text + 1);
 }
 
 }  // namespace
