@@ -30,10 +30,7 @@ void Console::ConsoleColourMode() {
   win_top_ = 1;
   win_right_ = 80;
   win_bottom_ = 25;
-  const uint16_t cell = static_cast<uint16_t>((CurrentAttr << 8) | ' ');
-  for (uint16_t i = 0; i < 80 * 25; ++i) {
-    pc_.WriteWord(screen_segment_, static_cast<uint16_t>(i * 2), cell);
-  }
+  pc_.FillWords(screen_segment_, 0, static_cast<uint16_t>((CurrentAttr << 8) | ' '), 80 * 25);
   SetBiosCursor(1, 1);
 }
 
