@@ -40,9 +40,12 @@ void FillRestOfRow(Viewer& v, uint8_t row, uint8_t attr) {
   }
 }
 
-// A byte that shows as its own character, one column wide.
+// A byte that shows as its own character, one column wide: every byte from the blank
+// up, and the control bytes that are no tab, code, hidden mark or line end.
+static_assert(kHiddenMark < ' ' && kEmphasisOn < ' ' && kEmphasisOff < ' ' && kUnderlineOn < ' ' &&
+              kUnderlineOff < ' ' && kItalicOn < ' ' && kItalicOff < ' ');
 bool IsPlainByte(uint8_t b) {
-  return b != kCarriageReturn && b != kTab && b != kHiddenMark && !IsControlCode(b);
+  return b >= ' ' || (b != kCarriageReturn && b != kTab && b != kHiddenMark && !IsControlCode(b));
 }
 
 // One step of a body line: a run of plain bytes, or one tab, code or hidden number, as
@@ -51,8 +54,10 @@ void DrawBodyStep(Viewer& v, uint8_t row) {
   ViewerState& s = v.State;
   const uint8_t b = DocByte(v, s.ScanPos);
   if (IsPlainByte(b)) {
+    // TextEnd lies within DocText.
+    const uint8_t* const text = v.Block.DocText;
     uint16_t end = static_cast<uint16_t>(s.ScanPos + 1);
-    while (end < s.TextEnd && IsPlainByte(DocByte(v, end))) ++end;
+    while (end < s.TextEnd && IsPlainByte(text[end - 1])) ++end;
     PutText(v, row, s.ScanPos, static_cast<uint16_t>(end - s.ScanPos), CurrentAttr(v));
     s.ScanPos = end;
     return;

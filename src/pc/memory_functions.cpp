@@ -9,8 +9,12 @@ extern "C" {
 
 #if defined(__i386__)
 
+// Four bytes a step, then the rest.
 void* memcpy(void* dest, const void* src, size_t n) {
   void* d = dest;
+  size_t words = n >> 2;
+  asm volatile("rep movsl" : "+D"(d), "+S"(src), "+c"(words) : : "memory");
+  n &= 3;
   asm volatile("rep movsb" : "+D"(d), "+S"(src), "+c"(n) : : "memory");
   return dest;
 }
@@ -26,7 +30,11 @@ void* memmove(void* dest, const void* src, size_t n) {
 }
 void* memset(void* dest, int value, size_t n) {
   void* d = dest;
-  asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(value) : "memory");
+  size_t words = n >> 2;
+  const unsigned int fill = 0x01010101u * static_cast<unsigned char>(value);
+  asm volatile("rep stosl" : "+D"(d), "+c"(words) : "a"(fill) : "memory");
+  n &= 3;
+  asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(fill) : "memory");
   return dest;
 }
 void* memchr(const void* s, int value, size_t n) {

@@ -1,5 +1,7 @@
 #include "viewer/text_layout.h"
 
+#include <cstddef>
+
 namespace selfdoc {
 
 namespace {
@@ -11,16 +13,6 @@ uint16_t ComputeTextEnd(const DocumentBlock& block) {
   if (length <= 1) return 0;
   if (length > kDocCapacity + 1) return kDocCapacity;
   return static_cast<uint16_t>(length - 1);
-}
-
-// The position of the first CR in from..to (positions within DocText), or to + 1 if there
-// is none. Indexing the lines is most of the start-up's work: the platform's own search
-// for a byte does it (on the 386 one string instruction).
-uint16_t NextLineEnd(const uint8_t* text, uint16_t from, uint16_t to) {
-  if (from > to) return from;
-  const void* found = __builtin_memchr(text + from - 1, kCarriageReturn, to - from + 1u);
-  return found == nullptr ? static_cast<uint16_t>(to + 1)
-                          : static_cast<uint16_t>(static_cast<const uint8_t*>(found) - text + 1);
 }
 
 }  // namespace
@@ -49,15 +41,22 @@ void BuildLineIndex(Viewer& v) {
     s.LineCount = 0;
     return;
   }
-  for (uint16_t j = NextLineEnd(v.Block.DocText, s.BodyStart, s.TextEnd); j <= s.TextEnd;
-       j = NextLineEnd(v.Block.DocText, static_cast<uint16_t>(j + 1), s.TextEnd)) {
+  // Each line end is found by the platform's own search for a byte (on the 386 one
+  // string instruction): indexing the lines is most of the start-up's work.
+  const uint8_t* const text = v.Block.DocText;
+  const uint8_t* const end = text + s.TextEnd;  // just past position TextEnd
+  for (const uint8_t* p = text + s.BodyStart - 1; p < end;) {
+    const auto* line_end = static_cast<const uint8_t*>(
+        __builtin_memchr(p, kCarriageReturn, static_cast<size_t>(end - p)));
+    if (line_end == nullptr) break;
+    p = line_end + 1;
     ++k;
-    s.LineStart[k] = static_cast<uint16_t>(j + 1);
+    s.LineStart[k] = static_cast<uint16_t>(p - text + 1);
     // The table holds the start after line 6999 as its last entry. The text ends there
     // for the whole reader: what lies beyond could be searched and printed but never
     // shown.
     if (k == kMaxLines) {
-      s.TextEnd = j;
+      s.TextEnd = static_cast<uint16_t>(line_end - text + 1);
       s.LineCount = static_cast<uint16_t>(k - 1);
       return;
     }
