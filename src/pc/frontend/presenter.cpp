@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 namespace selfdoc {
@@ -184,6 +185,57 @@ void Presenter::SendScrolls(const ScreenState& screen, int top) {
   pending_.clear();
 }
 
+void Presenter::FindMovedRows(const ScreenState& screen, int top) {
+  if (!pending_.empty() || !surface_.CanScroll()) return;
+  constexpr int kRowBytes = kScreenWidth * sizeof(uint32_t);
+  std::array<uint32_t, kScreenWidth * kScreenHeight> now;
+  for (int i = top * kScreenWidth; i < kScreenWidth * kScreenHeight; ++i) {
+    now[i] = static_cast<uint32_t>(screen.Cells[i * 2] | (screen.Cells[i * 2 + 1] << 8));
+  }
+  auto row_of = [](const auto& cells, int row) { return cells.data() + row * kScreenWidth; };
+  // Blank rows match each other anywhere, and erasing draws them cheaply: they tell
+  // nothing of a move.
+  auto blank = [&](int row) {
+    for (int column = 0; column < kScreenWidth; ++column) {
+      const uint8_t code = static_cast<uint8_t>(now[row * kScreenWidth + column] & 0xFF);
+      if (code != ' ' && code != 0 && code != 0xFF) return false;
+    }
+    return true;
+  };
+  // Only worth a look when several rows changed.
+  int changed = 0;
+  for (int row = top; row < kScreenHeight; ++row) {
+    if (std::memcmp(row_of(now, row), row_of(shown_, row), kRowBytes) != 0) ++changed;
+  }
+  constexpr int kFewestRows = 3;
+  if (changed < kFewestRows) return;
+  PendingScroll best{0, 0, 0};
+  int best_saving = 0;
+  for (int lines = -(kScreenHeight - top - 2); lines <= kScreenHeight - top - 2; ++lines) {
+    if (lines == 0) continue;
+    // The rows that show now what another row showed `lines` rows below (above when
+    // negative); the window reaches from the first of them to the last one's source.
+    int first = -1, last = -1, matches = 0;
+    for (int row = top; row < kScreenHeight; ++row) {
+      const int source = row + lines;
+      if (source < top || source >= kScreenHeight || blank(row)) continue;
+      if (std::memcmp(row_of(now, row), row_of(shown_, source), kRowBytes) != 0) continue;
+      if (first < 0) first = row;
+      last = row;
+      ++matches;
+    }
+    if (matches < 2) continue;
+    const PendingScroll p = lines > 0 ? PendingScroll{first, last + lines, lines}
+                                      : PendingScroll{first + lines, last, lines};
+    const int saving = DrawCost(screen, p, 0) - DrawCost(screen, p, lines);
+    if (saving > best_saving) {
+      best_saving = saving;
+      best = p;
+    }
+  }
+  if (best.lines != 0) pending_.push_back(best);
+}
+
 void Presenter::ShowEnlargeRequest() {
   if (request_shown_) return;
   surface_.Clear();
@@ -227,6 +279,7 @@ void Presenter::Present(const ScreenState& screen) {
     pending_.clear();
     ClearForFullDraw(screen, top);
   }
+  FindMovedRows(screen, top);
   SendScrolls(screen, top);
   KeepStylesFor(screen);
   TerminalCell cells[kScreenWidth];

@@ -67,6 +67,9 @@ class Presenter {
   void MoveShown(const PendingScroll& p, int lines);
   // Moves each window where that saves drawing; `top` is the first row the surface shows.
   void SendScrolls(const ScreenState& screen, int top);
+  // Rows that moved as a block without a BIOS scroll (a page drawn again a few lines on):
+  // the move of whole rows that saves the most drawing, as a pending scroll.
+  void FindMovedRows(const ScreenState& screen, int top);
 
   Surface& surface_;
   // What the surface shows of each cell: character and attribute, or kUnknown.
