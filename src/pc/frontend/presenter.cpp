@@ -284,9 +284,17 @@ void Presenter::Present(const ScreenState& screen) {
   KeepStylesFor(screen);
   TerminalCell cells[kScreenWidth];
   bool changed[kScreenWidth];
-  // Row 1 last: after the body and the status row, whose look the title row shares.
-  for (int k = 1; k <= kScreenHeight; ++k) {
-    const int row = k % kScreenHeight;
+  // The status row first where the last update left the cursor on it (in an input
+  // field), so that drawing starts where the cursor is.
+  constexpr int kStatus = kScreenHeight - 1;
+  const bool status_first = cursor_on_status_;
+  int order[kScreenHeight];
+  int n = 0;
+  if (status_first) order[n++] = kStatus;
+  for (int row = 1; row < kStatus; ++row) order[n++] = row;
+  if (!status_first) order[n++] = kStatus;
+  order[n++] = 0;  // the title row last: after the body and the status row, whose look it shares
+  for (const int row : order) {
     if (row < top) continue;
     bool any = false;
     for (int column = 0; column < kScreenWidth; ++column) {
@@ -304,9 +312,16 @@ void Presenter::Present(const ScreenState& screen) {
       cells[column].Code = screen.Cells[i * 2];
       cells[column].Style = StyleFor(screen.Cells[i * 2 + 1]);
     }
-    surface_.DrawRow(row - top, cells, changed, kScreenWidth);
+    // With the cursor hidden, the next key's drawing goes on in the body, where this
+    // one's ended: the status row is drawn aside.
+    if (row == kStatus && !screen.CursorVisible && !status_first) {
+      surface_.DrawRowAside(row - top, cells, changed, kScreenWidth);
+    } else {
+      surface_.DrawRow(row - top, cells, changed, kScreenWidth);
+    }
   }
   ShowTitle(screen, top);
+  cursor_on_status_ = screen.CursorVisible && screen.CursorRow == kStatus;
   // A cursor on the title row has no cell to show at.
   surface_.SetCursor(screen.CursorVisible && screen.CursorRow >= top, screen.CursorColumn,
                      std::max(screen.CursorRow - top, 0));

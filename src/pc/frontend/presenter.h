@@ -77,8 +77,10 @@ class Presenter {
   bool shown_monochrome_ = false;
   bool shown_blink_ = true;
   bool request_shown_ = false;
-  bool fresh_ = true;  // the surface shows nothing known: clear it, then draw it all
-  std::string title_;  // what SetTitle was last given
+  bool fresh_ = true;
+  bool cursor_on_status_ = false;  // the last update left the cursor on the status row  // the
+                                   // surface shows nothing known: clear it, then draw it all
+  std::string title_;              // what SetTitle was last given
   bool title_known_ = false;
   std::vector<PendingScroll> pending_;  // the moves since the last Present
   std::array<CellStyle, 256> styles_;

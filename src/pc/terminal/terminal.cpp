@@ -371,6 +371,10 @@ void Terminal::DrawRow(int row, const TerminalCell* cells, const bool* changed, 
   if (IsOpen()) writer_->DrawRow(row, cells, changed, count);
 }
 
+void Terminal::DrawRowAside(int row, const TerminalCell* cells, const bool* changed, int count) {
+  if (IsOpen()) writer_->DrawRowAside(row, cells, changed, count);
+}
+
 void Terminal::PutText(int column, int row, const std::string& text) {
   if (IsOpen()) writer_->PutText(column, row, text);
 }

@@ -41,6 +41,7 @@ class Terminal : public TerminalDevice {
   void Clear() override;
   bool ClearTo(const CellStyle& style) override;
   void DrawRow(int row, const TerminalCell* cells, const bool* changed, int count) override;
+  void DrawRowAside(int row, const TerminalCell* cells, const bool* changed, int count) override;
   void PutText(int column, int row, const std::string& text) override;
   bool CanScroll() const override;
   ScrollResult Scroll(int top, int bottom, int lines, bool up, const CellStyle* fill) override;

@@ -83,6 +83,8 @@ TerminalCaps TerminalCaps::FromTerminfo() {
   c.home = StringCap(cursor_home);
   c.rep = StringCap(repeat_char);
   c.vpa = StringCap(row_address);
+  c.sc = StringCap(save_cursor);
+  c.rc = StringCap(restore_cursor);
   // A status line that is the window's title: an operating system command.
   const std::string tsl = StringCap(to_status_line), fsl = StringCap(from_status_line);
   if (has_status_line > 0 && IsTitleCommand(tsl) && (fsl == "\a" || fsl == "\033\\")) {
@@ -134,6 +136,8 @@ TerminalCaps TerminalCaps::CommonConvention() {
   c.cub1 = "\b";
   c.hpa = "\033[%i%p1%dG";
   c.vpa = "\033[%i%p1%dd";
+  c.sc = "\0337";
+  c.rc = "\0338";
   // Eight colours with bold for the bright foregrounds; erasing is not assumed to take
   // the current background.
   c.am = true;

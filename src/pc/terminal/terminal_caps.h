@@ -13,6 +13,7 @@ struct TerminalCaps {
       setb;
   std::string bold, smul, blink, rev, civis, cnorm, smcup, rmcup, smkx, rmkx, bel, op;
   std::string cr = "\r", home, cud1, cuu1, cuf, cub1, hpa, vpa, rep;
+  std::string sc, rc;  // saving the cursor, and going back to where it was saved
   // The window's title: the string that starts it and the one that ends it, and the one
   // that empties it; `title_stack`: the terminal keeps earlier titles on a stack
   // (pushed with CSI 22;0 t, taken back with CSI 23;0 t).

@@ -73,7 +73,7 @@ TerminalWriter::TerminalWriter(const TerminalCaps& caps, bool unicode)
         &caps_.smul,  &caps_.blink, &caps_.rev,   &caps_.civis, &caps_.cnorm, &caps_.smcup,
         &caps_.rmcup, &caps_.smkx,  &caps_.rmkx,  &caps_.bel,   &caps_.op,    &caps_.cr,
         &caps_.home,  &caps_.cud1,  &caps_.cuu1,  &caps_.cuf,   &caps_.cub1,  &caps_.hpa,
-        &caps_.vpa,   &caps_.rep}) {
+        &caps_.vpa,   &caps_.rep,   &caps_.sc,    &caps_.rc}) {
     *s = WithoutPadding(*s);
   }
   // Attribute changes can be sent as one sequence when every part of them is one. The
@@ -527,6 +527,30 @@ void TerminalWriter::DrawRow(int row, const TerminalCell* cells, const bool* cha
                    : PassUnchanged(cells, changed, c, last, row);
   }
   if (erase_from >= 0) EraseEnd(cells, erase_from, count, row);
+}
+
+void TerminalWriter::DrawRowAside(int row, const TerminalCell* cells, const bool* changed,
+                                  int count) {
+  // The cursor's save of the VT100 and its successors keeps the look with the place.
+  const bool saves_look = caps_.sc == "\0337" && caps_.rc == "\0338";
+  if (!saves_look || column_ < 0 || row_ < 0 || !look_known_) {
+    DrawRow(row, cells, changed, count);
+    return;
+  }
+  const int column = column_, at_row = row_;
+  const Look look = look_;
+  const size_t before = out_.size();
+  Emit(caps_.sc);
+  const size_t saved = out_.size();
+  DrawRow(row, cells, changed, count);
+  if (out_.size() == saved) {
+    out_.resize(before);  // nothing drawn
+    return;
+  }
+  Emit(caps_.rc);
+  column_ = column;
+  row_ = at_row;
+  look_ = look;
 }
 
 void TerminalWriter::PutText(int column, int row, const std::string& text) {

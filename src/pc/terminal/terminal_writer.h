@@ -36,6 +36,9 @@ class TerminalWriter {
   // Writes the cells of one row (80 of them) where `changed` is set; the others already
   // show on the terminal.
   void DrawRow(int row, const TerminalCell* cells, const bool* changed, int count);
+  // The same, and afterwards the cursor and the look as they were before, where the
+  // terminal saves both in one short sequence.
+  void DrawRowAside(int row, const TerminalCell* cells, const bool* changed, int count);
   // Plain text in the terminal's own colours.
   void PutText(int column, int row, const std::string& text);
   // Moves rows top..bottom by `lines`. The rows that open are blank, in the look of
