@@ -188,7 +188,7 @@ void Presenter::SendScrolls(const ScreenState& screen, int top) {
 void Presenter::FindMovedRows(const ScreenState& screen, int top) {
   if (!pending_.empty() || !surface_.CanScroll()) return;
   constexpr int kRowBytes = kScreenWidth * sizeof(uint32_t);
-  std::array<uint32_t, kScreenWidth * kScreenHeight> now;
+  std::array<uint32_t, kScreenWidth* kScreenHeight>& now = now_;
   for (int i = top * kScreenWidth; i < kScreenWidth * kScreenHeight; ++i) {
     now[i] = static_cast<uint32_t>(screen.Cells[i * 2] | (screen.Cells[i * 2 + 1] << 8));
   }

@@ -74,6 +74,8 @@ class Presenter {
   Surface& surface_;
   // What the surface shows of each cell: character and attribute, or kUnknown.
   std::array<uint32_t, kScreenWidth * kScreenHeight> shown_;
+  // The screen's cells in the same form, while moved rows are looked for.
+  std::array<uint32_t, kScreenWidth * kScreenHeight> now_;
   bool shown_monochrome_ = false;
   bool shown_blink_ = true;
   bool request_shown_ = false;
