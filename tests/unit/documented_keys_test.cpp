@@ -7,6 +7,9 @@
 #include <string>
 
 #include "commands/key_table.h"
+#include "document/block_digest.h"
+#include "programs/reader_texts.h"
+#include "programs/test/harness.h"
 
 namespace selfdoc {
 namespace {
@@ -75,6 +78,23 @@ TEST(DocumentedKeys, TheReadmeTheManualAndTheManualPageNameEveryKey) {
         if (key.Name == nullptr) break;
         EXPECT_TRUE(NamesKey(document.text, key.Name)) << document.path << " does not name the key "
                                                        << key.Name << " (" << binding.Detail << ")";
+      }
+    }
+  }
+}
+
+TEST(DocumentedKeys, EveryReadersHelpNamesEveryKey) {
+  const auto manual = MakeBlock("pselfdoc: the reader's manual\rbody\r");
+  const auto packed = MakeBlock("pGuide\rbody\r");
+  for (const ReaderPlatform* platform : {&kTerminalReader, &kWindowsReader}) {
+    for (const auto* block : {manual.get(), packed.get()}) {
+      const std::string help = HelpText("guide", *block, BlockDigest(*manual), *platform);
+      for (const KeyBinding& binding : kKeyBindings) {
+        for (const KeyName& key : binding.Keys) {
+          if (key.Name == nullptr) break;
+          EXPECT_TRUE(NamesKey(help, key.Name)) << platform->screen << ": " << key.Name;
+        }
+        EXPECT_NE(help.find(binding.Detail), std::string::npos) << binding.Detail;
       }
     }
   }
