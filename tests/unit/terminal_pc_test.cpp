@@ -98,7 +98,7 @@ class ScriptedTerminal : public TerminalDevice {
   int64_t now_ = 1000;
 };
 
-const PcKey kDown = PcKey::Extended(scan_code::kDown);
+const PcKey kDown = PcKey::Extended(scan::kDown);
 
 // The terminal PC whose end the test sees instead of ending with it.
 class SeenEndTerminalPc : public TerminalPc {

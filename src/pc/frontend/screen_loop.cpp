@@ -1,11 +1,13 @@
 #include "pc/frontend/screen_loop.h"
 
+#include "common/pc_keys.h"
+
 namespace selfdoc {
 
 namespace {
 
 constexpr uint8_t kEscapeCharacter = 27;
-constexpr uint16_t kEscKeyWord = 0x011B;  // the Esc key: scan code 1, character 27
+constexpr uint16_t kEscKeyWord = KeyWord(scan::kEsc, kEscapeCharacter);
 
 // Esc or Ctrl-C, which cancel a print run or an export.
 bool Cancels(const ScreenLoop::Device::Input& input) {
