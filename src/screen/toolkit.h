@@ -4,14 +4,13 @@
 
 #include <cstdint>
 
+#include "common/screen_geometry.h"
 #include "common/string.h"
 #include "pc/pc.h"
 #include "screen/console/console.h"
 
 namespace selfdoc {
 
-inline constexpr uint8_t kScreenColumns = 80;
-inline constexpr uint8_t kScreenRows = 25;
 inline constexpr uint16_t kMonochromeSegment = 0xB000;
 inline constexpr uint16_t kColourSegment = 0xB800;
 

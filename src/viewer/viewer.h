@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/screen_geometry.h"
 #include "common/string.h"
 #include "document/document_block.h"
 #include "document/text_format.h"
@@ -16,10 +17,6 @@ namespace selfdoc {
 // The line index holds one entry past the last body line: where the text ends.
 inline constexpr uint16_t kMaxLines = kMaxBodyLines + 1;
 static_assert(kLineColumns == kScreenColumns, "a body line fills a screen row");
-inline constexpr uint8_t kBodyTop = 2;
-inline constexpr uint8_t kBodyBottom = 24;
-inline constexpr uint8_t kStatusRow = 25;
-inline constexpr uint8_t kTitleRow = 1;
 
 // Fixed attributes that no colour scheme changes.
 inline constexpr uint8_t kPromptAttr = MakeAttr(14, 1);

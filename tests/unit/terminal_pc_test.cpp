@@ -82,9 +82,9 @@ class ScriptedTerminal : public TerminalDevice {
   }
   void Flush() override {
     std::vector<std::string> rows;
-    for (int row = 0; row < kScreenHeight; ++row) {
+    for (int row = 0; row < kScreenRows; ++row) {
       std::string text;
-      for (int column = 0; column < kScreenWidth; ++column) {
+      for (int column = 0; column < kScreenColumns; ++column) {
         text += static_cast<char>(surface.At(column, row).Code);
       }
       rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));

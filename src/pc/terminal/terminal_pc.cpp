@@ -90,7 +90,7 @@ void TerminalPc::EchoEarlyText() {
   std::string text;
   for (int row = 1; row <= last_row; ++row) {
     std::string line;
-    const int end = row == CursorRow() ? CursorColumn() - 1 : 80;
+    const int end = row == CursorRow() ? CursorColumn() - 1 : kScreenColumns;
     for (int column = 1; column <= end; ++column) {
       line += Utf8(ScreenGlyph(static_cast<uint8_t>(Cell(column, row) & 0xFF)));
     }

@@ -174,14 +174,14 @@ void ConsoleDevice::EnlargeOwnWindow() {
   if (!GetConsoleScreenBufferInfo(output_, &info)) return;
   const int columns = info.srWindow.Right - info.srWindow.Left + 1;
   const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-  if (columns >= kScreenWidth && rows >= kScreenHeight) return;
+  if (columns >= kScreenColumns && rows >= kScreenRows) return;
   const COORD largest = GetLargestConsoleWindowSize(output_);
-  if (largest.X < kScreenWidth || largest.Y < kScreenHeight) return;
+  if (largest.X < kScreenColumns || largest.Y < kScreenRows) return;
   const COORD buffer{
-      static_cast<SHORT>(info.dwSize.X < kScreenWidth ? kScreenWidth : info.dwSize.X),
-      static_cast<SHORT>(info.dwSize.Y < kScreenHeight ? kScreenHeight : info.dwSize.Y)};
+      static_cast<SHORT>(info.dwSize.X < kScreenColumns ? kScreenColumns : info.dwSize.X),
+      static_cast<SHORT>(info.dwSize.Y < kScreenRows ? kScreenRows : info.dwSize.Y)};
   SetConsoleScreenBufferSize(output_, buffer);
-  const SMALL_RECT window{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+  const SMALL_RECT window{0, 0, kScreenColumns - 1, kScreenRows - 1};
   SetConsoleWindowInfo(output_, TRUE, &window);
 }
 

@@ -182,7 +182,7 @@ void WindowsPc::EchoEarlyText() {
   std::u16string text;
   for (int row = 1; row <= last_row; ++row) {
     std::u16string line;
-    const int end = row == video.CursorRow() ? video.CursorColumn() - 1 : 80;
+    const int end = row == video.CursorRow() ? video.CursorColumn() - 1 : kScreenColumns;
     for (int column = 1; column <= end; ++column) {
       const uint16_t cell = video.Cell(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
       line += static_cast<char16_t>(ScreenGlyph(static_cast<uint8_t>(cell & 0xFF)));
