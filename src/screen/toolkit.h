@@ -20,7 +20,7 @@ inline constexpr uint8_t kCgaClass = 2;
 inline constexpr uint8_t kEgaVgaClass = 3;
 
 struct Toolkit {
-  Pc& Machine;
+  Pc& ThePc;  // the PC that screen memory and the BIOS calls belong to
   Console& Con;
   uint16_t VideoSegment = kColourSegment;
   uint8_t SnowCheck = 0;
