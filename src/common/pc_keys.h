@@ -14,6 +14,21 @@ constexpr uint16_t KeyWord(uint8_t scan, uint8_t ch) {
   return static_cast<uint16_t>(scan << 8 | ch);
 }
 
+// One key as the PC's keyboard gives it to the keyboard buffer: a key word, the break
+// (Ctrl-Break, which puts nothing in the buffer), or no key at all.
+struct PcKey {
+  enum class Kind { kNone, kKey, kBreak };
+  Kind kind = Kind::kKey;
+  uint16_t word = 0;  // the BIOS key word: scan code high, character low
+
+  static constexpr PcKey None() { return {Kind::kNone, 0}; }
+  static constexpr PcKey Key(uint16_t word) { return {Kind::kKey, word}; }
+  static constexpr PcKey Char(uint8_t ch) { return {Kind::kKey, ch}; }
+  static constexpr PcKey Extended(uint8_t scan) { return {Kind::kKey, KeyWord(scan, 0)}; }
+  static constexpr PcKey Break() { return {Kind::kBreak, 0}; }
+  friend constexpr bool operator==(const PcKey&, const PcKey&) = default;
+};
+
 namespace scan {
 
 // The main block, by the place of the key.

@@ -14,17 +14,6 @@
 
 namespace selfdoc {
 
-struct PcKey {
-  enum class Kind { kKey, kBreak };
-  Kind kind = Kind::kKey;
-  uint16_t word = 0;  // BIOS keyboard word: scan code high, character low
-
-  static PcKey Char(uint8_t ch) { return {Kind::kKey, ch}; }
-  static PcKey Extended(uint8_t scan) { return {Kind::kKey, static_cast<uint16_t>(scan << 8)}; }
-  static PcKey Break() { return {Kind::kBreak, 0}; }
-  friend bool operator==(const PcKey&, const PcKey&) = default;
-};
-
 class KeyDecoder {
  public:
   // Knows the sequences of the common terminal convention for the cursor and editing

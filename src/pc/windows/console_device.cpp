@@ -235,12 +235,12 @@ bool ConsoleDevice::TakeEvent(Input& input) {
     return true;
   }
   if (record.EventType != KEY_EVENT) return false;
-  const BiosKey key = BiosKeyOf(EventOf(record.Event.KeyEvent));
-  if (key.kind == BiosKey::Kind::kNone) return false;
+  const PcKey key = BiosKeyOf(EventOf(record.Event.KeyEvent));
+  if (key.kind == PcKey::Kind::kNone) return false;
   input.kind = Input::Kind::kKey;
   input.key = key;
   const int repeats = record.Event.KeyEvent.wRepeatCount;
-  if (repeats > 1 && key.kind == BiosKey::Kind::kKey) {
+  if (repeats > 1 && key.kind == PcKey::Kind::kKey) {
     repeated_ = key;
     repeats_left_ = repeats - 1;
   }
@@ -254,7 +254,7 @@ ConsoleDevice::Input ConsoleDevice::Read(int timeout_ms) {
   for (;;) {
     if (break_pending_.exchange(false)) {
       input.kind = Input::Kind::kKey;
-      input.key = BiosKey::Break();
+      input.key = PcKey::Break();
       return input;
     }
     if (repeats_left_ > 0) {

@@ -28,9 +28,9 @@ int Cp437Of(char16_t ch) {
   return Cp437FromUnicode(ch);
 }
 
-BiosKey Character(uint8_t key_scan, char16_t ch) {
+PcKey Character(uint8_t key_scan, char16_t ch) {
   const int code = Cp437Of(ch);
-  return code < 0 ? BiosKey::None() : BiosKey::Key(KeyWord(key_scan, static_cast<uint8_t>(code)));
+  return code < 0 ? PcKey::None() : PcKey::Key(KeyWord(key_scan, static_cast<uint8_t>(code)));
 }
 
 const CursorKey* CursorKeyOf(uint16_t virtual_key) {
@@ -57,46 +57,46 @@ uint8_t LetterScan(const KeyEvent& e, uint8_t key_scan) {
 
 // Alt with a key: the scan code alone, as the PC gives it; the digit row has codes of
 // its own.
-BiosKey AltKey(const KeyEvent& e, uint8_t key_scan) {
+PcKey AltKey(const KeyEvent& e, uint8_t key_scan) {
   const uint16_t v = e.virtual_key;
-  if (IsLetter(v)) return BiosKey::Key(KeyWord(LetterScan(e, key_scan), 0));
+  if (IsLetter(v)) return PcKey::Key(KeyWord(LetterScan(e, key_scan), 0));
   if (v >= '0' && v <= '9') {
-    return BiosKey::Key(KeyWord(scan::AltDigit(static_cast<uint8_t>(v - '0')), 0));
+    return PcKey::Key(KeyWord(scan::AltDigit(static_cast<uint8_t>(v - '0')), 0));
   }
-  if (v == vk::kOemMinus) return BiosKey::Key(KeyWord(scan::kAltMinus, 0));
-  if (v == vk::kOemPlus) return BiosKey::Key(KeyWord(scan::kAltEquals, 0));
+  if (v == vk::kOemMinus) return PcKey::Key(KeyWord(scan::kAltMinus, 0));
+  if (v == vk::kOemPlus) return PcKey::Key(KeyWord(scan::kAltEquals, 0));
   // The keypad's digits with Alt make up a character code, which the console delivers
   // with the release of Alt.
-  if (v >= vk::kNumpad0 && v <= vk::kNumpad9) return BiosKey::None();
-  if (v == vk::kSpace) return BiosKey::Key(KeyWord(scan::kSpace, ' '));
+  if (v >= vk::kNumpad0 && v <= vk::kNumpad9) return PcKey::None();
+  if (v == vk::kSpace) return PcKey::Key(KeyWord(scan::kSpace, ' '));
   // Any other key of the main block with Alt: its scan code.
-  if (key_scan != 0 && key_scan < scan::kHome) return BiosKey::Key(KeyWord(key_scan, 0));
-  return BiosKey::None();
+  if (key_scan != 0 && key_scan < scan::kHome) return PcKey::Key(KeyWord(key_scan, 0));
+  return PcKey::None();
 }
 
-BiosKey CtrlKey(const KeyEvent& e, uint8_t key_scan) {
+PcKey CtrlKey(const KeyEvent& e, uint8_t key_scan) {
   const uint16_t v = e.virtual_key;
   if (IsLetter(v)) {
-    return BiosKey::Key(KeyWord(LetterScan(e, key_scan), static_cast<uint8_t>(v - 'A' + 1)));
+    return PcKey::Key(KeyWord(LetterScan(e, key_scan), static_cast<uint8_t>(v - 'A' + 1)));
   }
-  if (v == '2') return BiosKey::Key(KeyWord(scan::kCtrlTwo, 0));  // Ctrl-2 and Ctrl-@: character 0
-  if (v == vk::kSpace) return BiosKey::Key(KeyWord(scan::kSpace, ' '));
+  if (v == '2') return PcKey::Key(KeyWord(scan::kCtrlTwo, 0));  // Ctrl-2 and Ctrl-@: character 0
+  if (v == vk::kSpace) return PcKey::Key(KeyWord(scan::kSpace, ' '));
   if (e.character > 0 && e.character < 0x20) {
-    return BiosKey::Key(KeyWord(key_scan, static_cast<uint8_t>(e.character)));
+    return PcKey::Key(KeyWord(key_scan, static_cast<uint8_t>(e.character)));
   }
-  return BiosKey::None();
+  return PcKey::None();
 }
 
 }  // namespace
 
-BiosKey BiosKeyOf(const KeyEvent& e) {
+PcKey BiosKeyOf(const KeyEvent& e) {
   if (!e.key_down) {
     // The character typed as Alt and keypad digits comes with the release of Alt.
     if (e.virtual_key == vk::kMenu && e.character != 0) return Character(0, e.character);
-    return BiosKey::None();
+    return PcKey::None();
   }
   const uint16_t v = e.virtual_key;
-  if (IsModifier(v)) return BiosKey::None();
+  if (IsModifier(v)) return PcKey::None();
   const uint8_t key_scan = static_cast<uint8_t>(e.scan_code & 0xFF);
   bool ctrl = (e.control_state & (control::kLeftCtrl | control::kRightCtrl)) != 0;
   bool alt = (e.control_state & (control::kLeftAlt | control::kRightAlt)) != 0;
@@ -105,42 +105,41 @@ BiosKey BiosKeyOf(const KeyEvent& e) {
   const bool shift = (e.control_state & control::kShift) != 0;
   const Modifier modifier = alt ? kAlt : ctrl ? kCtrl : shift ? kShifted : kPlain;
 
-  if (v == vk::kCancel || (ctrl && !alt && v == 'C')) return BiosKey::Break();
+  if (v == vk::kCancel || (ctrl && !alt && v == 'C')) return PcKey::Break();
   if (v >= vk::kF1 && v <= vk::kF12) {
-    return BiosKey::Key(KeyWord(scan::FunctionKey(v - vk::kF1 + 1, modifier), 0));
+    return PcKey::Key(KeyWord(scan::FunctionKey(v - vk::kF1 + 1, modifier), 0));
   }
   if (const CursorKey* key = CursorKeyOf(v)) {
     // Shift leaves the cursor keys as they are.
     const uint8_t code = key->codes.codes[modifier == kShifted ? kPlain : modifier];
-    return code == 0 ? BiosKey::None() : BiosKey::Key(KeyWord(code, 0));
+    return code == 0 ? PcKey::None() : PcKey::Key(KeyWord(code, 0));
   }
   // The keypad's digits and point with NumLock: the key's scan code and the character.
   if (v >= vk::kNumpad0 && v <= vk::kNumpad9) {
-    if (alt) return BiosKey::None();
+    if (alt) return PcKey::None();
     const uint8_t digit = static_cast<uint8_t>(v - vk::kNumpad0);
-    return BiosKey::Key(KeyWord(key_scan != 0 ? key_scan : scan::kKeypadDigits[digit],
-                                static_cast<uint8_t>('0' + digit)));
+    return PcKey::Key(KeyWord(key_scan != 0 ? key_scan : scan::kKeypadDigits[digit],
+                              static_cast<uint8_t>('0' + digit)));
   }
   switch (v) {
     case vk::kEscape:  // the character is not always there
-      return BiosKey::Key(alt ? KeyWord(scan::kEsc, 0) : KeyWord(scan::kEsc, 0x1B));
+      return PcKey::Key(alt ? KeyWord(scan::kEsc, 0) : KeyWord(scan::kEsc, 0x1B));
     case vk::kReturn:
-      return BiosKey::Key(alt ? KeyWord(scan::kEnter, 0)
-                              : KeyWord(scan::kEnter, ctrl ? 0x0A : 0x0D));
+      return PcKey::Key(alt ? KeyWord(scan::kEnter, 0) : KeyWord(scan::kEnter, ctrl ? 0x0A : 0x0D));
     case vk::kBack:
-      return BiosKey::Key(alt ? KeyWord(scan::kBackspace, 0)
-                              : KeyWord(scan::kBackspace, ctrl ? 0x7F : 0x08));
+      return PcKey::Key(alt ? KeyWord(scan::kBackspace, 0)
+                            : KeyWord(scan::kBackspace, ctrl ? 0x7F : 0x08));
     case vk::kTab:
-      if (alt) return BiosKey::Key(KeyWord(scan::kAltTab, 0));
-      if (ctrl) return BiosKey::Key(KeyWord(scan::kCtrlTab, 0));
-      return BiosKey::Key(shift ? KeyWord(scan::kShiftTab, 0) : KeyWord(scan::kTab, 0x09));
+      if (alt) return PcKey::Key(KeyWord(scan::kAltTab, 0));
+      if (ctrl) return PcKey::Key(KeyWord(scan::kCtrlTab, 0));
+      return PcKey::Key(shift ? KeyWord(scan::kShiftTab, 0) : KeyWord(scan::kTab, 0x09));
     default:
       break;
   }
   if (alt) return AltKey(e, key_scan);
   if (ctrl) return CtrlKey(e, key_scan);
   if (e.character != 0) return Character(key_scan, e.character);
-  return BiosKey::None();
+  return PcKey::None();
 }
 
 }  // namespace selfdoc::windows_console

@@ -78,7 +78,6 @@ void WindowsPc::StartConsole() {
 }
 
 ScreenLoop::Device::Input WindowsPc::Keys::Read(int timeout_ms) {
-  using windows_console::BiosKey;
   using ConsoleInput = windows_console::ConsoleDevice::Input;
   const ConsoleInput input = console_.Read(timeout_ms);
   switch (input.kind) {
@@ -90,11 +89,11 @@ ScreenLoop::Device::Input WindowsPc::Keys::Read(int timeout_ms) {
       break;
   }
   switch (input.key.kind) {
-    case BiosKey::Kind::kNone:
+    case PcKey::Kind::kNone:
       return {};
-    case BiosKey::Kind::kBreak:
+    case PcKey::Kind::kBreak:
       return {Input::Kind::kBreak};
-    case BiosKey::Kind::kKey:
+    case PcKey::Kind::kKey:
       break;
   }
   return {Input::Kind::kKey, input.key.word};
