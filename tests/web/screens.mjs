@@ -16,15 +16,30 @@ export function expectedScreens(pagePath, args, keys, cwd, adapter = "vga", prin
   return out.trim().split("\n").map((line) => JSON.parse(line));
 }
 
-// What the page shows: each cell's glyph and computed colours, and the cursor.
+// What the page shows: each cell's glyph and computed colours (the rows' runs taken
+// apart), and the cursor.
 export const READ_PAGE = `(() => {
   for (const a of document.getAnimations()) { a.pause(); a.currentTime = 0; }
   const screen = document.getElementById("screen");
-  const cells = [...screen.querySelectorAll("span")].map((span) => {
-    const style = getComputedStyle(span);
-    return [span.textContent, style.color, style.backgroundColor, span.classList.contains("k"),
-            style.textDecorationLine === "underline"];
-  });
+  const cells = [];
+  for (const row of screen.querySelectorAll(".row")) {
+    // The row's backgrounds: a gradient of colour stops, from and to a percentage.
+    const stops = [...getComputedStyle(row).backgroundImage.matchAll(
+      /(rgba?\([^)]*\)) ([\d.]+)% ([\d.]+)%/g)].map((m) => [m[1], Number(m[2]), Number(m[3])]);
+    const backgroundAt = (column) => {
+      const at = (column + 0.5) * 1.25;
+      const stop = stops.find(([, from, to]) => from <= at && at < to);
+      return stop ? stop[0] : "none";
+    };
+    for (const run of row.children) {
+      if (run.classList.contains("sr")) continue;  // what only a screen reader hears
+      const style = getComputedStyle(run);
+      for (const glyph of run.textContent) {
+        cells.push([glyph, style.color, backgroundAt(cells.length % 80), run.classList.contains("k"),
+                    style.textDecorationLine === "underline"]);
+      }
+    }
+  }
   const cursor = document.getElementById("cursor");
   const box = screen.getBoundingClientRect(), c = cursor.getBoundingClientRect();
   const shown = getComputedStyle(cursor).display !== "none";
