@@ -23,13 +23,19 @@ export const READ_PAGE = `(() => {
   const screen = document.getElementById("screen");
   const cells = [];
   for (const row of screen.querySelectorAll(".row")) {
-    // The row's backgrounds: a gradient of colour stops, from and to a percentage.
-    const stops = [...getComputedStyle(row).backgroundImage.matchAll(
-      /(rgba?\([^)]*\)) ([\d.]+)% ([\d.]+)%/g)].map((m) => [m[1], Number(m[2]), Number(m[3])]);
+    // The row's backgrounds: a gradient of hard colour stops at percentages of its width,
+    // each colour from one stop to the next of the same colour.
+    const stops = [];
+    for (const m of getComputedStyle(row).backgroundImage.matchAll(
+      /(rgba?\\([^)]*\\))((?: [\\d.]+%)+)/g)) {
+      for (const at of m[2].trim().split(" ")) stops.push([m[1], parseFloat(at)]);
+    }
     const backgroundAt = (column) => {
       const at = (column + 0.5) * 1.25;
-      const stop = stops.find(([, from, to]) => from <= at && at < to);
-      return stop ? stop[0] : "none";
+      for (let i = 0; i + 1 < stops.length; i++) {
+        if (stops[i][0] === stops[i + 1][0] && stops[i][1] <= at && at < stops[i + 1][1]) return stops[i][0];
+      }
+      return "none";
     };
     for (const run of row.children) {
       if (run.classList.contains("sr")) continue;  // what only a screen reader hears
