@@ -199,17 +199,23 @@ try {
     const shown = await tab.evaluate(rowTexts);
     const word = shown[1].trim().split(" ").find((w) => w.length > 5);
     assert.ok(await tab.evaluate(`window.find(${JSON.stringify(word)})`), "a word on row 2: " + word);
-    await tab.evaluate('document.getElementById("text-toggle").click()');
-    const line = await tab.evaluate('document.getElementById("line-120").textContent');
-    const rare = line.trim().split(/\s+/).filter((w) => /^[a-z]{4,}$/i.test(w)).pop();
-    assert.ok(rare, "line 120 has a word: " + line);
-    const found = await tab.evaluate(`(() => {
-      getSelection().removeAllRanges();
-      if (!window.find(${JSON.stringify(rare)})) return null;
-      return getSelection().anchorNode.parentElement.closest("#text-view, #screen").id;
-    })()`);
-    assert.ok(found, "window.find found " + rare);
     await tab.close();
+    // A word of line 120, far below the screen, in the text view.
+    const source = path.join(scratch, "long.txt");
+    fs.writeFileSync(source, Array.from({ length: 200 }, (_, i) =>
+      i === 119 ? "Line 120 holds the word marmalade" : `Line ${i + 1} of the text`).join("\n") + "\n");
+    const packed = path.join(scratch, "long.html");
+    run(pack, ["--target", "web", source, "-o", packed]);
+    const view = await openPage(browser, packed);
+    assert.equal(await view.evaluate('window.find("marmalade")'), false, "not on the screen");
+    await view.evaluate('document.getElementById("text-toggle").click()');
+    const found = await view.evaluate(`(() => {
+      getSelection().removeAllRanges();
+      if (!window.find("marmalade")) return null;
+      return getSelection().anchorNode.parentElement.closest("#text-lines > span").id;
+    })()`);
+    assert.equal(found, "line-120");
+    await view.close();
   });
 
   await test("browser zoom to 200 % makes the glyphs larger; the page scrolls to them", async () => {
