@@ -233,6 +233,15 @@ try {
     await tab.close();
   });
 
+  await test("a window shrunk from 1280 to 320 pixels gets a screen as wide as it", async () => {
+    const tab = await openPage(browser, page, { width: 1280, height: 800 });
+    await tab.send("Emulation.setDeviceMetricsOverride", { width: 320, height: 568, deviceScaleFactor: 1, mobile: false });
+    await tab.evaluate("new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))");
+    const width = await tab.evaluate('document.getElementById("screen").getBoundingClientRect().width');
+    assert.ok(width >= 320 * 0.96 && width <= 320, "the screen is " + width + " pixels wide");
+    await tab.close();
+  });
+
   await test("shared links: unknown parameters are left out, the scheme has its own", async () => {
     const cases = [
       ["?fbclid=IwAR0abc", ""], ["?ref=home", ""], ["?3&utm_source=x", "3"], ["?scheme=3", "3"],
