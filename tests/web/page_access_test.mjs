@@ -362,6 +362,15 @@ try {
     })()`);
     assert.ok(m.bottom <= 390.01, "row 25 ends at " + m.bottom);
     for (const [right, bottom] of m.keys) assert.ok(right <= 844.01 && bottom <= 390.01, "a key at " + right + ", " + bottom);
+    // The key bar's Text opens the document as text, for reading on the phone.
+    const at = await tab.evaluate(`(() => {
+      const r = document.querySelector("#keybar [data-text-view]").getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    })()`);
+    await tab.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ ...at, id: 1 }] });
+    await tab.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await tab.settle();
+    assert.equal(await tab.evaluate('document.getElementById("text-view").hidden'), false);
     await tab.close();
   });
 
