@@ -4,7 +4,8 @@
 //   SCAN      the scan code of a key by its place (the browser's KeyboardEvent.code)
 //   EXTENDED  the codes of a key without a character: plain, with Shift, Ctrl and Alt
 //   CONTROL   the key words of keys with a character of their own whatever the modifiers
-//   SHIFT_TAB, CTRL_ENTER  two key words that differ from their keys' plain ones
+//   CTRL_ENTER  Enter's key word with Ctrl
+//   KEY       the key words that the wheel, swipes and the key bar give
 // Usage: selfdoc-page-keys TEMPLATE.html OUT.html
 #include <fstream>
 #include <iostream>
@@ -92,8 +93,24 @@ std::string Constants(const std::string& indent) {
       << ", Enter: " << Hex(KeyWord(scan::kEnter, 0x0D))
       << ", Backspace: " << Hex(KeyWord(scan::kBackspace, 0x08))
       << ", Tab: " << Hex(KeyWord(scan::kTab, 0x09)) << " };\n"
-      << indent << "const SHIFT_TAB = " << Hex(KeyWord(scan::kShiftTab, 0))
-      << ", CTRL_ENTER = " << Hex(KeyWord(scan::kEnter, 0x0A)) << ";\n";
+      << indent << "const CTRL_ENTER = " << Hex(KeyWord(scan::kEnter, 0x0A)) << ";\n";
+  const auto letter = [](char ch) {
+    return KeyWord(scan::kLetters[ch - 'a'], static_cast<uint8_t>(ch));
+  };
+  const std::pair<const char*, uint16_t> words[] = {{"down", KeyWord(scan::kDown, 0)},
+                                                    {"up", KeyWord(scan::kUp, 0)},
+                                                    {"pageDown", KeyWord(scan::kPgDn, 0)},
+                                                    {"pageUp", KeyWord(scan::kPgUp, 0)},
+                                                    {"home", KeyWord(scan::kHome, 0)},
+                                                    {"end", KeyWord(scan::kEnd, 0)},
+                                                    {"find", letter('f')},
+                                                    {"repeat", letter('r')},
+                                                    {"print", letter('p')},
+                                                    {"backspace", KeyWord(scan::kBackspace, 0x08)},
+                                                    {"escape", KeyWord(scan::kEsc, 0x1B)}};
+  out << indent << "const KEY = {";
+  for (const auto& [name, word] : words) out << " " << name << ": " << Hex(word) << ",";
+  out << " };\n";
   return out.str();
 }
 
