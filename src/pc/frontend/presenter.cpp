@@ -42,11 +42,11 @@ void Presenter::Forget() {
 }
 
 bool Presenter::Fits() const {
-  return surface_.Columns() >= kScreenWidth && surface_.Rows() >= kScreenHeight - 1;
+  return surface_.Columns() >= kScreenColumns && surface_.Rows() >= kScreenRows - 1;
 }
 
 int Presenter::TopRow() const {
-  return surface_.Rows() >= kScreenHeight ? 0 : 1;
+  return surface_.Rows() >= kScreenRows ? 0 : 1;
 }
 
 void Presenter::Resized() {
@@ -59,7 +59,7 @@ void Presenter::Resized() {
 void Presenter::ShowTitle(const ScreenState& screen, int top) {
   std::string codes;
   if (top > 0) {
-    for (int column = 0; column < kScreenWidth; ++column) {
+    for (int column = 0; column < kScreenColumns; ++column) {
       codes += static_cast<char>(screen.Cells[column * 2]);
     }
     const size_t end = codes.find_last_not_of(std::string(" \0\xFF", 3));
@@ -74,7 +74,7 @@ void Presenter::ShowTitle(const ScreenState& screen, int top) {
 void Presenter::ClearForFullDraw(const ScreenState& screen, int top) {
   // Clearing in the look of the most common blank leaves those blanks drawn already.
   int counts[256] = {};
-  for (int i = top * kScreenWidth; i < kScreenWidth * kScreenHeight; ++i) {
+  for (int i = top * kScreenColumns; i < kScreenColumns * kScreenRows; ++i) {
     const uint8_t code = screen.Cells[i * 2];
     if (code == ' ' || code == 0 || code == 0xFF) ++counts[screen.Cells[i * 2 + 1]];
   }
@@ -83,9 +83,9 @@ void Presenter::ClearForFullDraw(const ScreenState& screen, int top) {
     if (counts[a] > counts[best]) best = a;
   }
   const uint8_t attribute = static_cast<uint8_t>(best);
-  if (counts[best] >= kScreenWidth &&
+  if (counts[best] >= kScreenColumns &&
       surface_.ClearTo(StyleOf(attribute, screen.Monochrome, screen.BlinkEnabled))) {
-    std::fill(shown_.begin() + top * kScreenWidth, shown_.end(),
+    std::fill(shown_.begin() + top * kScreenColumns, shown_.end(),
               static_cast<uint32_t>(' ' | (attribute << 8)));
   } else {
     surface_.Clear();
@@ -95,10 +95,10 @@ void Presenter::ClearForFullDraw(const ScreenState& screen, int top) {
 
 void Presenter::Scrolled(const ScrollEvent& event) {
   // Only whole rows can move on a terminal; anything else is drawn cell by cell.
-  const int top = event.Top, bottom = std::min<int>(event.Bottom, kScreenHeight - 1);
+  const int top = event.Top, bottom = std::min<int>(event.Bottom, kScreenRows - 1);
   const int height = bottom - top + 1;
   if (!Fits() || request_shown_ || fresh_ || !surface_.CanScroll() || event.Left != 0 ||
-      event.Right < kScreenWidth - 1 || height < 2 || event.Lines == 0 || event.Lines >= height) {
+      event.Right < kScreenColumns - 1 || height < 2 || event.Lines == 0 || event.Lines >= height) {
     return;
   }
   // Moves of one window between two updates add up to one move, down counting against up.
@@ -119,12 +119,12 @@ int Presenter::DrawCost(const ScreenState& screen, const PendingScroll& p, int l
     const int source = row + lines;
     const bool opened = source < p.top || source > p.bottom;
     bool in_run = false;
-    for (int column = 0; column < kScreenWidth; ++column) {
-      const int i = row * kScreenWidth + column;
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const int i = row * kScreenColumns + column;
       const uint8_t code = screen.Cells[i * 2];
       const uint32_t value = static_cast<uint32_t>(code | (screen.Cells[i * 2 + 1] << 8));
       const bool differs = opened ? !(code == ' ' || code == 0 || code == 0xFF)
-                                  : shown_[source * kScreenWidth + column] != value;
+                                  : shown_[source * kScreenColumns + column] != value;
       if (differs) cost += in_run ? 1 : kMoveCost + 1;
       in_run = differs;
     }
@@ -133,7 +133,7 @@ int Presenter::DrawCost(const ScreenState& screen, const PendingScroll& p, int l
 }
 
 void Presenter::MoveShown(const PendingScroll& p, int lines) {
-  auto row_of = [&](int row) { return shown_.begin() + row * kScreenWidth; };
+  auto row_of = [&](int row) { return shown_.begin() + row * kScreenColumns; };
   if (lines > 0) {
     std::copy(row_of(p.top + lines), row_of(p.bottom + 1), row_of(p.top));
     std::fill(row_of(p.bottom + 1 - lines), row_of(p.bottom + 1), kUnknown);
@@ -159,7 +159,7 @@ void Presenter::SendScrolls(const ScreenState& screen, int top) {
     const int opened_top = up ? p.bottom + 1 - lines : p.top;
     // The rows the scroll opens can open blank in the look most of their blanks have.
     int counts[256] = {};
-    for (int i = opened_top * kScreenWidth; i < (opened_top + lines) * kScreenWidth; ++i) {
+    for (int i = opened_top * kScreenColumns; i < (opened_top + lines) * kScreenColumns; ++i) {
       const uint8_t code = screen.Cells[i * 2];
       if (code == ' ' || code == 0 || code == 0xFF) ++counts[screen.Cells[i * 2 + 1]];
     }
@@ -176,8 +176,8 @@ void Presenter::SendScrolls(const ScreenState& screen, int top) {
       case Surface::ScrollResult::kMoved:
         break;
       case Surface::ScrollResult::kFilled:
-        std::fill(shown_.begin() + opened_top * kScreenWidth,
-                  shown_.begin() + (opened_top + lines) * kScreenWidth,
+        std::fill(shown_.begin() + opened_top * kScreenColumns,
+                  shown_.begin() + (opened_top + lines) * kScreenColumns,
                   static_cast<uint32_t>(' ' | (attribute << 8)));
         break;
     }
@@ -187,38 +187,38 @@ void Presenter::SendScrolls(const ScreenState& screen, int top) {
 
 void Presenter::FindMovedRows(const ScreenState& screen, int top) {
   if (!pending_.empty() || !surface_.CanScroll()) return;
-  constexpr int kRowBytes = kScreenWidth * sizeof(uint32_t);
-  std::array<uint32_t, kScreenWidth* kScreenHeight>& now = now_;
-  for (int i = top * kScreenWidth; i < kScreenWidth * kScreenHeight; ++i) {
+  constexpr int kRowBytes = kScreenColumns * sizeof(uint32_t);
+  std::array<uint32_t, kScreenColumns* kScreenRows>& now = now_;
+  for (int i = top * kScreenColumns; i < kScreenColumns * kScreenRows; ++i) {
     now[i] = static_cast<uint32_t>(screen.Cells[i * 2] | (screen.Cells[i * 2 + 1] << 8));
   }
-  auto row_of = [](const auto& cells, int row) { return cells.data() + row * kScreenWidth; };
+  auto row_of = [](const auto& cells, int row) { return cells.data() + row * kScreenColumns; };
   // Blank rows match each other anywhere, and erasing draws them cheaply: they tell
   // nothing of a move.
   auto blank = [&](int row) {
-    for (int column = 0; column < kScreenWidth; ++column) {
-      const uint8_t code = static_cast<uint8_t>(now[row * kScreenWidth + column] & 0xFF);
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const uint8_t code = static_cast<uint8_t>(now[row * kScreenColumns + column] & 0xFF);
       if (code != ' ' && code != 0 && code != 0xFF) return false;
     }
     return true;
   };
   // Only worth a look when several rows changed.
   int changed = 0;
-  for (int row = top; row < kScreenHeight; ++row) {
+  for (int row = top; row < kScreenRows; ++row) {
     if (std::memcmp(row_of(now, row), row_of(shown_, row), kRowBytes) != 0) ++changed;
   }
   constexpr int kFewestRows = 3;
   if (changed < kFewestRows) return;
   PendingScroll best{0, 0, 0};
   int best_saving = 0;
-  for (int lines = -(kScreenHeight - top - 2); lines <= kScreenHeight - top - 2; ++lines) {
+  for (int lines = -(kScreenRows - top - 2); lines <= kScreenRows - top - 2; ++lines) {
     if (lines == 0) continue;
     // The rows that show now what another row showed `lines` rows below (above when
     // negative); the window reaches from the first of them to the last one's source.
     int first = -1, last = -1, matches = 0;
-    for (int row = top; row < kScreenHeight; ++row) {
+    for (int row = top; row < kScreenRows; ++row) {
       const int source = row + lines;
-      if (source < top || source >= kScreenHeight || blank(row)) continue;
+      if (source < top || source >= kScreenRows || blank(row)) continue;
       if (std::memcmp(row_of(now, row), row_of(shown_, source), kRowBytes) != 0) continue;
       if (first < 0) first = row;
       last = row;
@@ -282,13 +282,13 @@ void Presenter::Present(const ScreenState& screen) {
   FindMovedRows(screen, top);
   SendScrolls(screen, top);
   KeepStylesFor(screen);
-  TerminalCell cells[kScreenWidth];
-  bool changed[kScreenWidth];
+  TerminalCell cells[kScreenColumns];
+  bool changed[kScreenColumns];
   // The status row first where the last update left the cursor on it (in an input
   // field), so that drawing starts where the cursor is.
-  constexpr int kStatus = kScreenHeight - 1;
+  constexpr int kStatus = kScreenRows - 1;
   const bool status_first = cursor_on_status_;
-  int order[kScreenHeight];
+  int order[kScreenRows];
   int n = 0;
   if (status_first) order[n++] = kStatus;
   for (int row = 1; row < kStatus; ++row) order[n++] = row;
@@ -297,8 +297,8 @@ void Presenter::Present(const ScreenState& screen) {
   for (const int row : order) {
     if (row < top) continue;
     bool any = false;
-    for (int column = 0; column < kScreenWidth; ++column) {
-      const int i = row * kScreenWidth + column;
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const int i = row * kScreenColumns + column;
       const uint32_t value =
           static_cast<uint32_t>(screen.Cells[i * 2] | (screen.Cells[i * 2 + 1] << 8));
       changed[column] = shown_[i] != value;
@@ -307,17 +307,17 @@ void Presenter::Present(const ScreenState& screen) {
     }
     if (!any) continue;
     // The looks only of a row that is drawn.
-    for (int column = 0; column < kScreenWidth; ++column) {
-      const int i = row * kScreenWidth + column;
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const int i = row * kScreenColumns + column;
       cells[column].Code = screen.Cells[i * 2];
       cells[column].Style = StyleFor(screen.Cells[i * 2 + 1]);
     }
     // With the cursor hidden, the next key's drawing goes on in the body, where this
     // one's ended: the status row is drawn aside.
     if (row == kStatus && !screen.CursorVisible && !status_first) {
-      surface_.DrawRowAside(row - top, cells, changed, kScreenWidth);
+      surface_.DrawRowAside(row - top, cells, changed, kScreenColumns);
     } else {
-      surface_.DrawRow(row - top, cells, changed, kScreenWidth);
+      surface_.DrawRow(row - top, cells, changed, kScreenColumns);
     }
   }
   ShowTitle(screen, top);

@@ -73,15 +73,14 @@ class Presenter {
 
   Surface& surface_;
   // What the surface shows of each cell: character and attribute, or kUnknown.
-  std::array<uint32_t, kScreenWidth * kScreenHeight> shown_;
+  std::array<uint32_t, kScreenColumns * kScreenRows> shown_;
   // The screen's cells in the same form, while moved rows are looked for.
-  std::array<uint32_t, kScreenWidth * kScreenHeight> now_;
+  std::array<uint32_t, kScreenColumns * kScreenRows> now_;
   bool shown_monochrome_ = false;
   bool shown_blink_ = true;
   bool request_shown_ = false;
-  bool fresh_ = true;
-  bool cursor_on_status_ = false;  // the last update left the cursor on the status row  // the
-                                   // surface shows nothing known: clear it, then draw it all
+  bool fresh_ = true;              // the surface shows nothing known: clear it, then draw it all
+  bool cursor_on_status_ = false;  // the last update left the cursor on the status row
   std::string title_;              // what SetTitle was last given
   bool title_known_ = false;
   std::vector<PendingScroll> pending_;  // the moves since the last Present
