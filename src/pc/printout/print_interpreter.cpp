@@ -133,7 +133,14 @@ void PrintInterpreter::Print(uint8_t code) {
 void PrintInterpreter::FeedLine() {
   FinishLine();
   ++line_;
-  if (line_ >= page_length_) EndPage();
+  if (line_ < page_length_) return;
+  // The paper moves on to the next page; one on which nothing was printed (line feeds
+  // past the last page, such as the fill at the end of a run) takes no sheet.
+  if (page_printed_) {
+    EndPage();
+  } else {
+    line_ = 0;
+  }
 }
 
 void PrintInterpreter::FinishLine() {

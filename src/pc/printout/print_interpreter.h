@@ -9,7 +9,9 @@
 // out a command it does not know. Other control codes and the house (127) are printed as
 // the PC's screen shows them (smileys, card suits, arrows), so that paper shows what the
 // screen shows; NUL prints nothing. A line longer than 80 columns goes on in the next
-// line, and a line feed past the page length goes on to the next page.
+// line, and a line feed past the page length goes on to the next page. A form feed
+// ejects its page, printed or not; a page that line feeds alone passed over (the fill
+// at the end of a run with short pages) takes no sheet.
 //
 // Freestanding: no heap, no runtime. Lines go to the sink as they are finished, pages as
 // they end, so that it holds one line at a time.
@@ -57,8 +59,7 @@ class PrintInterpreter {
   // Reads the next bytes of the run; a command may be split over two calls.
   void Feed(const uint8_t* bytes, size_t count);
   // The run is over: the current line is finished, and the current page too when
-  // anything was printed on it. Line feeds alone after the last page (the fill at the
-  // end of a run) make no sheet of their own; a form feed ejects its page, printed or not.
+  // anything was printed on it.
   void Finish();
 
  private:
