@@ -103,6 +103,7 @@ TEST(PrintInterpreterTest, PageLength) {
   EXPECT_EQ(pages[0].length, 20);
   EXPECT_EQ(pages[0].lines, (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(pages[1].length, 20);
+  EXPECT_EQ(pages[1].lines, std::vector<std::string>{"C"}) << "a form feed returns the head too";
   // Line feeds past the length go on to the next page.
   std::string run = kEsc + "C\x0D";
   for (int i = 0; i < 13; ++i) run += "A\r\n";

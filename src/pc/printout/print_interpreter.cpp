@@ -98,8 +98,10 @@ void PrintInterpreter::Take(uint8_t byte) {
       FeedLine();
       break;
     case kFormFeed:
+      // The next page, at its left margin.
       FinishLine();
       EndPage();
+      column_ = 0;
       break;
     case kTab:
       column_ = static_cast<uint8_t>((column_ / kTabStop + 1) * kTabStop);
