@@ -297,9 +297,12 @@ uint16_t HostPrinter::Open() {
       fd_ = fd;
       return 0;
     }
+    const int error = errno;
     // No printer device: the default queue prints the PDF.
-    if (queue_if_no_device_) return start_pdf();
-    return OpenError(errno);
+    if (queue_if_no_device_ && !QueueCommand("").empty() && DefaultQueueExists()) {
+      return start_pdf();
+    }
+    return OpenError(error);
   }
   return Spawn({kShell, "-c", target_});
 }
@@ -404,7 +407,7 @@ uint16_t HostPrinter::WriteAll(const uint8_t* bytes, size_t count) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
       // A command that has ended takes nothing more (the pipe is ours to the end).
-      if (is_command_ && CommandEnded()) return kErrorDeviceFault;
+      if (child_ > 0 && CommandEnded()) return kErrorDeviceFault;
       if (!Wait(fd_)) {
         cancelled_ = true;
         return kErrorDeviceFault;
