@@ -16,6 +16,7 @@ if(NOT SELFDOC_FONT_DIR)
                       "-DSELFDOC_FONT_DIR=...")
 endif()
 
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/generated)
 set(fonts)
 foreach(face Regular Bold)
   set(file DejaVuSansMono.ttf)
