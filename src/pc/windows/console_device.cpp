@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <utility>
 
 namespace selfdoc::windows_console {
 
@@ -88,13 +89,14 @@ struct ConsoleDevice::Saved {
   SMALL_RECT window_area{};
 };
 
-ConsoleDevice::ConsoleDevice() = default;
+ConsoleDevice::ConsoleDevice(std::u16string title, bool cells)
+    : title_(std::move(title)), cells_only_(cells) {}
 
 ConsoleDevice::~ConsoleDevice() {
   Close();
 }
 
-bool ConsoleDevice::Open(const std::u16string& title, bool cells, std::string& error) {
+bool ConsoleDevice::Open(std::string& error) {
   if (open_) return true;
   input_ = OpenConsoleFile(L"CONIN$");
   if (input_ == INVALID_HANDLE_VALUE) {
@@ -136,7 +138,7 @@ bool ConsoleDevice::Open(const std::u16string& title, bool cells, std::string& e
   SetConsoleMode(input_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS | kept);
   if (GetConsoleProcessList(std::vector<DWORD>(2).data(), 2) == 1) EnlargeOwnWindow();
   UpdateWindow();
-  const bool sequences = !cells && !ShowsSequencesWrongly() &&
+  const bool sequences = !cells_only_ && !ShowsSequencesWrongly() &&
                          SetConsoleMode(output_, s.output_mode | ENABLE_PROCESSED_OUTPUT |
                                                      ENABLE_VIRTUAL_TERMINAL_PROCESSING);
   if (sequences) {
@@ -164,7 +166,7 @@ bool ConsoleDevice::Open(const std::u16string& title, bool cells, std::string& e
     hidden.bVisible = FALSE;
     SetConsoleCursorInfo(output_, &hidden);
   }
-  SetConsoleTitleW(reinterpret_cast<const wchar_t*>(title.c_str()));
+  SetConsoleTitleW(reinterpret_cast<const wchar_t*>(title_.c_str()));
   open_ = true;
   return true;
 }
@@ -237,8 +239,7 @@ bool ConsoleDevice::TakeEvent(Input& input) {
   if (record.EventType != KEY_EVENT) return false;
   const BiosKey key = BiosKeyOf(EventOf(record.Event.KeyEvent));
   if (key.kind == BiosKey::Kind::kNone) return false;
-  input.kind = Input::Kind::kKey;
-  input.key = key;
+  input = KeyInput(key);
   const int repeats = record.Event.KeyEvent.wRepeatCount;
   if (repeats > 1 && key.kind == BiosKey::Kind::kKey) {
     repeated_ = key;
@@ -247,21 +248,20 @@ bool ConsoleDevice::TakeEvent(Input& input) {
   return true;
 }
 
+ConsoleDevice::Input ConsoleDevice::KeyInput(const BiosKey& key) {
+  if (key.kind == BiosKey::Kind::kBreak) return {Input::Kind::kBreak};
+  return {Input::Kind::kKey, key.word};
+}
+
 ConsoleDevice::Input ConsoleDevice::Read(int timeout_ms) {
   Input input;
   if (!open_) return input;
   const int64_t deadline = Milliseconds() + (timeout_ms > 0 ? timeout_ms : 0);
   for (;;) {
-    if (break_pending_.exchange(false)) {
-      input.kind = Input::Kind::kKey;
-      input.key = BiosKey::Break();
-      return input;
-    }
+    if (break_pending_.exchange(false)) return KeyInput(BiosKey::Break());
     if (repeats_left_ > 0) {
       --repeats_left_;
-      input.kind = Input::Kind::kKey;
-      input.key = repeated_;
-      return input;
+      return KeyInput(repeated_);
     }
     const int64_t now = Milliseconds();
     if (timeout_ms == 0 && now - last_poll_ms_ < kPollIntervalMs) return input;
@@ -284,6 +284,30 @@ ConsoleDevice::Input ConsoleDevice::Read(int timeout_ms) {
     HANDLE handles[2] = {input_, wake_};
     WaitForMultipleObjects(2, handles, FALSE, wait);
   }
+}
+
+void ConsoleDevice::Echo(const std::string& lines) {
+  // The console's lines end in CR LF.
+  std::string crlf;
+  for (const char c : lines) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  std::wstring text(crlf.size(), L'\0');
+  text.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, crlf.data(),
+                                                      static_cast<int>(crlf.size()), text.data(),
+                                                      static_cast<int>(text.size()))));
+  HANDLE console = OpenConsoleFile(L"CONOUT$");
+  DWORD written = 0;
+  if (console != INVALID_HANDLE_VALUE) {
+    WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(console);
+    return;
+  }
+  std::string plain;
+  for (const wchar_t ch : text) plain += ch < 0x80 ? static_cast<char>(ch) : '?';
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), plain.data(), static_cast<DWORD>(plain.size()),
+            &written, nullptr);
 }
 
 void ConsoleDevice::Bell() {
