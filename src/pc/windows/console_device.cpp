@@ -14,10 +14,6 @@ constexpr int kTitleLength = 1024;
 // The window's size is looked at this often: not every console reports a change of it as
 // an event.
 constexpr DWORD kSizeCheckMs = 250;
-// A poll of the keyboard looks at the console at most this often. Each look is a call to
-// the console, which a print run's poll between characters would otherwise make for
-// every byte; a key typed meanwhile waits in the console's buffer, in its order.
-constexpr int64_t kPollIntervalMs = 10;
 
 // The console that is open, for the handlers of the console's signals and of a crash.
 std::atomic<ConsoleDevice*> g_open{nullptr};
@@ -263,9 +259,9 @@ ConsoleDevice::Input ConsoleDevice::Read(int timeout_ms) {
       --repeats_left_;
       return KeyInput(repeated_);
     }
+    // Every read looks at what waits, a poll too: a key typed ahead of a print run is
+    // there for the run's first poll, as it would be in the PC's keyboard buffer.
     const int64_t now = Milliseconds();
-    if (timeout_ms == 0 && now - last_poll_ms_ < kPollIntervalMs) return input;
-    last_poll_ms_ = now;
     if (now - last_size_check_ms_ >= kSizeCheckMs) {
       last_size_check_ms_ = now;
       if (UpdateWindow()) {

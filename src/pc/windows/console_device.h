@@ -77,7 +77,7 @@ class ConsoleDevice : public ScreenLoop::Device, private TextConsole {
   std::unique_ptr<VtScreen> vt_;
   std::unique_ptr<CellScreen> cells_;
   int left_ = 0, top_ = 0, columns_ = 0, rows_ = 0;
-  int64_t last_poll_ms_ = 0, last_size_check_ms_ = 0;
+  int64_t last_size_check_ms_ = 0;
   BiosKey repeated_;
   int repeats_left_ = 0;
 };
