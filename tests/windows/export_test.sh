@@ -2,7 +2,7 @@
 # Export and printing in the Windows reader under Wine, against the terminal reader: the
 # same screens on the way, and the same bytes in the file; keys typed ahead of a run are
 # seen by its first poll, as in the terminal reader. The DOS devices are devices, never
-# files of their names.
+# files of their names, with any extension.
 source "$(dirname "$0")/wine_session.bash"
 start_pair export
 terminal_dir=$WORK_DIR/terminal
@@ -85,6 +85,28 @@ for device in NUL nul.txt CON; do
   if compgen -G "$windows_dir/[Nn][Uu][Ll]*" >/dev/null || compgen -G "$windows_dir/[Cc][Oo][Nn]*" >/dev/null; then
     fail_pair "the export to $device made a file: $(ls "$windows_dir")"
   fi
+done
+
+# The printer's names with an extension are the printer too: the export goes where
+# SELFDOC_PRINTER says, the same bytes as the export to a file.
+for device in prn.txt lpt1.txt; do
+  clear_pane win
+  rm -f "$windows_dir/printed.prn"
+  type_to win "SELFDOC_PRINTER=printed.prn wine $(printf %q "$SELFDOC_EXE"); echo \"rc=\$?\""
+  keys_to win Enter
+  wait_for_row_in win 25 'L: +[0-9]+ *$'
+  keys_to win p
+  wait_for_row_in win 25 'Send to "P"rinter or "F"ile'
+  keys_to win f
+  wait_for_row_in win 25 '^Send to file: OUTFILE'
+  type_to win "$device"
+  keys_to win Enter
+  wait_for_row_in win 25 'File already exists\.  Overwrite \? \(Y/N\)'
+  keys_to win y
+  leave_when_done win
+  [[ -e "$windows_dir/$device" ]] && fail_pair "the export to $device made a file"
+  cmp "$terminal_dir/out.txt" "$windows_dir/printed.prn" ||
+    fail_pair "the export to $device did not reach the printer as the export to a file"
 done
 
 # Keys typed ahead of a run, all sent at once: the run's polls see them. Esc cancels an

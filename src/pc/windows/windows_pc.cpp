@@ -45,6 +45,7 @@ WindowsPc::WindowsPc(const Settings& settings)
       printer_(settings.printer) {
   printer_.SetWaiter([this] { return AwaitOutput(); });
   SetPrinter(&printer_);
+  files_.SetPrinter(&printer_);
 }
 
 WindowsPc::~WindowsPc() {
@@ -90,6 +91,10 @@ uint16_t WindowsPc::Write(HostFile file, const uint8_t* bytes, uint16_t count, u
 
 uint16_t WindowsPc::Close(HostFile file) {
   return files_.Close(file);
+}
+
+uint16_t WindowsPc::Cancel(HostFile file) {
+  return files_.Cancel(file);
 }
 
 bool WindowsPc::IsDevice(HostFile file) {

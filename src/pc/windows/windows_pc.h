@@ -60,6 +60,7 @@ class WindowsPc final : public ScreenLoopPc<WindowsMachine> {
   bool Exists(const String& name) override;
   uint16_t Write(HostFile file, const uint8_t* bytes, uint16_t count, uint16_t& written) override;
   uint16_t Close(HostFile file) override;
+  uint16_t Cancel(HostFile file) override;
   bool IsDevice(HostFile file) override;
   // Standard output that is the console is the PC's console: the text appears on the
   // emulated screen, and no byte of it reaches the console raw.
