@@ -60,6 +60,27 @@ bool ShowsSequencesWrongly() {
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+// Reads the cells of `area` of the screen buffer into `cells`, or writes them from there,
+// in as few calls as the console takes.
+bool CopyCells(HANDLE output, const SMALL_RECT& area, std::vector<CHAR_INFO>& cells, bool write) {
+  constexpr int kMaxCellsPerCall = 16000;
+  const int columns = area.Right - area.Left + 1, rows = area.Bottom - area.Top + 1;
+  if (columns <= 0 || rows <= 0) return false;
+  cells.resize(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+  const int rows_per_call = kMaxCellsPerCall / columns > 0 ? kMaxCellsPerCall / columns : 1;
+  for (int top = 0; top < rows; top += rows_per_call) {
+    const int count = rows - top < rows_per_call ? rows - top : rows_per_call;
+    SMALL_RECT part{area.Left, static_cast<SHORT>(area.Top + top), area.Right,
+                    static_cast<SHORT>(area.Top + top + count - 1)};
+    CHAR_INFO* at = &cells[static_cast<size_t>(top * columns)];
+    const COORD size{static_cast<SHORT>(columns), static_cast<SHORT>(count)};
+    const BOOL done = write ? WriteConsoleOutputW(output, at, size, COORD{0, 0}, &part)
+                            : ReadConsoleOutputW(output, at, size, COORD{0, 0}, &part);
+    if (!done) return false;
+  }
+  return true;
+}
+
 KeyEvent EventOf(const KEY_EVENT_RECORD& record) {
   KeyEvent e;
   e.key_down = record.bKeyDown != 0;
@@ -140,23 +161,15 @@ bool ConsoleDevice::Open(std::string& error) {
   if (sequences) {
     TextConsole& text = *this;
     vt_ = std::make_unique<VtScreen>(text);
-    WriteText(VtScreen::StartSequence());
+    vt_->Start();
   } else {
     // The console's own screen buffer, as it is: what the window shows is kept to be
-    // put back; a row at a time, as a console takes only so much in one call.
+    // put back.
     s.window_area =
         SMALL_RECT{static_cast<SHORT>(left_), static_cast<SHORT>(top_),
                    static_cast<SHORT>(left_ + columns_ - 1), static_cast<SHORT>(top_ + rows_ - 1)};
-    s.window.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
-    for (int row = 0; row < rows_ && !s.window.empty(); ++row) {
-      const SHORT y = static_cast<SHORT>(s.window_area.Top + row);
-      SMALL_RECT area{s.window_area.Left, y, s.window_area.Right, y};
-      if (!ReadConsoleOutputW(output_, &s.window[static_cast<size_t>(row * columns_)],
-                              COORD{static_cast<SHORT>(columns_), 1}, COORD{0, 0}, &area)) {
-        s.window.clear();
-      }
-    }
-    cells_ = std::make_unique<CellScreen>(output_, s.buffer.wAttributes);
+    if (!CopyCells(output_, s.window_area, s.window, false)) s.window.clear();
+    cells_ = std::make_unique<CellScreen>(output_, s.buffer.wAttributes, s.cursor.dwSize);
     cells_->SetWindow(left_, top_, columns_, rows_);
     CONSOLE_CURSOR_INFO hidden = s.cursor;
     hidden.bVisible = FALSE;
@@ -228,7 +241,10 @@ bool ConsoleDevice::TakeEvent(Input& input) {
   DWORD got = 0;
   if (!ReadConsoleInputW(input_, &record, 1, &got) || got == 0) return false;
   if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-    if (!UpdateWindow()) return false;
+    // The buffer changed size, and with it what it holds (a console may wrap or cut its
+    // rows), even where the window is the same size again by now: drawn anew.
+    UpdateWindow();
+    if (cells_) cells_->SetWindow(left_, top_, columns_, rows_);
     input.kind = Input::Kind::kRedraw;
     return true;
   }
@@ -324,13 +340,7 @@ void ConsoleDevice::GiveBack() {
     vt_->Flush();
     WriteText(VtScreen::EndSequence());
   } else if (!s.window.empty()) {
-    const int columns = s.window_area.Right - s.window_area.Left + 1;
-    for (int row = 0; row <= s.window_area.Bottom - s.window_area.Top; ++row) {
-      const SHORT y = static_cast<SHORT>(s.window_area.Top + row);
-      SMALL_RECT area{s.window_area.Left, y, s.window_area.Right, y};
-      WriteConsoleOutputW(output_, &s.window[static_cast<size_t>(row * columns)],
-                          COORD{static_cast<SHORT>(columns), 1}, COORD{0, 0}, &area);
-    }
+    CopyCells(output_, s.window_area, s.window, true);
   }
   SetConsoleMode(output_, s.output_mode);
   SetConsoleMode(input_, s.input_mode);
