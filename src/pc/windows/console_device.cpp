@@ -11,6 +11,10 @@ namespace selfdoc::windows_console {
 namespace {
 
 constexpr int kTitleLength = 1024;
+// Pushing the window's title onto the terminal's stack, and taking it back: terminals
+// that keep no stack ignore them, as consoles that do not pass them on do.
+constexpr char16_t kPushTitle[] = u"\x1b[22;0t";
+constexpr char16_t kPopTitle[] = u"\x1b[23;0t";
 // The window's size is looked at this often: not every console reports a change of it as
 // an event.
 constexpr DWORD kSizeCheckMs = 250;
@@ -101,6 +105,7 @@ struct ConsoleDevice::Saved {
   CONSOLE_SCREEN_BUFFER_INFO buffer{};
   std::vector<wchar_t> title;
   bool title_saved = false;
+  bool title_pushed = false;
   // Without an alternate screen: what the window showed.
   std::vector<CHAR_INFO> window;
   SMALL_RECT window_area{};
@@ -175,6 +180,10 @@ bool ConsoleDevice::Open(std::string& error) {
     hidden.bVisible = FALSE;
     SetConsoleCursorInfo(output_, &hidden);
   }
+  // A console drawn in cells may be one in a terminal that does not know the terminal's
+  // title (it reads as empty): the terminal keeps it on its stack, to be taken back at
+  // the end. (A console that takes the drawing's sequences knows its title.)
+  s.title_pushed = !vt_ && WriteSequence(kPushTitle);
   SetConsoleTitleW(reinterpret_cast<const wchar_t*>(title_.c_str()));
   open_ = true;
   return true;
@@ -227,6 +236,19 @@ void ConsoleDevice::WriteText(const std::u16string& text) {
     }
     done += written;
   }
+}
+
+bool ConsoleDevice::WriteSequence(const char16_t* sequence) {
+  // Only where the console takes sequences: elsewhere they would show as text.
+  DWORD mode = 0;
+  if (!GetConsoleMode(output_, &mode) ||
+      !SetConsoleMode(output_,
+                      mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+    return false;
+  }
+  WriteText(sequence);
+  SetConsoleMode(output_, mode);
+  return true;
 }
 
 void ConsoleDevice::Interrupt() {
@@ -350,6 +372,7 @@ void ConsoleDevice::GiveBack() {
   if (s.input_code_page != 0) SetConsoleCP(s.input_code_page);
   if (s.output_code_page != 0) SetConsoleOutputCP(s.output_code_page);
   if (s.title_saved) SetConsoleTitleW(s.title.data());
+  if (s.title_pushed) WriteSequence(kPopTitle);
   SetConsoleTextAttribute(output_, s.buffer.wAttributes);
 }
 

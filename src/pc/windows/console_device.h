@@ -64,6 +64,9 @@ class ConsoleDevice : public ScreenLoop::Device, private TextConsole {
   bool TakeEvent(Input& input);
   static Input KeyInput(const BiosKey& key);
   void GiveBack();
+  // Writes an escape sequence to the terminal behind a console drawn in cells, where the
+  // console takes sequences; false where it does not.
+  bool WriteSequence(const char16_t* sequence);
 
   const std::u16string title_;
   const bool cells_only_;
