@@ -145,7 +145,7 @@ bool Terminal::Open(std::string& error) {
     TerminalGuard::QuietOutput quiet;
     ::tcsetattr(fd_, TCSADRAIN, &raw_modes_);
     TerminalGuard::Arm(fd_, saved_modes_, raw_modes_, writer_->RestoreSequence(),
-                       writer_->StartSequence(), wake_write_);
+                       writer_->StartSequence(), writer_->StartSequence(false), wake_write_);
     Write(writer_->StartSequence());
     writer_->Reset();
   }
