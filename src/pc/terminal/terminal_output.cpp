@@ -265,7 +265,8 @@ std::string TerminalWriter::Param(const std::string& cap, int a, int b) const {
 }
 
 std::string TerminalWriter::StartSequence(bool keep_title) const {
-  return caps_.smcup + caps_.smkx + caps_.civis + (caps_.title_stack && keep_title ? kPushTitle : "");
+  return caps_.smcup + caps_.smkx + caps_.civis +
+         (caps_.title_stack && keep_title ? kPushTitle : "");
 }
 
 std::string TerminalWriter::RestoreSequence() const {
