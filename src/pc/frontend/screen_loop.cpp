@@ -177,6 +177,12 @@ bool ScreenLoop::AwaitOutput(int step_ms, const std::function<bool()>& writable)
   // A step at a time, back to the writer as soon as the output takes bytes (or fails).
   do {
     const Device::Input input = device_.Read(step_ms);
+    // The cancel is the next key the writer reads: the keys typed before it while the run
+    // went on are dropped, as the run's own polls drop them.
+    if (Cancels(input)) {
+      held_keys_.clear();
+      machine_.DropKeys();
+    }
     const bool was_leaving = leaving_;
     if (Take(input) && (Cancels(input) || leaving_ != was_leaving)) return false;
   } while (!writable());

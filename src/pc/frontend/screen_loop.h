@@ -83,8 +83,8 @@ class ScreenLoop {
   void Sleep(int ms);
   // Waits for output that takes no bytes yet, a step of step_ms at a time until
   // `writable` says it does: the screen stays up to date and the keys are read. False
-  // when Esc or Ctrl-C cancels meanwhile (the key stays in the keyboard buffer), or when
-  // the user leaves.
+  // when Esc or Ctrl-C cancels meanwhile (the key stays in the keyboard buffer, the
+  // keys typed before it are dropped), or when the user leaves.
   bool AwaitOutput(int step_ms, const std::function<bool()>& writable);
   void Bell();
 
