@@ -50,6 +50,14 @@ cancel_quietly() {
   done
 }
 
+# ---- The terminal the reader shows its screen on is refused as an export target, under
+# any of its names: nothing is written over the screen.
+for name in /dev/tty /dev/stderr; do
+  export_to "$name"
+  wait_for_row 25 '^File not found' "File not found for an export to $name"
+  wait_for_key_help
+done
+
 # ---- A FIFO whose reader takes nothing: the export waits; Esc cancels it.
 sleep 600 <>"$WORK_DIR/stalled" &
 started+=($!)

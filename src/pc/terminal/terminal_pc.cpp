@@ -1,6 +1,7 @@
 #include "pc/terminal/terminal_pc.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,6 +30,27 @@ bool TerminalPc::AwaitOutput(int fd) {
     pollfd out{fd, POLLOUT, 0};
     return fd < 0 || ::poll(&out, 1, 0) != 0;
   });
+}
+
+// ---- Files -------------------------------------------------------------------------------
+
+namespace {
+
+// Whether `fd` is the controlling terminal, under whatever name it was opened (/dev/tty,
+// its own name, /dev/stderr): the terminal whose session is ours.
+bool IsControllingTerminal(int fd) {
+  if (!::isatty(fd)) return false;
+  const pid_t session = ::tcgetsid(fd);
+  return session >= 0 && session == ::getsid(0);
+}
+
+}  // namespace
+
+uint16_t TerminalPc::Create(const String& name, HostFile& file) {
+  const uint16_t error = PosixPc::Create(name, file);
+  if (error != 0 || !IsControllingTerminal(file)) return error;
+  PosixPc::Close(file);
+  return kErrorAccessDenied;
 }
 
 // ---- Standard output ---------------------------------------------------------------------

@@ -31,6 +31,9 @@ class TerminalPc : public ScreenLoopPc<PosixPc> {
   void SetRefusalNote(std::string note) { refusal_note_ = std::move(note); }
 
  protected:
+  // The terminal the reader shows its screen on is no file to write to: an export there
+  // would write over the screen, raw bytes of the document among them. Refused.
+  uint16_t Create(const String& name, HostFile& file) override;
   // Standard output that is a terminal is the PC's console: the text appears on the
   // emulated screen, and no byte of it reaches the terminal raw.
   uint16_t WriteStandardOutput(const uint8_t* bytes, uint16_t count) override;
