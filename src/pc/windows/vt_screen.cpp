@@ -136,7 +136,7 @@ Surface::ScrollResult VtScreen::Scroll(int top, int bottom, int lines, bool up,
   const bool filled = fill != nullptr && Columns() == kScreenWidth;
   if (filled) {
     SetLook(*fill);
-  } else {
+  } else if (Columns() != kScreenWidth) {
     out_ += u"\x1b[0m";
     look_known_ = false;
   }
