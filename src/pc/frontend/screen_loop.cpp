@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/pc_keys.h"
 #include "pc/frontend/glyphs.h"
 
 namespace selfdoc {
@@ -10,7 +11,7 @@ namespace selfdoc {
 namespace {
 
 constexpr uint8_t kEscapeCharacter = 27;
-constexpr uint16_t kEscKeyWord = 0x011B;  // the Esc key: scan code 1, character 27
+constexpr uint16_t kEscKeyWord = KeyWord(scan::kEsc, kEscapeCharacter);
 
 // Esc or Ctrl-C, which cancel a print run or an export.
 bool Cancels(const ScreenLoop::Device::Input& input) {
@@ -40,7 +41,7 @@ std::string ScreenLoop::EarlyText() const {
   std::string text;
   for (int row = 1; row <= last_row; ++row) {
     std::string line;
-    const int end = row == video.CursorRow() ? video.CursorColumn() - 1 : kScreenWidth;
+    const int end = row == video.CursorRow() ? video.CursorColumn() - 1 : kScreenColumns;
     for (int column = 1; column <= end; ++column) {
       const uint16_t cell = video.Cell(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
       line += Utf8(ScreenGlyph(static_cast<uint8_t>(cell & 0xFF)));
@@ -83,7 +84,7 @@ void ScreenLoop::Scrolled(const ScrollEvent& event) {
 
 bool ScreenLoop::KeyWaiting() {
   ReleaseHeldKeys();
-  if (!machine_.HasKey()) Take(device_.Read(0));
+  if (!machine_.HasKey()) HandleInput(device_.Read(0));
   return machine_.HasKey();
 }
 
@@ -97,7 +98,7 @@ void ScreenLoop::ReleaseHeldKeys() {
   while (!held_keys_.empty() && machine_.PushKey(held_keys_.front())) held_keys_.pop_front();
 }
 
-bool ScreenLoop::Take(const Device::Input& input) {
+bool ScreenLoop::HandleInput(const Device::Input& input) {
   switch (input.kind) {
     case Device::Input::Kind::kNone:
       return false;
@@ -151,7 +152,7 @@ void ScreenLoop::WaitForKey() {
   ReleaseHeldKeys();
   PresentUnlessKeyWaiting();
   // The device's read blocks; nothing runs until a key or a resize arrives.
-  while (!machine_.HasKey() && !Take(device_.Read(-1))) {
+  while (!machine_.HasKey() && !HandleInput(device_.Read(-1))) {
   }
 }
 
@@ -184,7 +185,7 @@ bool ScreenLoop::AwaitOutput(int step_ms, const std::function<bool()>& writable)
       machine_.DropKeys();
     }
     const bool was_leaving = leaving_;
-    if (Take(input) && (Cancels(input) || leaving_ != was_leaving)) return false;
+    if (HandleInput(input) && (Cancels(input) || leaving_ != was_leaving)) return false;
   } while (!writable());
   return true;
 }

@@ -10,16 +10,6 @@
 
 namespace selfdoc {
 
-Adapter AdapterFromSetting(const char* value) {
-  Adapter adapter = Adapter::kVga;
-  if (value == nullptr || *value == '\0' || AdapterNamed(value, adapter)) return adapter;
-  std::fprintf(stderr,
-               "selfdoc: SELFDOC_ADAPTER=%s names no adapter (mda, hercules, cga, ega or vga); "
-               "using vga\n",
-               value);
-  return Adapter::kVga;
-}
-
 TerminalPc::TerminalPc(Adapter adapter, TerminalDevice& terminal)
     : ScreenLoopPc(terminal, adapter) {}
 

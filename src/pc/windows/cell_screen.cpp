@@ -60,7 +60,7 @@ void CellScreen::Put(int column, int row, Cell cell) {
 void CellScreen::Fill(uint16_t screen_attribute) {
   for (int row = 0; row < rows_; ++row) {
     for (int column = 0; column < columns_; ++column) {
-      const bool on_screen = column < kScreenWidth && row < kScreenHeight;
+      const bool on_screen = column < kScreenColumns && row < kScreenRows;
       Put(column, row, Cell{u' ', on_screen ? screen_attribute : plain_});
     }
   }
@@ -96,7 +96,7 @@ void CellScreen::PutText(int column, int row, const std::string& text) {
 }
 
 void CellScreen::MoveRows(int top, int bottom, int lines, bool up, Cell blank) {
-  const int width = std::min(columns_, kScreenWidth);
+  const int width = std::min<int>(columns_, kScreenColumns);
   auto row_at = [this](int row) { return frame_.begin() + row * columns_; };
   if (up) {
     for (int row = top; row <= bottom; ++row) {
@@ -126,7 +126,7 @@ Surface::ScrollResult CellScreen::Scroll(int top, int bottom, int lines, bool up
   // What was drawn before the move goes first, so that the console moves it too.
   Flush();
   // The screen's columns only: beyond them the window stays as it is.
-  const int width = std::min(columns_, kScreenWidth);
+  const int width = std::min<int>(columns_, kScreenColumns);
   const SMALL_RECT area{Short(left_), Short(top_ + top), Short(left_ + width - 1),
                         Short(top_ + bottom)};
   const COORD destination{Short(left_), Short(top_ + (up ? top - lines : top + lines))};

@@ -62,7 +62,7 @@ class ConsoleDevice : public ScreenLoop::Device, private TextConsole {
   void EnlargeOwnWindow();
   // One input event, if any waits; returns true when it gave something.
   bool TakeEvent(Input& input);
-  static Input KeyInput(const BiosKey& key);
+  static Input KeyInput(const PcKey& key);
   void GiveBack();
   // Writes an escape sequence to the terminal behind a console drawn in cells, where the
   // console takes sequences; false where it does not.
@@ -81,7 +81,7 @@ class ConsoleDevice : public ScreenLoop::Device, private TextConsole {
   std::unique_ptr<CellScreen> cells_;
   int left_ = 0, top_ = 0, columns_ = 0, rows_ = 0;
   int64_t last_size_check_ms_ = 0;
-  BiosKey repeated_;
+  PcKey repeated_ = PcKey::None();
   int repeats_left_ = 0;
 };
 

@@ -88,14 +88,14 @@ void VtScreen::Clear() {
 bool VtScreen::ClearTo(const CellStyle& style) {
   // Beyond the screen the console keeps its own colours: a wider one is cleared plain
   // and drawn cell by cell; rows below it are erased plain.
-  if (Columns() != kScreenWidth) return false;
+  if (Columns() != kScreenColumns) return false;
   SetLook(style);
   out_ += u"\x1b[H\x1b[2J";
   column_ = row_ = 0;
-  if (Rows() > kScreenHeight) {
+  if (Rows() > kScreenRows) {
     out_ += u"\x1b[0m";
     look_known_ = false;
-    MoveTo(0, kScreenHeight);
+    MoveTo(0, kScreenRows);
     out_ += u"\x1b[J";
   }
   return true;
@@ -133,10 +133,10 @@ Surface::ScrollResult VtScreen::Scroll(int top, int bottom, int lines, bool up,
                                        const CellStyle* fill) {
   // The rows that open take the current look across the whole width: the fill's only
   // where the console is as wide as the screen.
-  const bool filled = fill != nullptr && Columns() == kScreenWidth;
+  const bool filled = fill != nullptr && Columns() == kScreenColumns;
   if (filled) {
     SetLook(*fill);
-  } else if (Columns() != kScreenWidth) {
+  } else if (Columns() != kScreenColumns) {
     out_ += u"\x1b[0m";
     look_known_ = false;
   }
