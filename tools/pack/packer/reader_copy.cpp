@@ -1,0 +1,90 @@
+#include "packer/reader_copy.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "packer/dos_name.h"
+#include "packer/page_text.h"
+#include "packer/reader_file.h"
+#include "packer/text_options.h"
+#include "packer/web_page.h"
+
+namespace selfdoc::pack {
+namespace {
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+ReaderCopy ReadReader(const PackArgs& p, const std::string& self_path) {
+  const Target& target = p.target != nullptr ? *p.target : kTargets[0];
+  const std::string reader = p.reader.value_or(DirectoryOf(self_path) + "/" + target.reader);
+  if (reader == "-") throw UsageError("the reader must be a file, not standard input");
+  struct stat st {};
+  if (!p.reader && stat(reader.c_str(), &st) != 0) {
+    const std::string error = std::strerror(errno);
+    throw ToolError(kExitUsage, "cannot read the reader " + reader +
+                                    ", the default one beside selfdoc-pack: " + error +
+                                    "; name the reader to copy with --reader PATH, or choose "
+                                    "one with --target (" +
+                                    TargetNames() + ")");
+  }
+  ReaderCopy copy{reader, ReadWholeFile(reader, "the reader", kProgramFileLimit), 0};
+  if (stat(reader.c_str(), &st) != 0) {
+    throw ToolError(kExitUsage, "cannot read the reader " + reader);
+  }
+  copy.mode = st.st_mode & 0777;
+  return copy;
+}
+
+// The reader carrying the converted document in place of its own.
+ReaderCopy ReaderWith(const ConvertedText& converted, const PackArgs& p,
+                      const std::string& self_path) {
+  ReaderCopy copy = ReadReader(p, self_path);
+  const std::string& reader = copy.path;
+  // A web page keeps the block in its module.
+  std::vector<uint8_t> holder = BlockHolder(copy.exe, reader);
+  const size_t offset = LocateBlock(holder, reader);
+  DecodeBlock(holder, offset, reader);  // refuses a block that is not one
+  const std::vector<uint8_t> block = EncodeBlock(converted.text, AttributesOf(p.text));
+  std::copy(block.begin(), block.end(), holder.begin() + static_cast<std::ptrdiff_t>(offset));
+  if (FindMarkers(holder).size() != 1) {
+    throw ToolError(kExitUsage, reader +
+                                    ": the new block would make a second block marker with "
+                                    "the bytes around it; nothing written");
+  }
+  // A page also shows the document's title and text before its script runs.
+  copy.exe = IsWebPage(copy.exe)
+                 ? PageWithDocumentText(PageWithModule(copy.exe, holder), converted.text)
+                 : std::move(holder);
+  return copy;
+}
+
+// A DOS reader is started by its name, which DOS keeps short; a Windows reader, an MZ
+// file too, is told by the PE signature that the word at 3Ch of its header leads to.
+void WarnOfDosName(const std::vector<uint8_t>& exe, const std::string& output, std::ostream& err) {
+  constexpr size_t kNewHeaderOffset = 0x3C;
+  const bool mz = exe.size() >= 2 && exe[0] == 'M' && exe[1] == 'Z';
+  size_t pe = 0;
+  for (size_t k = 0; k < 4 && kNewHeaderOffset + k < exe.size(); ++k) {
+    pe |= static_cast<size_t>(exe[kNewHeaderOffset + k]) << (8 * k);
+  }
+  const bool windows = pe > 0 && exe.size() >= 4 && pe <= exe.size() - 4 && exe[pe] == 'P' &&
+                       exe[pe + 1] == 'E' && exe[pe + 2] == 0 && exe[pe + 3] == 0;
+  const std::optional<std::string> name = mz && !windows ? DosProgramNameFor(output) : std::nullopt;
+  if (!name) return;
+  const size_t slash = output.rfind('/');
+  err << kPackName
+      << ": warning: " << (slash == std::string::npos ? output : output.substr(slash + 1))
+      << " is no DOS program name (at most 8 letters or digits, then .EXE), so DOS cannot "
+         "start it so named; give it a name such as "
+      << *name << " on the DOS disk\n";
+}
+
+}  // namespace selfdoc::pack

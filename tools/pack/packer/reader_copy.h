@@ -1,0 +1,35 @@
+// The reader that a packing copies, and the copy carrying the new document in place of
+// the reader's own.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "packer/pack_args.h"
+#include "packer/source_text.h"
+
+namespace selfdoc::pack {
+
+// A reader's executable and its file mode.
+struct ReaderCopy {
+  std::string path;
+  std::vector<uint8_t> exe;
+  mode_t mode;
+};
+
+// The reader to copy: --reader, or the one --target names beside selfdoc-pack at
+// `self_path`. Throws ToolError (exit 2) when it cannot be read.
+ReaderCopy ReadReader(const PackArgs& p, const std::string& self_path);
+
+// The reader carrying the converted document in place of its own.
+ReaderCopy ReaderWith(const ConvertedText& converted, const PackArgs& p,
+                      const std::string& self_path);
+
+// A warning when `exe` is a DOS program and `output` no name that DOS can start it by.
+void WarnOfDosName(const std::vector<uint8_t>& exe, const std::string& output, std::ostream& err);
+
+}  // namespace selfdoc::pack
