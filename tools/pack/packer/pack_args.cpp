@@ -39,10 +39,18 @@ ToolError UnknownOption(const std::string& arg, const std::vector<std::string>& 
   return UsageError(message);
 }
 
-PackArgs ParsePackArgs(const std::vector<std::string>& args) {
+namespace {
+
+// The options as given, before the rules of which go together are applied.
+struct GivenArgs {
   PackArgs p;
   bool check = false;
   bool preview = false;
+};
+
+GivenArgs ReadArgs(const std::vector<std::string>& args) {
+  GivenArgs given;
+  PackArgs& p = given.p;
   bool options_done = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -54,14 +62,14 @@ PackArgs ParsePackArgs(const std::vector<std::string>& args) {
       options_done = true;
     } else if (arg == "--help" || arg == "-h") {
       p.mode = PackArgs::Mode::kHelp;
-      return p;
+      return given;
     } else if (arg == "--version") {
       p.mode = PackArgs::Mode::kVersion;
-      return p;
+      return given;
     } else if (arg == "--check") {
-      check = true;
+      given.check = true;
     } else if (arg == "--preview") {
-      preview = true;
+      given.preview = true;
     } else if (arg == "--split") {
       p.split = true;
     } else if (arg == "-o") {
@@ -82,30 +90,29 @@ PackArgs ParsePackArgs(const std::vector<std::string>& args) {
       throw UnknownOption(arg, PackOptionNames());
     }
   }
+  return given;
+}
 
-  if (check && p.extract) throw UsageError("--check and --extract cannot be given together");
-  if (preview && (check || p.extract)) {
-    throw UsageError(std::string("--preview and ") + (check ? "--check" : "--extract") +
-                     " cannot be given together");
+// --extract READER: the reader is all it reads, and its document says the rest.
+void SettleExtract(PackArgs& p) {
+  p.mode = PackArgs::Mode::kExtract;
+  if (!p.inputs.empty()) {
+    throw UsageError("--extract READER takes no INPUT (got " + p.inputs[0] + ")");
   }
-  if (p.extract) {
-    p.mode = PackArgs::Mode::kExtract;
-    if (!p.inputs.empty()) {
-      throw UsageError("--extract READER takes no INPUT (got " + p.inputs[0] + ")");
-    }
-    if (p.reader || p.target) {
-      throw UsageError("--extract names the reader itself; --reader and --target are not needed");
-    }
-    if (p.split) throw UsageError("--extract reads one reader; --split cannot be given");
-    if (p.text.title || p.text.output || p.text.colours || p.text.scheme || p.text.plain ||
-        p.text.markdown || p.text.markup || p.text.wrap || p.text.translit) {
-      throw UsageError(
-          "--extract takes only --raw and -o; the document's title and colours "
-          "come from the reader");
-    }
-    return p;
+  if (p.reader || p.target) {
+    throw UsageError("--extract names the reader itself; --reader and --target are not needed");
   }
+  if (p.split) throw UsageError("--extract reads one reader; --split cannot be given");
+  if (p.text.title || p.text.output || p.text.colours || p.text.scheme || p.text.plain ||
+      p.text.markdown || p.text.markup || p.text.wrap || p.text.translit) {
+    throw UsageError(
+        "--extract takes only --raw and -o; the document's title and colours "
+        "come from the reader");
+  }
+}
 
+// Packing, --check and --preview: one INPUT, and the options of the mode.
+void SettleConversion(const GivenArgs& given, PackArgs& p) {
   ChooseInputKind(p.text, p.inputs.empty() ? "" : p.inputs[0]);
   ValidateTextOptions(p.text);
   if (p.inputs.empty()) throw UsageError("no INPUT given: the document to pack");
@@ -115,29 +122,51 @@ PackArgs ParsePackArgs(const std::vector<std::string>& args) {
   if (p.split && p.text.raw) {
     throw UsageError("--split cuts a text between its lines; --raw bytes are taken as one block");
   }
-  if (p.split && preview) throw UsageError("--preview and --split cannot be given together");
+  if (p.split && given.preview) {
+    throw UsageError("--preview and --split cannot be given together");
+  }
   if (p.split && p.output && *p.output == "-") {
     throw UsageError("--split writes several readers: name them with -o OUTPUT, not -");
   }
-  if (check) {
+  if (given.check) {
     p.mode = PackArgs::Mode::kCheck;
     if (p.output) throw UsageError("--check writes nothing; -o cannot be given");
     if (p.reader) throw UsageError("--check reads no reader; --reader cannot be given");
-    return p;
+    return;
   }
   if (p.reader && p.target) {
     throw UsageError("--reader and --target both choose the reader; give one of them");
   }
-  if (preview) {
+  if (given.preview) {
     p.mode = PackArgs::Mode::kPreview;
     if (p.output) throw UsageError("--preview leaves no file; -o cannot be given");
     if (p.target != nullptr && p.target != &kTargets[0]) {
       throw UsageError("--preview runs the reader in this terminal; a reader for --target " +
                        std::string(p.target->name) + " does not run here");
     }
-    return p;
+    return;
   }
   if (!p.output) throw UsageError("no OUTPUT given: name the reader to write with -o OUTPUT");
+}
+
+}  // namespace
+
+PackArgs ParsePackArgs(const std::vector<std::string>& args) {
+  GivenArgs given = ReadArgs(args);
+  PackArgs& p = given.p;
+  if (p.mode == PackArgs::Mode::kHelp || p.mode == PackArgs::Mode::kVersion) return p;
+  if (given.check && p.extract) {
+    throw UsageError("--check and --extract cannot be given together");
+  }
+  if (given.preview && (given.check || p.extract)) {
+    throw UsageError(std::string("--preview and ") + (given.check ? "--check" : "--extract") +
+                     " cannot be given together");
+  }
+  if (p.extract) {
+    SettleExtract(p);
+  } else {
+    SettleConversion(given, p);
+  }
   return p;
 }
 
