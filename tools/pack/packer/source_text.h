@@ -82,6 +82,10 @@ struct ExtractedDocument {
 // The source text whose conversion gives `text` again.
 ExtractedDocument ExtractDocument(const std::vector<uint8_t>& text);
 
+// The bytes a single source line converts to (its CR not included), or nothing when it
+// does not convert cleanly. Menu targets by number only.
+std::optional<std::vector<uint8_t>> BytesOfSourceLine(const std::string& source);
+
 // One body line's bytes (without its CR) as a source line.
 std::string RenderSourceLine(const std::vector<uint8_t>& line);
 
