@@ -80,8 +80,11 @@ int RunBlockgen(const std::vector<std::string>& args, std::ostream& out, std::os
   const std::string& input = files[0];
   const std::string& output = files[1];
   try {
-    const ConvertedText converted = ConvertInput(
+    ConvertedText converted = ConvertInput(
         ReadWholeFile(input, "the document", kDocumentInputLimit), input, text, RawRules::kWarn);
+    for (Diagnostic& d : ChangeWarnings(converted, text, input)) {
+      converted.diagnostics.push_back(std::move(d));
+    }
     if (!ReportConversion(converted, kBlockgenName, input,
                           "the built-in document was not generated", err)) {
       return kExitRuleBroken;

@@ -25,21 +25,14 @@ std::string ReplacementText(const std::u32string& chars) {
   return text;
 }
 
-// What the author can do about a character without a glyph. `replacement` is what
-// --translit gives for it; `translit` whether it was given.
-std::string NoGlyphMessage(char32_t ch, const std::optional<std::u32string>& replacement,
-                           bool translit) {
+// What the author can do about a character without a glyph, when it is refused;
+// `replacement` is what the packing writes for it without --strict.
+std::string NoGlyphMessage(char32_t ch, const std::u32string& replacement) {
   std::string why = DescribeChar(ch) + " has no glyph in code page 437, the PC's character set";
-  if (translit) return why + ", and the C library knows no transliteration for it";
   const std::optional<std::string_view> plain = SuggestedReplacement(ch);
   if (plain) why += "; write " + std::string(*plain) + " instead";
-  if (replacement) {
-    why += std::string(plain ? ", or" : ";") + " give --translit to have it written as '" +
-           ReplacementText(*replacement) + "'";
-  } else {
-    why += " (--translit knows no replacement for it either)";
-  }
-  return why;
+  return why + std::string(plain ? ", or" : ";") + " leave out --strict to have it written as '" +
+         ReplacementText(replacement) + "'";
 }
 
 }  // namespace
@@ -48,14 +41,12 @@ bool IsControlChar(char32_t ch) {
   return (ch < 0x20 && ch != U'\t') || (ch >= 0x7F && ch < 0xA0);
 }
 
-std::u32string CharConverter::Expand(char32_t ch) {
-  if (translit_ && !IsControlChar(ch) && !ByteOfChar(ch)) {
-    if (std::optional<std::u32string> r = transliterator_.Replace(ch)) {
-      ++replaced_;
-      return *r;
-    }
-  }
-  return std::u32string(1, ch);
+std::vector<ReplacedChar> CharConverter::Expand(const std::u32string& chars, bool in_title,
+                                                uint32_t line) {
+  if (translit_) return transliterator_.Replace(chars, in_title, line, replaced_);
+  std::vector<ReplacedChar> out;
+  for (size_t i = 0; i < chars.size(); ++i) out.push_back({chars[i], i});
+  return out;
 }
 
 std::optional<uint8_t> CharConverter::Byte(char32_t ch, bool in_title, std::string& why) {
@@ -65,7 +56,7 @@ std::optional<uint8_t> CharConverter::Byte(char32_t ch, bool in_title, std::stri
   }
   const std::optional<uint8_t> byte = ByteOfChar(ch);
   if (!byte) {
-    why = NoGlyphMessage(ch, translit_ ? std::nullopt : transliterator_.Replace(ch), translit_);
+    why = NoGlyphMessage(ch, transliterator_.ReplacementOf(ch, in_title));
     return std::nullopt;
   }
   const bool kept = !in_title || *byte == kCarriageReturn || *byte == kTab;
@@ -74,6 +65,10 @@ std::optional<uint8_t> CharConverter::Byte(char32_t ch, bool in_title, std::stri
     why = DescribeChar(ch) + " is byte " + std::to_string(*byte) +
           " in code page 437, which the document format keeps for " + code +
           "; it cannot stand as a character";
+    if (!translit_) {
+      why += " (without --strict it is written as '" +
+             ReplacementText(transliterator_.ReplacementOf(ch, in_title)) + "')";
+    }
     return std::nullopt;
   }
   return byte;

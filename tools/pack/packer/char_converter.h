@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "packer/transliteration.h"
 
@@ -15,26 +16,28 @@ namespace selfdoc::pack {
 bool IsControlChar(char32_t ch);
 
 // Turns the characters of a source text into bytes, replacing those without a glyph by
-// their nearest form where asked to.
+// their nearest form unless told to refuse them.
 class CharConverter {
  public:
   explicit CharConverter(bool translit) : translit_(translit) {}
 
-  // The characters to write for `ch`: `ch` itself, or, with --translit, the replacement
-  // of a character without a glyph.
-  std::u32string Expand(char32_t ch);
+  // `chars` as they are to be written: with replacements where a character has no glyph
+  // (or, outside the title, the glyph of one of the format's codes) unless they are
+  // refused. Each character of the result says which of `chars` it stands for. The
+  // replacements are counted at `line` (0: the title).
+  std::vector<ReplacedChar> Expand(const std::u32string& chars, bool in_title, uint32_t line);
 
   // The byte of a character of the body or the title, or a message saying why there is
   // none. The title keeps only the line end and the tab from being characters; the body
   // keeps every code of the format.
   std::optional<uint8_t> Byte(char32_t ch, bool in_title, std::string& why);
 
-  size_t replaced() const { return replaced_; }
+  const Replacements& replaced() const { return replaced_; }
 
  private:
   bool translit_;
   Transliterator transliterator_;
-  size_t replaced_ = 0;
+  Replacements replaced_;
 };
 
 }  // namespace selfdoc::pack

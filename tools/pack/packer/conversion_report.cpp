@@ -1,7 +1,10 @@
 #include "packer/conversion_report.h"
 
+#include <algorithm>
+
 #include "document/document_block.h"
 #include "packer/reader_file.h"
+#include "packer/text_options.h"
 #include "packer/text_rules.h"
 
 namespace selfdoc::pack {
@@ -10,9 +13,9 @@ std::string SizeSummary(const ConvertedText& converted) {
   std::string summary =
       std::to_string(converted.text.size()) + " of " + std::to_string(kDocCapacity) + " bytes, " +
       std::to_string(converted.body_lines) + " of " + std::to_string(kMaxBodyLines) + " lines";
-  if (converted.transliterated > 0) {
-    summary += ", " + std::to_string(converted.transliterated) +
-               (converted.transliterated == 1 ? " character" : " characters") + " transliterated";
+  for (size_t k = 0; k < kReplacementKinds; ++k) {
+    const size_t count = converted.transliterated.count[k];
+    if (count > 0) summary += ", " + CountText(static_cast<ReplacementKind>(k), count);
   }
   if (converted.form_feeds > 0) {
     summary += ", " + std::to_string(converted.form_feeds) +
@@ -36,6 +39,9 @@ ConvertedText ReadAndConvert(const PackArgs& p, RawRules raw_rules) {
   const std::string& input = p.inputs[0];
   ConvertedText converted = ConvertInput(ReadWholeFile(input, "the document", kDocumentInputLimit),
                                          input, p.text, raw_rules);
+  for (Diagnostic& d : ChangeWarnings(converted, p.text, input)) {
+    converted.diagnostics.push_back(std::move(d));
+  }
   if (std::optional<std::string> note = OversizeNote(converted, input)) {
     converted.notes.insert(converted.notes.begin(), *note);
   }
@@ -56,11 +62,18 @@ std::vector<SplitPart> ReadAndSplit(const PackArgs& p, const std::string& output
       ConvertSplit(ReadWholeFile(input, "the document", kDocumentInputLimit), input, p.text,
                    SplitTitle(p), [&](size_t k) { return PartName(output, k, dos); });
   size_t errors = 0;
-  for (const SplitPart& part : parts) {
+  ConvertedText changes;  // what the packing changed, over all the parts
+  for (SplitPart& part : parts) {
     for (const std::string& note : part.converted.notes) err << kPackName << ": " << note << "\n";
+    DropRepeatedDiagnostics(part.converted.diagnostics);
     PrintDiagnostics(part.converted.diagnostics, err);
     errors += CountOf(part.converted.diagnostics, Severity::kError);
+    changes.transliterated += part.converted.transliterated;
+    changes.wrapped.insert(changes.wrapped.end(), part.converted.wrapped.begin(),
+                           part.converted.wrapped.end());
   }
+  std::sort(changes.wrapped.begin(), changes.wrapped.end());
+  PrintDiagnostics(ChangeWarnings(changes, p.text, input), err);
   ok = errors == 0;
   if (!ok) {
     err << kPackName << ": " << input << ": " << errors << (errors == 1 ? " error" : " errors")

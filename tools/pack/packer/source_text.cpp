@@ -58,16 +58,25 @@ std::string UnknownLabelMessage(const std::string& name, Labels& labels) {
   return "no line has the label '" + name + "' (a line gets it with {#" + name + "})";
 }
 
-// The line with every character that has no glyph replaced where the converter does so.
-std::vector<Token> ExpandChars(const std::vector<Token>& tokens, CharConverter& chars) {
+// Line `line` with every character that has no glyph replaced where the converter does
+// so; the characters of a replacement keep the column of what they stand for.
+std::vector<Token> ExpandChars(const std::vector<Token>& tokens, uint32_t line,
+                               CharConverter& chars) {
   std::vector<Token> out;
   out.reserve(tokens.size());
-  for (const Token& t : tokens) {
-    if (t.kind != Token::Kind::kChar) {
-      out.push_back(t);
+  size_t i = 0;
+  while (i < tokens.size()) {
+    if (tokens[i].kind != Token::Kind::kChar) {
+      out.push_back(tokens[i++]);
       continue;
     }
-    for (char32_t c : chars.Expand(t.ch)) out.push_back({Token::Kind::kChar, t.column, c, 0, {}});
+    std::u32string run;
+    size_t end = i;
+    while (end < tokens.size() && tokens[end].kind == Token::Kind::kChar) run += tokens[end++].ch;
+    for (const ReplacedChar& r : chars.Expand(run, false, line)) {
+      out.push_back({Token::Kind::kChar, tokens[i + r.from].column, r.ch, 0, {}});
+    }
+    i = end;
   }
   return out;
 }
@@ -123,10 +132,11 @@ void EmitTitle(const std::string& title, TitleOutput output, CharConverter& char
                Messages& messages) {
   emit.Put(TitleFlagByte(output), {true, 1, 1});
   const std::vector<DecodedChar> decoded = DecodeUtf8(title);
+  std::u32string kept;
+  std::vector<uint32_t> columns;
   uint32_t column = 0;
   for (const DecodedChar& c : decoded) {
     ++column;
-    const Origin origin{true, 1, column};
     if (c.bad) {
       messages.Title(column, Severity::kError,
                      "not valid UTF-8 (byte " + ByteName(c.bad_byte) + ")");
@@ -136,17 +146,19 @@ void EmitTitle(const std::string& title, TitleOutput output, CharConverter& char
       messages.Title(column, Severity::kError, "the title is one line: it cannot hold a line end");
       continue;
     }
-    // In the title the codes are not interpreted: the reader shows their glyphs.
-    for (char32_t ch : chars.Expand(c.ch)) {
-      std::string why;
-      const std::optional<uint8_t> byte =
-          ch == U'\t' ? std::optional<uint8_t>(kTab) : chars.Byte(ch, true, why);
-      if (!byte) {
-        messages.Title(column, Severity::kError, why);
-        continue;
-      }
-      emit.Put(*byte, origin);
+    kept += c.ch;
+    columns.push_back(column);
+  }
+  // In the title the codes are not interpreted: the reader shows their glyphs.
+  for (const ReplacedChar& r : chars.Expand(kept, true, 0)) {
+    std::string why;
+    const std::optional<uint8_t> byte =
+        r.ch == U'\t' ? std::optional<uint8_t>(kTab) : chars.Byte(r.ch, true, why);
+    if (!byte) {
+      messages.Title(columns[r.from], Severity::kError, why);
+      continue;
     }
+    emit.Put(*byte, {true, 1, columns[r.from]});
   }
   emit.Put(kCarriageReturn, {true, 1, column + 1});
 }
@@ -240,6 +252,13 @@ const char* TitleOutputName(TitleOutput output) {
   return "none";
 }
 
+void ConvertedText::ShiftLines(uint32_t by) {
+  for (uint32_t& line : wrapped) line += by;
+  for (std::vector<uint32_t>& lines : transliterated.lines) {
+    for (uint32_t& line : lines) line += line == 0 ? 0 : by;
+  }
+}
+
 ConvertedText ConvertSource(std::string_view source, const std::string& file_name,
                             const SourceOptions& options) {
   ConvertedText result;
@@ -253,18 +272,20 @@ ConvertedText ConvertSource(std::string_view source, const std::string& file_nam
   Labels labels;
   for (const SourceLine& line : lines) {
     if (options.plain) {
-      std::vector<Token> tokens = ExpandChars(ParsePlainLine(line, messages), chars);
+      std::vector<Token> tokens = ExpandChars(ParsePlainLine(line, messages), line.number, chars);
       result.form_feeds += DropFormFeeds(tokens);
       if (!options.wrap) {
         parsed.emplace_back(line.number, tokens);
         continue;
       }
-      for (std::vector<Token>& piece : WrapLine(tokens)) {
+      std::vector<std::vector<Token>> pieces = WrapLine(tokens);
+      if (pieces.size() > 1) result.wrapped.push_back(line.number);
+      for (std::vector<Token>& piece : pieces) {
         parsed.emplace_back(line.number, std::move(piece));
       }
       continue;
     }
-    parsed.emplace_back(line.number, ExpandChars(ParseLine(line, messages), chars));
+    parsed.emplace_back(line.number, ExpandChars(ParseLine(line, messages), line.number, chars));
     for (const Token& t : parsed.back().second) {
       if (t.kind != Token::Kind::kLabel) continue;
       auto [it, added] = labels.lines.emplace(t.name, line.number);

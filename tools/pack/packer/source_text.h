@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "packer/diagnostics.h"
+#include "packer/transliteration.h"
 
 namespace selfdoc::pack {
 
@@ -41,10 +42,13 @@ struct ConvertedText {
   std::vector<Diagnostic> diagnostics;  // in order of position
   std::vector<std::string> notes;       // advice said before the messages
   size_t body_lines = 0;
-  size_t transliterated = 0;  // characters replaced by their nearest form
-  size_t form_feeds = 0;      // form feeds left out of a plain text
+  Replacements transliterated;    // characters replaced by their nearest form
+  size_t form_feeds = 0;          // form feeds left out of a plain text
+  std::vector<uint32_t> wrapped;  // the source lines that were wrapped, ascending
 
   bool ok() const { return !HasErrors(diagnostics); }
+  // Moves the lines that `wrapped` and `transliterated` name (not the title) by `by`.
+  void ShiftLines(uint32_t by);
 };
 
 struct SourceOptions {
@@ -52,7 +56,7 @@ struct SourceOptions {
   TitleOutput output = TitleOutput::kNone;
   bool plain = false;     // no markup
   bool wrap = false;      // plain only: lines wider than the screen wrap at blanks
-  bool translit = false;  // characters without a glyph become their nearest form
+  bool translit = false;  // characters without a glyph become their nearest form, not errors
 };
 
 // Converts a source text, with the optional title line in front, and checks the result

@@ -81,7 +81,8 @@ bool TakeTextOption(const std::vector<std::string>& args, size_t& i, TextOptions
   for (auto [name, flag] :
        {std::pair{"--raw", &options.raw}, std::pair{"--plain", &options.plain},
         std::pair{"--markdown", &options.markdown}, std::pair{"--markup", &options.markup},
-        std::pair{"--wrap", &options.wrap}, std::pair{"--translit", &options.translit}}) {
+        std::pair{"--wrap", &options.wrap}, std::pair{"--translit", &options.translit},
+        std::pair{"--strict", &options.strict}}) {
     if (args[i] == name) {
       *flag = true;
       return true;
@@ -131,7 +132,14 @@ void ChooseInputKind(TextOptions& options, const std::string& input) {
     }
     chosen = name;
   }
-  if (chosen == nullptr && !options.raw && HasMarkdownName(input)) options.markdown = true;
+  if (chosen != nullptr || options.raw) return;
+  if (HasMarkdownName(input)) {
+    options.markdown = true;
+  } else if (options.wrap) {
+    options.plain = true;  // only plain text is wrapped
+  } else {
+    options.guessed = true;
+  }
 }
 
 void ValidateTextOptions(const TextOptions& options) {
@@ -143,13 +151,18 @@ void ValidateTextOptions(const TextOptions& options) {
         "with --raw the title line is part of the input's bytes; --title and "
         "--output cannot be given");
   }
-  if (options.raw && (options.plain || options.translit || options.markdown || options.markup)) {
+  if (options.raw &&
+      (options.plain || options.translit || options.markdown || options.markup || options.strict)) {
     throw UsageError(std::string("--raw takes the bytes as they stand; ") +
                      (options.plain      ? "--plain"
                       : options.translit ? "--translit"
                       : options.markdown ? "--markdown"
-                                         : "--markup") +
+                      : options.markup   ? "--markup"
+                                         : "--strict") +
                      " cannot be given with it");
+  }
+  if (options.strict && options.translit) {
+    throw UsageError("--strict refuses the characters that --translit replaces; give one of them");
   }
   if (options.wrap && !options.plain && !options.markdown) {
     throw UsageError(
@@ -174,44 +187,195 @@ Attributes AttributesOf(const TextOptions& options) {
   return DeliveredAttributes();
 }
 
-ConvertedText ConvertInput(const std::vector<uint8_t>& input, const std::string& file_name,
-                           const TextOptions& options, RawRules raw_rules) {
-  const std::string_view bytes(reinterpret_cast<const char*>(input.data()), input.size());
-  if (options.raw) return CheckRawText(bytes, file_name, raw_rules);
-  if (options.markdown) {
+namespace {
+
+// One kind of input, as the options name it.
+enum class Kind { kPlain, kMarkup, kMarkdown };
+
+const char* KindOption(Kind kind) {
+  switch (kind) {
+    case Kind::kPlain:
+      return "--plain";
+    case Kind::kMarkup:
+      return "--markup";
+    case Kind::kMarkdown:
+      break;
+  }
+  return "--markdown";
+}
+
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::kPlain:
+      return "plain text";
+    case Kind::kMarkup:
+      return "a text with the selfdoc markup";
+    case Kind::kMarkdown:
+      break;
+  }
+  return "Markdown";
+}
+
+// Where NUL bytes stand in a text: the Markdown parser would turn them into U+FFFD.
+std::vector<Diagnostic> NulBytes(std::string_view bytes, const std::string& file_name) {
+  std::vector<Diagnostic> found;
+  uint32_t line = 1, column = 1;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == 0) {
+      found.push_back({file_name, line, column, Severity::kError,
+                       "byte 0 (NUL) is a control character, which a source text cannot hold"});
+    }
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else if ((c & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+  return found;
+}
+
+ConvertedText ConvertAs(Kind kind, std::string_view bytes, const std::string& file_name,
+                        const TextOptions& options) {
+  // What the packing would change is refused with --strict; --wrap and --translit
+  // still ask for it one by one.
+  const bool translit = Transliterates(options);
+  const bool wrap = Wraps(options);
+  if (kind == Kind::kMarkdown) {
+    ConvertedText nul;
+    nul.diagnostics = NulBytes(bytes, file_name);
+    if (!nul.diagnostics.empty()) return nul;
     MarkdownOptions markdown;
     markdown.title = options.title;
     markdown.output = options.output.value_or(TitleOutput::kNone);
-    markdown.wrap = options.wrap;
-    markdown.translit = options.translit;
+    markdown.wrap = wrap;
+    markdown.translit = translit;
     return ConvertMarkdown(bytes, file_name, markdown);
   }
   SourceOptions source;
   source.title = options.title;
   source.output = options.output.value_or(TitleOutput::kNone);
-  source.plain = options.plain;
-  source.wrap = options.wrap;
-  source.translit = options.translit;
-  ConvertedText converted = ConvertSource(bytes, file_name, source);
-  if (converted.ok()) return converted;
-  if (!options.plain) {
-    if (std::optional<std::string> note = MarkdownNote(bytes, file_name)) {
-      converted.notes.push_back(*note);
+  source.plain = kind == Kind::kPlain;
+  source.wrap = source.plain && wrap;
+  source.translit = translit;
+  return ConvertSource(bytes, file_name, source);
+}
+
+}  // namespace
+
+bool HasMarkup(std::string_view text) {
+  for (size_t open = text.find('{'); open != std::string_view::npos;
+       open = text.find('{', open + 1)) {
+    const size_t close = text.find('}', open);
+    if (close == std::string_view::npos) return false;
+    const std::string_view body = text.substr(open + 1, close - open - 1);
+    if (body == "em" || body == "/em" || body == "ul" || body == "/ul" || body == "it" ||
+        body == "/it") {
+      return true;
     }
-  } else if (!options.wrap && std::any_of(converted.diagnostics.begin(),
-                                          converted.diagnostics.end(), [](const Diagnostic& d) {
-                                            return d.message.rfind("the line is ", 0) == 0;
-                                          })) {
+    if (body.size() > 1 && (body[0] == '#' || body[0] == '>') &&
+        body.substr(1).find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                         "0123456789-_.") == std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Transliterates(const TextOptions& options) {
+  return !options.strict || options.translit;
+}
+
+bool Wraps(const TextOptions& options) {
+  return !options.strict || options.wrap;
+}
+
+TextOptions SettleKind(TextOptions options, std::string_view bytes) {
+  if (options.guessed) {
+    options.guessed = false;
+    (HasMarkup(bytes) ? options.markup : options.plain) = true;
+  }
+  return options;
+}
+
+std::vector<Diagnostic> ChangeWarnings(const ConvertedText& converted, const TextOptions& options,
+                                       const std::string& file_name) {
+  std::vector<Diagnostic> warnings;
+  if (!options.wrap && !converted.wrapped.empty()) {
+    warnings.push_back({file_name, converted.wrapped[0], 1, Severity::kWarning,
+                        "lines wider than " + std::to_string(kLineColumns) +
+                            " columns are wrapped at blanks (" + LineListText(converted.wrapped) +
+                            "); --strict refuses them"});
+  }
+  const Replacements& replaced = converted.transliterated;
+  for (size_t k = 0; k < kReplacementKinds; ++k) {
+    const std::vector<uint32_t>& lines = replaced.lines[k];
+    if (lines.empty()) continue;
+    const uint32_t first = lines[0] == 0 ? 1 : lines[0];
+    warnings.push_back({lines[0] == 0 ? std::string(kTitleFileName) : file_name, first, 1,
+                        Severity::kWarning,
+                        KindText(static_cast<ReplacementKind>(k)) + " (" + LineListText(lines) +
+                            "); --strict refuses them"});
+  }
+  return warnings;
+}
+
+void DropRepeatedDiagnostics(std::vector<Diagnostic>& diagnostics) {
+  diagnostics.erase(std::unique(diagnostics.begin(), diagnostics.end(),
+                                [](const Diagnostic& a, const Diagnostic& b) {
+                                  return a.file == b.file && a.line == b.line &&
+                                         a.column == b.column && a.severity == b.severity &&
+                                         a.message == b.message;
+                                }),
+                    diagnostics.end());
+}
+
+ConvertedText ConvertInput(const std::vector<uint8_t>& input, const std::string& file_name,
+                           const TextOptions& options, RawRules raw_rules) {
+  const std::string_view bytes(reinterpret_cast<const char*>(input.data()), input.size());
+  if (options.raw) return CheckRawText(bytes, file_name, raw_rules);
+  const TextOptions settled = SettleKind(options, bytes);
+  const Kind kind = settled.markdown ? Kind::kMarkdown
+                    : settled.markup ? Kind::kMarkup
+                                     : Kind::kPlain;
+  ConvertedText converted = ConvertAs(kind, bytes, file_name, options);
+  DropRepeatedDiagnostics(converted.diagnostics);
+  if (converted.ok()) return converted;
+  if (kind == Kind::kPlain && !options.wrap && options.strict &&
+      std::any_of(converted.diagnostics.begin(), converted.diagnostics.end(),
+                  [](const Diagnostic& d) { return d.message.rfind("the line is ", 0) == 0; })) {
     converted.notes.push_back("give --wrap to wrap the lines wider than " +
                               std::to_string(kLineColumns) + " columns at blanks");
+    return converted;
+  }
+  // The first note names the kind of input that packs the text, when one does: Markdown
+  // first for a text that looks like it.
+  const std::optional<std::string> markdown_note =
+      kind == Kind::kMarkdown ? std::nullopt : MarkdownNote(bytes, file_name);
+  const Kind order[] = {markdown_note ? Kind::kMarkdown : Kind::kPlain,
+                        markdown_note ? Kind::kPlain : Kind::kMarkdown, Kind::kMarkup};
+  for (Kind other : order) {
+    if (other == kind) continue;
+    if (other == Kind::kMarkup && !HasMarkup(bytes)) continue;
+    if (!ConvertAs(other, bytes, file_name, options).ok()) continue;
+    if (other == Kind::kMarkdown && markdown_note) {
+      converted.notes.insert(converted.notes.begin(), *markdown_note);
+      return converted;
+    }
+    converted.notes.insert(converted.notes.begin(), file_name + " was read as " + KindName(kind) +
+                                                        (options.guessed ? "" : " as asked") +
+                                                        ", which it breaks; as " + KindName(other) +
+                                                        " it packs: give " + KindOption(other));
+    return converted;
   }
   return converted;
 }
 
 const std::vector<std::string>& TextOptionNames() {
   static const std::vector<std::string> names = {
-      "--raw",   "--plain",  "--markdown", "--markup", "--wrap",  "--translit",
-      "--title", "--output", "--colours",  "--colors", "--scheme"};
+      "--raw",    "--plain", "--markdown", "--markup",  "--wrap",   "--translit",
+      "--strict", "--title", "--output",   "--colours", "--colors", "--scheme"};
   return names;
 }
 
