@@ -36,9 +36,13 @@ bool ReportConversion(const ConvertedText& converted, const std::string& tool,
 }
 
 ConvertedText ReadAndConvert(const PackArgs& p, RawRules raw_rules) {
+  return ConvertRead(p, ReadWholeFile(p.inputs[0], "the document", kDocumentInputLimit), raw_rules);
+}
+
+ConvertedText ConvertRead(const PackArgs& p, const std::vector<uint8_t>& bytes,
+                          RawRules raw_rules) {
   const std::string& input = p.inputs[0];
-  ConvertedText converted = ConvertInput(ReadWholeFile(input, "the document", kDocumentInputLimit),
-                                         input, p.text, raw_rules);
+  ConvertedText converted = ConvertInput(bytes, input, p.text, raw_rules);
   for (Diagnostic& d : ChangeWarnings(converted, p.text, input)) {
     converted.diagnostics.push_back(std::move(d));
   }

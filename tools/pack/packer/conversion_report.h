@@ -23,6 +23,9 @@ bool ReportConversion(const ConvertedText& converted, const std::string& tool,
 // INPUT read and converted as one document.
 ConvertedText ReadAndConvert(const PackArgs& p, RawRules raw_rules);
 
+// INPUT's bytes, read already, converted as one document.
+ConvertedText ConvertRead(const PackArgs& p, const std::vector<uint8_t>& bytes, RawRules raw_rules);
+
 // The text before " (1 of 3)" in the titles of the parts when the options give none.
 std::string SplitTitle(const PackArgs& p);
 

@@ -66,6 +66,8 @@ int Extract(const PackArgs& p, std::ostream& out, std::ostream& err) {
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     out.flush();
+    // The failed write is told at the end; a hint to pack what was not written is none.
+    if (!out) return kExitDone;
   }
   if (!repack.empty()) {
     const bool colours = !(block.attributes == DeliveredAttributes());

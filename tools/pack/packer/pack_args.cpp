@@ -46,6 +46,7 @@ struct GivenArgs {
   PackArgs p;
   bool check = false;
   bool preview = false;
+  bool extract_later = false;  // --extract given with its READER after other options
 };
 
 GivenArgs ReadArgs(const std::vector<std::string>& args) {
@@ -75,6 +76,7 @@ GivenArgs ReadArgs(const std::vector<std::string>& args) {
     } else if (arg == "-o") {
       if (i + 1 >= args.size()) throw UsageError("-o needs a file name");
       p.output = args[++i];
+      if (p.output->empty()) throw UsageError("-o needs a file name, not an empty one");
     } else if (arg.size() > 2 && arg.compare(0, 2, "-o") == 0) {
       p.output = arg.substr(2);
     } else if (auto v = OptionValue(args, i, "--reader")) {
@@ -84,7 +86,12 @@ GivenArgs ReadArgs(const std::vector<std::string>& args) {
       if (p.target == nullptr) {
         throw UsageError("unknown --target " + *v + "; choose one of " + TargetNames());
       }
+    } else if (arg == "--extract" && i + 1 < args.size() && args[i + 1].size() > 1 &&
+               args[i + 1][0] == '-') {
+      // "--extract --raw READER": the reader comes after the options.
+      given.extract_later = true;
     } else if (auto v = OptionValue(args, i, "--extract")) {
+      if (v->empty()) throw UsageError("--extract needs the reader to read, not an empty name");
       p.extract = *v;
     } else if (!TakeTextOption(args, i, p.text)) {
       throw UnknownOption(arg, PackOptionNames());
@@ -155,6 +162,11 @@ PackArgs ParsePackArgs(const std::vector<std::string>& args) {
   GivenArgs given = ReadArgs(args);
   PackArgs& p = given.p;
   if (p.mode == PackArgs::Mode::kHelp || p.mode == PackArgs::Mode::kVersion) return p;
+  if (given.extract_later && !p.extract) {
+    if (p.inputs.empty()) throw UsageError("--extract needs the reader to read");
+    p.extract = p.inputs.front();
+    p.inputs.erase(p.inputs.begin());
+  }
   if (given.check && p.extract) {
     throw UsageError("--check and --extract cannot be given together");
   }

@@ -15,15 +15,19 @@ inline constexpr const char* kPackName = "selfdoc-pack";
 inline constexpr const char* kBlockgenName = "selfdoc-blockgen";
 
 // The readers that --target chooses, by their place beside selfdoc-pack; the first is the
-// default.
+// default. A build folder makes each with its target, where the option that builds it
+// is on.
 struct Target {
   const char* name;
   const char* reader;
+  const char* build_target;
+  const char* build_option;  // none: always built
 };
-inline constexpr Target kTargets[] = {{"linux", "selfdoc"},
-                                      {"dos", "dos/SELFDOC.EXE"},
-                                      {"web", "web/selfdoc.html"},
-                                      {"windows", "windows/selfdoc.exe"}};
+inline constexpr Target kTargets[] = {
+    {"linux", "selfdoc", "selfdoc", nullptr},
+    {"dos", "dos/SELFDOC.EXE", "selfdoc_dos", "SELFDOC_DOS"},
+    {"web", "web/selfdoc.html", "selfdoc_web_page", "SELFDOC_WEB"},
+    {"windows", "windows/selfdoc.exe", "selfdoc_windows", "SELFDOC_WINDOWS"}};
 
 // "linux, dos, web, windows".
 std::string TargetNames();

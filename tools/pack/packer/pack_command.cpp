@@ -32,7 +32,10 @@ int PackSplit(const PackArgs& p, const std::string& self_path, std::ostream& out
     if (parts.size() > 1) out << ", part " << k + 1 << " of " << parts.size();
     out << " (" << SizeSummary(parts[k].converted) << ")\n";
   }
-  for (const auto& [name, reader] : readers) WarnOfDosName(reader.exe, name, err);
+  for (const auto& [name, reader] : readers) {
+    WarnOfDosName(reader.exe, name, err);
+    WarnOfExtension(reader.exe, name, err);
+  }
   return kExitDone;
 }
 
@@ -58,7 +61,10 @@ int Pack(const PackArgs& p, const std::string& self_path, std::ostream& out, std
   }
   (to_stdout ? err : out) << (to_stdout ? "standard output" : output) << ": a reader carrying "
                           << input << " (" << SizeSummary(converted) << ")\n";
-  if (!to_stdout) WarnOfDosName(packed.exe, output, err);
+  if (!to_stdout) {
+    WarnOfDosName(packed.exe, output, err);
+    WarnOfExtension(packed.exe, output, err);
+  }
   return kExitDone;
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "packer/commands.h"
 #include "packer/dos_name.h"
 #include "packer/page_text.h"
 #include "packer/reader_file.h"
@@ -29,6 +30,23 @@ ReaderCopy ReadReader(const PackArgs& p, const std::string& self_path) {
   struct stat st {};
   if (!p.reader && stat(reader.c_str(), &st) != 0) {
     const std::string error = std::strerror(errno);
+    const std::string folder = DirectoryOf(self_path);
+    struct stat cache {};
+    if (errno == ENOENT && stat((folder + "/CMakeCache.txt").c_str(), &cache) == 0) {
+      // The packer of a build folder: the reader is one build away.
+      const std::string dir = folder.find_first_not_of(
+                                  "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                  "0123456789/._-") == std::string::npos
+                                  ? folder
+                                  : ShellQuote(folder);
+      const std::string build = target.build_option == nullptr
+                                    ? "cmake --build " + dir + " --target " + target.build_target
+                                    : "cmake -B " + dir + " -D" + target.build_option +
+                                          "=ON && cmake --build " + dir + " --target " +
+                                          target.build_target;
+      throw ToolError(kExitUsage, "the reader for --target " + std::string(target.name) + ", " +
+                                      reader + ", is not built yet; build it with: " + build);
+    }
     throw ToolError(kExitUsage, "cannot read the reader " + reader +
                                     ", the default one beside selfdoc-pack: " + error +
                                     "; name the reader to copy with --reader PATH, or choose "
@@ -68,16 +86,21 @@ ReaderCopy ReaderWith(const ConvertedText& converted, const PackArgs& p,
 
 // A DOS reader is started by its name, which DOS keeps short; a Windows reader, an MZ
 // file too, is told by the PE signature that the word at 3Ch of its header leads to.
-void WarnOfDosName(const std::vector<uint8_t>& exe, const std::string& output, std::ostream& err) {
+bool IsWindowsProgram(const std::vector<uint8_t>& exe) {
   constexpr size_t kNewHeaderOffset = 0x3C;
   const bool mz = exe.size() >= 2 && exe[0] == 'M' && exe[1] == 'Z';
   size_t pe = 0;
   for (size_t k = 0; k < 4 && kNewHeaderOffset + k < exe.size(); ++k) {
     pe |= static_cast<size_t>(exe[kNewHeaderOffset + k]) << (8 * k);
   }
-  const bool windows = pe > 0 && exe.size() >= 4 && pe <= exe.size() - 4 && exe[pe] == 'P' &&
-                       exe[pe + 1] == 'E' && exe[pe + 2] == 0 && exe[pe + 3] == 0;
-  const std::optional<std::string> name = mz && !windows ? DosProgramNameFor(output) : std::nullopt;
+  return mz && pe > 0 && exe.size() >= 4 && pe <= exe.size() - 4 && exe[pe] == 'P' &&
+         exe[pe + 1] == 'E' && exe[pe + 2] == 0 && exe[pe + 3] == 0;
+}
+
+void WarnOfDosName(const std::vector<uint8_t>& exe, const std::string& output, std::ostream& err) {
+  const bool mz = exe.size() >= 2 && exe[0] == 'M' && exe[1] == 'Z';
+  const std::optional<std::string> name =
+      mz && !IsWindowsProgram(exe) ? DosProgramNameFor(output) : std::nullopt;
   if (!name) return;
   const size_t slash = output.rfind('/');
   err << kPackName
@@ -85,6 +108,28 @@ void WarnOfDosName(const std::vector<uint8_t>& exe, const std::string& output, s
       << " is no DOS program name (at most 8 letters or digits, then .EXE), so DOS cannot "
          "start it so named; give it a name such as "
       << *name << " on the DOS disk\n";
+}
+
+void WarnOfExtension(const std::vector<uint8_t>& exe, const std::string& output,
+                     std::ostream& err) {
+  const bool page = IsWebPage(exe);
+  const bool windows = !page && IsWindowsProgram(exe);
+  if (!page && !windows) return;
+  std::string lower = output;
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const auto ends_with = [&](const std::string& end) {
+    return lower.size() > end.size() &&
+           lower.compare(lower.size() - end.size(), end.size(), end) == 0;
+  };
+  if (page && !ends_with(".html") && !ends_with(".htm")) {
+    err << kPackName << ": warning: " << output
+        << " does not end in .html, so a browser may not open it as a page; name it such as "
+        << output << ".html\n";
+  } else if (windows && !ends_with(".exe")) {
+    err << kPackName << ": warning: " << output
+        << " does not end in .exe, so Windows cannot start it so named; name it such as " << output
+        << ".exe\n";
+  }
 }
 
 }  // namespace selfdoc::pack

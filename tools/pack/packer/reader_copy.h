@@ -29,6 +29,12 @@ ReaderCopy ReadReader(const PackArgs& p, const std::string& self_path);
 ReaderCopy ReaderWith(const ConvertedText& converted, const PackArgs& p,
                       const std::string& self_path);
 
+// Whether `exe` is a Windows program: an MZ file whose header leads to the PE signature.
+bool IsWindowsProgram(const std::vector<uint8_t>& exe);
+
+// A warning when `exe` is a Windows program not named .exe, or a page not named .html.
+void WarnOfExtension(const std::vector<uint8_t>& exe, const std::string& output, std::ostream& err);
+
 // A warning when `exe` is a DOS program and `output` no name that DOS can start it by.
 void WarnOfDosName(const std::vector<uint8_t>& exe, const std::string& output, std::ostream& err);
 
