@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "pc/frontend/screen_loop.h"
-#include "pc/terminal/terminal_device.h"
 #include "pc/posix/posix_pc.h"
+#include "pc/terminal/terminal_device.h"
 
 namespace selfdoc {
 

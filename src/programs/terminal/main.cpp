@@ -11,8 +11,8 @@
 
 #include "app/run_viewer.h"
 #include "pc/terminal/host_printer.h"
-#include "pc/terminal/terminal_pc.h"
 #include "pc/terminal/terminal.h"
+#include "pc/terminal/terminal_pc.h"
 #include "programs/builtin_document.h"
 #include "programs/terminal/command_line.h"
 
