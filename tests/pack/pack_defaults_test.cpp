@@ -162,6 +162,14 @@ TEST_F(PackDefaults, MessagesOfHardCases) {
        1,
        "IN:1:2: error: byte 0 (NUL) is a control character, which a source text cannot hold\n"
        "selfdoc-pack: IN: 1 error; it does not fit a reader\n"},
+      // A Latin-1 or Windows-1252 text: its bytes as those characters, then transliterated.
+      {"latin1.txt",
+       {"--check", "IN"},
+       "caf\xE9 \x93q\x94\nok\n",
+       0,
+       "IN:1:1: warning: the text is not all UTF-8: the bytes that are not are read as "
+       "Windows-1252 (Latin-1) (line 1); --strict refuses them\nIN:1:1: warning: typographic "
+       "punctuation is written in ASCII (line 1); --strict refuses them\n"},
       {"empty-output.txt",
        {"IN", "-o", ""},
        "x\n",

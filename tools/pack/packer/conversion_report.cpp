@@ -75,8 +75,11 @@ std::vector<SplitPart> ReadAndSplit(const PackArgs& p, const std::string& output
     changes.transliterated += part.converted.transliterated;
     changes.wrapped.insert(changes.wrapped.end(), part.converted.wrapped.begin(),
                            part.converted.wrapped.end());
+    changes.not_utf8.insert(changes.not_utf8.end(), part.converted.not_utf8.begin(),
+                            part.converted.not_utf8.end());
   }
   std::sort(changes.wrapped.begin(), changes.wrapped.end());
+  std::sort(changes.not_utf8.begin(), changes.not_utf8.end());
   PrintDiagnostics(ChangeWarnings(changes, p.text, input), err);
   ok = errors == 0;
   if (!ok) {

@@ -254,6 +254,7 @@ const char* TitleOutputName(TitleOutput output) {
 
 void ConvertedText::ShiftLines(uint32_t by) {
   for (uint32_t& line : wrapped) line += by;
+  for (uint32_t& line : not_utf8) line += by;
   for (std::vector<uint32_t>& lines : transliterated.lines) {
     for (uint32_t& line : lines) line += line == 0 ? 0 : by;
   }

@@ -42,9 +42,10 @@ struct ConvertedText {
   std::vector<Diagnostic> diagnostics;  // in order of position
   std::vector<std::string> notes;       // advice said before the messages
   size_t body_lines = 0;
-  Replacements transliterated;    // characters replaced by their nearest form
-  size_t form_feeds = 0;          // form feeds left out of a plain text
-  std::vector<uint32_t> wrapped;  // the source lines that were wrapped, ascending
+  Replacements transliterated;     // characters replaced by their nearest form
+  size_t form_feeds = 0;           // form feeds left out of a plain text
+  std::vector<uint32_t> wrapped;   // the source lines that were wrapped, ascending
+  std::vector<uint32_t> not_utf8;  // the lines read as Windows-1252, ascending
 
   bool ok() const { return !HasErrors(diagnostics); }
   // Moves the lines that `wrapped` and `transliterated` name (not the title) by `by`.

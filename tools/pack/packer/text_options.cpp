@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "document/colour_schemes.h"
+#include "packer/cp437.h"
 #include "packer/markdown.h"
 #include "packer/text_rules.h"
 
@@ -236,8 +237,53 @@ std::vector<Diagnostic> NulBytes(std::string_view bytes, const std::string& file
   return found;
 }
 
+// Windows-1252 for the bytes 80h to 9Fh, where it differs from Latin-1; 0: undefined
+// there, left as the control character of Latin-1.
+constexpr char32_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// A text that is not all UTF-8 is mostly one in Latin-1 or Windows-1252 (older NEWS and
+// licence files): each byte that is no part of UTF-8 is read as that character, and the
+// lines where it happened are noted. Nothing when the text is all UTF-8.
+std::optional<std::string> FromWindows1252(std::string_view bytes, std::vector<uint32_t>& lines) {
+  const std::vector<DecodedChar> decoded = DecodeUtf8(bytes);
+  if (std::none_of(decoded.begin(), decoded.end(), [](const DecodedChar& d) { return d.bad; })) {
+    return std::nullopt;
+  }
+  std::string text;
+  text.reserve(bytes.size() + bytes.size() / 8);
+  uint32_t line = 1;
+  for (const DecodedChar& d : decoded) {
+    char32_t ch = d.ch;
+    if (d.bad) {
+      ch = d.bad_byte;
+      if (d.bad_byte >= 0x80 && d.bad_byte < 0xA0 && kWindows1252High[d.bad_byte - 0x80] != 0) {
+        ch = kWindows1252High[d.bad_byte - 0x80];
+      }
+      if (lines.empty() || lines.back() != line) lines.push_back(line);
+    }
+    AppendUtf8(text, ch);
+    if (!d.bad && ch == U'\n') ++line;
+  }
+  return text;
+}
+
 ConvertedText ConvertAs(Kind kind, std::string_view bytes, const std::string& file_name,
                         const TextOptions& options) {
+  if (!options.strict && !options.utf8_read) {
+    std::vector<uint32_t> lines;
+    if (const std::optional<std::string> text = FromWindows1252(bytes, lines)) {
+      TextOptions strict_utf8 = options;
+      ConvertedText converted = ConvertAs(kind, *text, file_name, [&] {
+        strict_utf8.utf8_read = true;
+        return strict_utf8;
+      }());
+      converted.not_utf8 = lines;
+      return converted;
+    }
+  }
   // What the packing would change is refused with --strict; --wrap and --translit
   // still ask for it one by one.
   const bool translit = Transliterates(options);
@@ -307,6 +353,12 @@ std::vector<Diagnostic> ChangeWarnings(const ConvertedText& converted, const Tex
                         "lines wider than " + std::to_string(kLineColumns) +
                             " columns are wrapped at blanks (" + LineListText(converted.wrapped) +
                             "); --strict refuses them"});
+  }
+  if (!converted.not_utf8.empty()) {
+    warnings.push_back({file_name, converted.not_utf8[0], 1, Severity::kWarning,
+                        "the text is not all UTF-8: the bytes that are not are read as "
+                        "Windows-1252 (Latin-1) (" +
+                            LineListText(converted.not_utf8) + "); --strict refuses them"});
   }
   const Replacements& replaced = converted.transliterated;
   for (size_t k = 0; k < kReplacementKinds; ++k) {

@@ -21,8 +21,9 @@ struct TextOptions {
   bool markup = false;    // the selfdoc markup, also for a name that ends in .md
   bool wrap = false;
   bool translit = false;
-  bool strict = false;   // refuse what the packing would otherwise replace or wrap
-  bool guessed = false;  // no kind given: plain text, or the markup when the text has it
+  bool strict = false;     // refuse what the packing would otherwise replace or wrap
+  bool guessed = false;    // no kind given: plain text, or the markup when the text has it
+  bool utf8_read = false;  // the bytes not UTF-8 were read as Windows-1252 already
   std::optional<std::string> title;
   std::optional<TitleOutput> output;
   std::optional<Attributes> colours;
