@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <unordered_map>
 
 #include "document/document_block.h"
 #include "packer/cp437.h"
@@ -306,7 +308,38 @@ struct Transliterator::Transforms {
   std::unique_ptr<icu::Transliterator> to_latin;  // null when ICU's data lacks it
   std::unique_ptr<icu::Transliterator> to_ascii;
   const icu::Normalizer2* composed = nullptr;
+  // What a run of characters became, and the kinds counted: a text repeats its words,
+  // and --split converts the same lines more than once.
+  struct Result {
+    std::vector<ReplacedChar> chars;
+    size_t count[kReplacementKinds];
+  };
+  std::unordered_map<std::u32string, Result> results[2];  // outside and in the title
+  static constexpr size_t kResultsKept = 1 << 16;
 };
+
+namespace {
+
+// The transforms are slow to make, and the same for every text: made once, on the first
+// character that needs one.
+Transliterator::Transforms& SharedTransforms() {
+  static Transliterator::Transforms* const shared = [] {
+    auto* t = new Transliterator::Transforms();
+    UErrorCode status = U_ZERO_ERROR;
+    t->to_latin.reset(icu::Transliterator::createInstance("Any-Latin", UTRANS_FORWARD, status));
+    if (U_FAILURE(status)) t->to_latin.reset();
+    status = U_ZERO_ERROR;
+    t->to_ascii.reset(icu::Transliterator::createInstance("Latin-ASCII", UTRANS_FORWARD, status));
+    if (U_FAILURE(status)) t->to_ascii.reset();
+    status = U_ZERO_ERROR;
+    t->composed = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) t->composed = nullptr;
+    return t;
+  }();
+  return *shared;
+}
+
+}  // namespace
 
 Transliterator::Transliterator() = default;
 Transliterator::~Transliterator() = default;
@@ -328,33 +361,39 @@ std::u32string Transliterator::ReplacementOf(char32_t ch, bool in_title) {
 
 std::vector<ReplacedChar> Transliterator::Replace(const std::u32string& chars, bool in_title,
                                                   uint32_t line, Replacements& tally) {
-  const size_t n = chars.size();
-  std::vector<bool> replace(n);
-  bool any = false;
-  for (size_t i = 0; i < n; ++i) {
-    replace[i] = NeedsReplacement(chars[i], in_title);
-    any = any || replace[i];
-  }
-  std::vector<ReplacedChar> out;
-  if (!any) {
-    for (size_t i = 0; i < n; ++i) out.push_back({chars[i], i});
+  if (std::none_of(chars.begin(), chars.end(),
+                   [&](char32_t c) { return NeedsReplacement(c, in_title); })) {
+    std::vector<ReplacedChar> out;
+    out.reserve(chars.size());
+    for (size_t i = 0; i < chars.size(); ++i) out.push_back({chars[i], i});
     return out;
   }
-  if (!transforms_) {
-    transforms_ = std::make_unique<Transforms>();
-    UErrorCode status = U_ZERO_ERROR;
-    transforms_->to_latin.reset(
-        icu::Transliterator::createInstance("Any-Latin", UTRANS_FORWARD, status));
-    if (U_FAILURE(status)) transforms_->to_latin.reset();
-    status = U_ZERO_ERROR;
-    transforms_->to_ascii.reset(
-        icu::Transliterator::createInstance("Latin-ASCII", UTRANS_FORWARD, status));
-    if (U_FAILURE(status)) transforms_->to_ascii.reset();
-    status = U_ZERO_ERROR;
-    transforms_->composed = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status)) transforms_->composed = nullptr;
+  Transforms& t = SharedTransforms();
+  auto& results = t.results[in_title ? 1 : 0];
+  auto found = results.find(chars);
+  if (found == results.end()) {
+    if (results.size() >= Transforms::kResultsKept) results.clear();
+    Replacements counted;
+    Transforms::Result result{ReplaceAll(t, chars, in_title, counted), {}};
+    for (size_t k = 0; k < kReplacementKinds; ++k) result.count[k] = counted.count[k];
+    found = results.emplace(chars, std::move(result)).first;
   }
-  const Transforms& t = *transforms_;
+  for (size_t k = 0; k < kReplacementKinds; ++k) {
+    for (size_t n = 0; n < found->second.count[k]; ++n) {
+      tally.Add(static_cast<ReplacementKind>(k), line);
+    }
+  }
+  return found->second.chars;
+}
+
+std::vector<ReplacedChar> Transliterator::ReplaceAll(const Transforms& t,
+                                                     const std::u32string& chars, bool in_title,
+                                                     Replacements& tally) {
+  const uint32_t line = 1;  // the counts are the run's; the caller gives them their line
+  const size_t n = chars.size();
+  std::vector<bool> replace(n);
+  for (size_t i = 0; i < n; ++i) replace[i] = NeedsReplacement(chars[i], in_title);
+  std::vector<ReplacedChar> out;
 
   // A word of another script goes to Latin letters whole; marks go with their letter.
   std::vector<bool> word(n);

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,8 +51,6 @@ class Transliterator {
  public:
   Transliterator();
   ~Transliterator();
-  Transliterator(const Transliterator&) = delete;
-  Transliterator& operator=(const Transliterator&) = delete;
 
   // Whether `ch` needs a replacement: it has no glyph, or (outside the title) its glyph
   // is a byte the format keeps for a code, the hidden mark, the tab or the line end.
@@ -69,9 +66,12 @@ class Transliterator {
   // What one character becomes.
   std::u32string ReplacementOf(char32_t ch, bool in_title);
 
- private:
+  // ICU's transforms, made once for all texts, and what they gave.
   struct Transforms;
-  std::unique_ptr<Transforms> transforms_;  // made on first use: most texts need none
+
+ private:
+  static std::vector<ReplacedChar> ReplaceAll(const Transforms& t, const std::u32string& chars,
+                                              bool in_title, Replacements& tally);
 };
 
 }  // namespace selfdoc::pack
