@@ -136,6 +136,7 @@ void ChooseInputKind(TextOptions& options, const std::string& input) {
   if (chosen != nullptr || options.raw) return;
   if (HasMarkdownName(input)) {
     options.markdown = true;
+    options.by_name = true;
   } else if (options.wrap) {
     options.plain = true;  // only plain text is wrapped
   } else {
@@ -415,10 +416,11 @@ ConvertedText ConvertInput(const std::vector<uint8_t>& input, const std::string&
       converted.notes.insert(converted.notes.begin(), *markdown_note);
       return converted;
     }
+    const std::string why = options.by_name ? " for its name" : options.guessed ? "" : " as asked";
     converted.notes.insert(converted.notes.begin(), file_name + " was read as " + KindName(kind) +
-                                                        (options.guessed ? "" : " as asked") +
-                                                        ", which it breaks; as " + KindName(other) +
-                                                        " it packs: give " + KindOption(other));
+                                                        why + ", which it breaks; as " +
+                                                        KindName(other) + " it packs: give " +
+                                                        KindOption(other));
     return converted;
   }
   return converted;

@@ -18,6 +18,7 @@ struct TextOptions {
   bool raw = false;
   bool plain = false;
   bool markdown = false;  // given, or taken from the input's name
+  bool by_name = false;   // Markdown by the input's name, not asked for
   bool markup = false;    // the selfdoc markup, also for a name that ends in .md
   bool wrap = false;
   bool translit = false;
