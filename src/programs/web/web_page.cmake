@@ -26,6 +26,7 @@ set(SELFDOC_WASM_SOURCES ${SELFDOC_LOGIC_SOURCES}
     ${PROJECT_SOURCE_DIR}/src/pc/web/web_pc.cpp
     ${PROJECT_SOURCE_DIR}/src/pc/runtime_support.cpp
     ${PROJECT_SOURCE_DIR}/src/pc/memory_functions.cpp
+    ${SELFDOC_WEB_DIR}/text_view.cpp
     ${SELFDOC_WEB_DIR}/web_main.cpp
     ${SELFDOC_BUILTIN_CPP})
 

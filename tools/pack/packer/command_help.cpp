@@ -27,6 +27,8 @@ void PrintPackHelp(std::ostream& out) {
          "                       file for any browser (web/selfdoc.html), or the reader\n"
          "                       for the Windows console (windows/selfdoc.exe), found\n"
          "                       beside selfdoc-pack\n"
+         "  --lang CODE          the language of a web page reader's text, as a language\n"
+         "                       tag such as de or pt-BR (default: en)\n"
       << TextOptionsHelp()
       << "  --split              a text larger than one reader holds (30000 bytes, 6999\n"
          "                       lines) becomes several readers, OUTPUT-1, OUTPUT-2, ...,\n"

@@ -1,5 +1,6 @@
 #include "packer/pack_args.h"
 
+#include "packer/page_text.h"
 #include "packer/suggestions.h"
 
 namespace selfdoc::pack {
@@ -14,8 +15,8 @@ const Target* FindTarget(const std::string& name) {
 
 // The options of selfdoc-pack besides the text options.
 std::vector<std::string> PackOptionNames() {
-  std::vector<std::string> names = {"-o",        "--reader",  "--target", "--check",  "--split",
-                                    "--preview", "--extract", "--help",   "--version"};
+  std::vector<std::string> names = {"-o",      "--reader",  "--target",  "--lang", "--check",
+                                    "--split", "--preview", "--extract", "--help", "--version"};
   const std::vector<std::string>& text = TextOptionNames();
   names.insert(names.end(), text.begin(), text.end());
   return names;
@@ -93,6 +94,11 @@ GivenArgs ReadArgs(const std::vector<std::string>& args) {
     } else if (auto v = OptionValue(args, i, "--extract")) {
       if (v->empty()) throw UsageError("--extract needs the reader to read, not an empty name");
       p.extract = *v;
+    } else if (auto v = OptionValue(args, i, "--lang")) {
+      if (!IsLanguageTag(*v)) {
+        throw UsageError("--lang " + *v + " is no language tag; give one such as en, de or pt-BR");
+      }
+      p.lang = *v;
     } else if (!TakeTextOption(args, i, p.text)) {
       throw UnknownOption(arg, PackOptionNames());
     }
@@ -110,6 +116,7 @@ void SettleExtract(PackArgs& p) {
     throw UsageError("--extract names the reader itself; --reader and --target are not needed");
   }
   if (p.split) throw UsageError("--extract reads one reader; --split cannot be given");
+  if (p.lang) throw UsageError("--extract writes the document; --lang cannot be given");
   if (p.text.title || p.text.output || p.text.colours || p.text.scheme || p.text.plain ||
       p.text.markdown || p.text.markup || p.text.wrap || p.text.translit) {
     throw UsageError(

@@ -40,7 +40,8 @@ struct PackArgs {
   std::optional<std::string> reader;
   const Target* target = nullptr;
   std::optional<std::string> extract;
-  bool split = false;  // a text too large for one reader goes into several
+  std::optional<std::string> lang;  // the web page's language (--lang)
+  bool split = false;               // a text too large for one reader goes into several
 };
 
 // The arguments (program name not included). Throws ToolError (bad usage).

@@ -77,9 +77,14 @@ ReaderCopy ReaderWith(const ConvertedText& converted, const PackArgs& p,
                                     ": the new block would make a second block marker with "
                                     "the bytes around it; nothing written");
   }
-  // A page also shows the document's title and text before its script runs.
+  // A page also shows the document's title and text before its script runs, and says
+  // their language: --lang, else what the source says, else English.
+  const std::string lang = p.lang.value_or(converted.lang.value_or(kDefaultPageLanguage));
+  if (p.lang && !IsWebPage(copy.exe)) {
+    throw UsageError("--lang sets the language of a web page reader; " + reader + " is not one");
+  }
   copy.exe = IsWebPage(copy.exe)
-                 ? PageWithDocumentText(PageWithModule(copy.exe, holder), converted.text)
+                 ? PageWithDocumentText(PageWithModule(copy.exe, holder), converted.text, lang)
                  : std::move(holder);
   return copy;
 }

@@ -46,6 +46,9 @@ struct ConvertedText {
   size_t form_feeds = 0;           // form feeds left out of a plain text
   std::vector<uint32_t> wrapped;   // the source lines that were wrapped, ascending
   std::vector<uint32_t> not_utf8;  // the lines read as Windows-1252, ascending
+  // The language of the text as its source names it (a language tag), for a web page
+  // reader's <html lang>; --lang overrides it.
+  std::optional<std::string> lang;
 
   bool ok() const { return !HasErrors(diagnostics); }
   // Moves the lines that `wrapped` and `transliterated` name (not the title) by `by`.
