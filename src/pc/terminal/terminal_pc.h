@@ -12,11 +12,6 @@
 
 namespace selfdoc {
 
-// The adapter that the SELFDOC_ADAPTER setting asks for: a VGA when it is unset or
-// empty. A value that names no adapter is told on standard error (so before the
-// terminal is taken over) and gives a VGA too.
-Adapter AdapterFromSetting(const char* value);
-
 class TerminalPc : public PosixPc {
  public:
   TerminalPc(Adapter adapter, TerminalDevice& terminal);

@@ -102,7 +102,7 @@ SELFDOC_EXPORT(selfdoc_at_command) bool AtCommand() {
 // for a command, else 0.
 SELFDOC_EXPORT(selfdoc_menu_digit) uint32_t MenuDigit(uint32_t column, uint32_t row) {
   const selfdoc::Viewer* v = command_wait.Waiting();
-  if (v == nullptr || column > 80 || row > 25) return 0;
+  if (v == nullptr || column > selfdoc::kScreenColumns || row > selfdoc::kScreenRows) return 0;
   return selfdoc::MenuDigitAt(*v, static_cast<uint8_t>(column), static_cast<uint8_t>(row));
 }
 
