@@ -73,6 +73,37 @@ TEST_F(PackDefaults, TheKindOfInputIsChosenByNameAndContents) {
   EXPECT_EQ(Pack({"--strict", wide, "-o", dir.Path("out2")}).code, 1);
 }
 
+// A Markdown README with what READMEs hold: emoji, check marks, other scripts, quotes.
+TEST_F(PackDefaults, MarkdownCharactersAreTransliteratedWithTheirLines) {
+  const std::string input = dir.Write("README.md",
+                                      "# Tool \xF0\x9F\x8E\x89\n"
+                                      "\n"
+                                      "- \xE2\x9C\x94 fast\n"
+                                      "- \xE2\x80\x9Csafe\xE2\x80\x9D\n"
+                                      "\n"
+                                      "Thanks to \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD.\n");
+  const testing::ToolRun run = Pack({input, "-o", dir.Path("out")});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err,
+            input +
+                ":4:1: warning: typographic punctuation is written in ASCII (line 4); --strict "
+                "refuses them\n" +
+                input +
+                ":6:1: warning: letters that code page 437 lacks are transliterated to Latin "
+                "letters (line 6); --strict refuses them\n" +
+                input +
+                ":3:1: warning: symbols are written as the nearest glyph of code page 437 (line "
+                "3); --strict refuses them\n" +
+                input +
+                ":1:1: warning: characters that code page 437 cannot show are written as their "
+                "names in brackets (line 1); --strict refuses them\n");
+  const std::string text = Text(BlockOf(dir.Read("out")).text);
+  EXPECT_EQ(text.substr(0, 20), "#Tool [party popper]");
+  for (const char* shown : {"\xFB fast", "\"safe\"", "Thanks to Ivan."}) {
+    EXPECT_NE(text.find(shown), std::string::npos) << shown;
+  }
+}
+
 // The first message of a refusal names the kind of input that packs the text.
 TEST_F(PackDefaults, ARefusalNamesTheKindThatPacks) {
   struct Case {
