@@ -45,6 +45,8 @@ TEST_F(PackDefaults, TheKindOfInputIsChosenByNameAndContents) {
       {"FAQ", "See http://example.org/~user and *roff pages.\n",
        "See http://example.org/~user and *roff pages.\r"},
       {"LICENSE", "Copyright (c) 2027 {the authors}\n", "Copyright (c) 2027 {the authors}\r"},
+      // A shell's braces are no markup.
+      {"NOTES", "echo ${#list} *items\n", "echo ${#list} *items\r"},
       // The markup's own braces make a text one with markup.
       {"guide.txt", "Go to *2{>end}.*\n{#end}The end\n",
        "Go to \x06"

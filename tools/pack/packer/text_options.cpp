@@ -316,6 +316,8 @@ bool HasMarkup(std::string_view text) {
        open = text.find('{', open + 1)) {
     const size_t close = text.find('}', open);
     if (close == std::string_view::npos) return false;
+    // ${#name} and the like are a shell's, not the markup's.
+    if (open > 0 && text[open - 1] == '$') continue;
     const std::string_view body = text.substr(open + 1, close - open - 1);
     if (body == "em" || body == "/em" || body == "ul" || body == "/ul" || body == "it" ||
         body == "/it") {
