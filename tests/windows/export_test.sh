@@ -126,6 +126,24 @@ same_screens "the printer error"
 leave_when_done main
 leave_when_done win
 
+# The PDF printer: the same pages with the same text in both (the paper follows each
+# system's locale: the lines' blanks and spacing may differ).
+start_readers "SELFDOC_PRINTER=pdf:printout.pdf" ""
+press_both "the destination question" p
+press_both "the page length field" p
+press_both "the pause question" Enter
+press_both "printing a PDF" n
+leave_when_done main
+leave_when_done win
+for dir in "$terminal_dir" "$windows_dir"; do
+  pdftotext -layout "$dir/printout.pdf" - | sed -E 's/^ +//; s/ +/ /g; /^$/d' >"$dir/printout.txt" ||
+    fail_pair "no PDF in $dir"
+done
+[[ $(grep -c '' "$windows_dir/printout.txt") -gt 100 ]] || fail_pair "the Windows reader's PDF is too short"
+cmp "$terminal_dir/printout.txt" "$windows_dir/printout.txt" ||
+  fail_pair "the Windows reader's PDF holds other text than the terminal reader's"
+compgen -G "$windows_dir/printout.pdf.*" >/dev/null && fail_pair "a temporary file is left beside the PDF"
+
 # A printer file in a folder that is not there: both say that the printer is not ready.
 start_readers "SELFDOC_PRINTER=$(printf %q "no such folder/printout")" ""
 press_both "the destination question" p
