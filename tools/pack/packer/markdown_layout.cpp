@@ -11,16 +11,14 @@
 #include <utility>
 
 #include "document/document_block.h"
+#include "document/text_format.h"
 #include "packer/cp437.h"
-#include "packer/text_rules.h"
+#include "packer/markdown_glyphs.h"
+#include "packer/markdown_input.h"
 #include "packer/transliteration.h"
 
 namespace selfdoc::pack {
 namespace {
-
-// Attributes of laid-out text, as bits: each stands for one pair of the format's codes.
-constexpr uint8_t kStrong = 1;    // strong emphasis: the emphasis codes (bold on paper)
-constexpr uint8_t kEmphasis = 2;  // emphasis: the italic codes
 
 // Indents and marks of the blocks.
 constexpr size_t kCodeIndent = 4;
@@ -30,17 +28,6 @@ constexpr char32_t kRule = U'\u2500';        // ─
 constexpr char32_t kRuleCross = U'\u253C';   // ┼
 constexpr char32_t kDoubleRule = U'\u2550';  // ═ under a level-1 heading
 constexpr size_t kHtmlLinesNamed = 10;       // line ranges a warning names at most
-
-// One character of laid-out text, before the line it lands on is known.
-struct Glyph {
-  char32_t ch = U' ';
-  MarkdownPos pos;
-  uint8_t style = 0;
-  bool breakable = false;  // a blank between words: a line may end here
-  bool verbatim = false;   // code: cut only when asked to
-  bool hard_break = false;
-};
-using Glyphs = std::vector<Glyph>;
 
 struct ParserDeleter {
   void operator()(cmark_parser* p) const { cmark_parser_free(p); }
@@ -53,83 +40,6 @@ std::string TypeOf(cmark_node* node) {
   const char* name = cmark_node_get_type_string(node);
   return name == nullptr ? "" : name;
 }
-
-// The text as the parser gets it: no byte order mark, LF line ends, no form feeds,
-// every byte that is not UTF-8 reported and replaced; and where each line starts in it.
-class PreparedText {
- public:
-  PreparedText(std::string_view source, const std::string& file, std::vector<Diagnostic>& out,
-               size_t& form_feeds) {
-    if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
-    for (size_t i = 0; i < source.size(); ++i) {
-      const char c = source[i];
-      if (c == '\r') {
-        if (i + 1 < source.size() && source[i + 1] == '\n') continue;
-        text_ += '\n';
-      } else if (c == '\f') {
-        ++form_feeds;  // a page break of a text file: see the plain text's rule
-      } else {
-        text_ += c;
-      }
-    }
-    line_starts_.push_back(0);
-    for (size_t i = 0; i < text_.size(); ++i) {
-      if (text_[i] == '\n') line_starts_.push_back(i + 1);
-    }
-    ReplaceBadBytes(file, out);
-  }
-
-  const std::string& text() const { return text_; }
-
-  // The character column of the byte column `byte_column` (both from 1) of `line`.
-  uint32_t CharColumn(uint32_t line, uint32_t byte_column) const {
-    if (line == 0 || line > line_starts_.size() || byte_column == 0) return 1;
-    const size_t start = line_starts_[line - 1];
-    const size_t end = std::min(text_.size(), start + byte_column - 1);
-    uint32_t column = 1;
-    for (size_t i = start; i < end; ++i) {
-      if ((static_cast<uint8_t>(text_[i]) & 0xC0) != 0x80) ++column;
-    }
-    return column;
-  }
-
- private:
-  void ReplaceBadBytes(const std::string& file, std::vector<Diagnostic>& out) {
-    static const char kHex[] = "0123456789ABCDEF";
-    uint32_t line = 1;
-    size_t i = 0;
-    while (i < text_.size()) {
-      const std::vector<DecodedChar> one =
-          DecodeUtf8(std::string_view(text_).substr(i, std::min<size_t>(4, text_.size() - i)));
-      if (one.empty()) break;
-      if (one[0].bad) {
-        const uint8_t b = static_cast<uint8_t>(text_[i]);
-        out.push_back({file, line,
-                       CharColumn(line, static_cast<uint32_t>(i - line_starts_[line - 1] + 1)),
-                       Severity::kError,
-                       std::string("not valid UTF-8 (byte 0x") + kHex[b >> 4] + kHex[b & 15] +
-                           "): the source text must be UTF-8"});
-        text_[i] = '?';
-        ++i;
-        continue;
-      }
-      size_t length = 1;
-      const uint8_t lead = static_cast<uint8_t>(text_[i]);
-      if (lead >= 0xF0) {
-        length = 4;
-      } else if (lead >= 0xE0) {
-        length = 3;
-      } else if (lead >= 0xC0) {
-        length = 2;
-      }
-      if (text_[i] == '\n') ++line;
-      i += length;
-    }
-  }
-
-  std::string text_;
-  std::vector<size_t> line_starts_;
-};
 
 // Lays the parsed blocks out line by line.
 class Layout {
@@ -276,86 +186,6 @@ class Layout {
 
   // ---- Lines ----
 
-  // The blanks that stand in front of a line.
-  static Glyphs Blanks(size_t count, MarkdownPos pos) {
-    Glyph g;
-    g.pos = pos;
-    return Glyphs(count, g);
-  }
-
-  // Cuts `glyphs` into lines of at most `width` columns at blanks. A word longer than a
-  // line is cut, code only with --wrap; a hard break ends a line.
-  std::vector<Glyphs> Wrap(const Glyphs& glyphs, size_t width) const {
-    width = std::max<size_t>(width, 1);
-    std::vector<Glyphs> lines;
-    Glyphs current;
-    Glyphs blanks;  // between the last word and the next
-    size_t i = 0;
-    while (i < glyphs.size()) {
-      const Glyph& g = glyphs[i];
-      if (g.hard_break) {
-        lines.push_back(std::move(current));
-        current.clear();
-        blanks.clear();
-        ++i;
-        continue;
-      }
-      if (g.breakable) {
-        if (!current.empty()) blanks.push_back(g);
-        ++i;
-        continue;
-      }
-      size_t end = i;
-      bool verbatim = false;
-      while (end < glyphs.size() && !glyphs[end].breakable && !glyphs[end].hard_break) {
-        verbatim = verbatim || glyphs[end].verbatim;
-        ++end;
-      }
-      Glyphs word(glyphs.begin() + static_cast<std::ptrdiff_t>(i),
-                  glyphs.begin() + static_cast<std::ptrdiff_t>(end));
-      i = end;
-      if (!current.empty() && current.size() + blanks.size() + word.size() <= width) {
-        current.insert(current.end(), blanks.begin(), blanks.end());
-        current.insert(current.end(), word.begin(), word.end());
-        blanks.clear();
-        continue;
-      }
-      if (!current.empty()) lines.push_back(std::move(current));
-      current.clear();
-      blanks.clear();
-      if (word.size() > width && (!verbatim || wrap_)) {
-        size_t k = 0;
-        for (; word.size() - k > width; k += width) {
-          lines.emplace_back(word.begin() + static_cast<std::ptrdiff_t>(k),
-                             word.begin() + static_cast<std::ptrdiff_t>(k + width));
-        }
-        word.erase(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(k));
-      }
-      current = std::move(word);
-    }
-    if (!current.empty() || lines.empty()) lines.push_back(std::move(current));
-    return lines;
-  }
-
-  static void Transition(uint8_t from, uint8_t to, MarkdownPos pos, LaidOutLine& line) {
-    auto code = [&](uint8_t c) {
-      LinePiece p;
-      p.kind = LinePiece::Kind::kCode;
-      p.code = c;
-      p.pos = pos;
-      line.push_back(p);
-    };
-    // On screen any off code ends every highlight, so one that ends turns all off and
-    // the rest on again.
-    if ((from & ~to) != 0) {
-      if ((from & kStrong) != 0) code(kEmphasisOff);
-      if ((from & kEmphasis) != 0) code(kItalicOff);
-      from = 0;
-    }
-    if ((to & ~from & kStrong) != 0) code(kEmphasisOn);
-    if ((to & ~from & kEmphasis) != 0) code(kItalicOn);
-  }
-
   // Adds one line: `prefix` (or the list marker waiting for its line), then the glyphs
   // with their attributes, closed at the end of the line.
   void Emit(const Glyphs& prefix, const Glyphs& glyphs, const std::string& label = "") {
@@ -370,13 +200,7 @@ class Layout {
     }
     for (const Glyph& g : front) line.push_back({LinePiece::Kind::kGlyph, g.ch, 0, {}, g.pos});
     marker_.reset();
-    uint8_t style = 0;
-    for (const Glyph& g : glyphs) {
-      if (g.style != style) Transition(style, g.style, g.pos, line);
-      style = g.style;
-      line.push_back({LinePiece::Kind::kGlyph, g.ch, 0, {}, g.pos});
-    }
-    if (style != 0) Transition(style, 0, glyphs.back().pos, line);
+    AppendStyled(glyphs, line);
     // A line of blanks alone is an empty line.
     const bool blank = std::all_of(line.begin(), line.end(), [](const LinePiece& p) {
       return p.kind == LinePiece::Kind::kGlyph && p.ch == U' ';
@@ -393,14 +217,11 @@ class Layout {
 
   void EmitWrapped(const Glyphs& prefix, const Glyphs& hanging, const Glyphs& glyphs,
                    const std::string& label = "") {
-    const std::vector<Glyphs> lines = Wrap(glyphs, std::min(Room(prefix), Room(hanging)));
+    const std::vector<Glyphs> lines =
+        WrapGlyphs(glyphs, std::min(Room(prefix), Room(hanging)), wrap_);
     for (size_t k = 0; k < lines.size(); ++k) {
       Emit(k == 0 ? prefix : hanging, lines[k], k == 0 ? label : "");
     }
-  }
-
-  static size_t Room(const Glyphs& prefix) {
-    return prefix.size() >= kLineColumns ? 1 : kLineColumns - prefix.size();
   }
 
   // ---- Blocks ----
@@ -492,7 +313,7 @@ class Layout {
       out_.headings.push_back(std::move(heading));
     }
     for (Glyph& g : glyphs) g.style |= kStrong;
-    const std::vector<Glyphs> lines = Wrap(glyphs, Room(prefix));
+    const std::vector<Glyphs> lines = WrapGlyphs(glyphs, Room(prefix), wrap_);
     size_t widest = 0;
     for (size_t k = 0; k < lines.size(); ++k) {
       Emit(prefix, lines[k], k == 0 ? label : "");

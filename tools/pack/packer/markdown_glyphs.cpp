@@ -1,0 +1,105 @@
+#include "packer/markdown_glyphs.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "document/document_block.h"
+#include "document/text_format.h"
+
+namespace selfdoc::pack {
+namespace {
+
+void Transition(uint8_t from, uint8_t to, MarkdownPos pos, LaidOutLine& line) {
+  auto code = [&](uint8_t c) {
+    LinePiece p;
+    p.kind = LinePiece::Kind::kCode;
+    p.code = c;
+    p.pos = pos;
+    line.push_back(p);
+  };
+  // On screen any off code ends every highlight, so one that ends turns all off and
+  // the rest on again.
+  if ((from & ~to) != 0) {
+    if ((from & kStrong) != 0) code(kEmphasisOff);
+    if ((from & kEmphasis) != 0) code(kItalicOff);
+    from = 0;
+  }
+  if ((to & ~from & kStrong) != 0) code(kEmphasisOn);
+  if ((to & ~from & kEmphasis) != 0) code(kItalicOn);
+}
+
+}  // namespace
+
+Glyphs Blanks(size_t count, MarkdownPos pos) {
+  Glyph g;
+  g.pos = pos;
+  return Glyphs(count, g);
+}
+
+size_t Room(const Glyphs& prefix) {
+  return prefix.size() >= kLineColumns ? 1 : kLineColumns - prefix.size();
+}
+
+std::vector<Glyphs> WrapGlyphs(const Glyphs& glyphs, size_t width, bool cut_code) {
+  width = std::max<size_t>(width, 1);
+  std::vector<Glyphs> lines;
+  Glyphs current;
+  Glyphs blanks;  // between the last word and the next
+  size_t i = 0;
+  while (i < glyphs.size()) {
+    const Glyph& g = glyphs[i];
+    if (g.hard_break) {
+      lines.push_back(std::move(current));
+      current.clear();
+      blanks.clear();
+      ++i;
+      continue;
+    }
+    if (g.breakable) {
+      if (!current.empty()) blanks.push_back(g);
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    bool verbatim = false;
+    while (end < glyphs.size() && !glyphs[end].breakable && !glyphs[end].hard_break) {
+      verbatim = verbatim || glyphs[end].verbatim;
+      ++end;
+    }
+    Glyphs word(glyphs.begin() + static_cast<std::ptrdiff_t>(i),
+                glyphs.begin() + static_cast<std::ptrdiff_t>(end));
+    i = end;
+    if (!current.empty() && current.size() + blanks.size() + word.size() <= width) {
+      current.insert(current.end(), blanks.begin(), blanks.end());
+      current.insert(current.end(), word.begin(), word.end());
+      blanks.clear();
+      continue;
+    }
+    if (!current.empty()) lines.push_back(std::move(current));
+    current.clear();
+    blanks.clear();
+    if (word.size() > width && (!verbatim || cut_code)) {
+      size_t k = 0;
+      for (; word.size() - k > width; k += width) {
+        lines.emplace_back(word.begin() + static_cast<std::ptrdiff_t>(k),
+                           word.begin() + static_cast<std::ptrdiff_t>(k + width));
+      }
+      word.erase(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    current = std::move(word);
+  }
+  if (!current.empty() || lines.empty()) lines.push_back(std::move(current));
+  return lines;
+}
+
+void AppendStyled(const Glyphs& glyphs, LaidOutLine& line) {
+  uint8_t style = 0;
+  for (const Glyph& g : glyphs) {
+    if (g.style != style) Transition(style, g.style, g.pos, line);
+    style = g.style;
+    line.push_back({LinePiece::Kind::kGlyph, g.ch, 0, {}, g.pos});
+  }
+  if (style != 0) Transition(style, 0, glyphs.back().pos, line);
+}
+
+}  // namespace selfdoc::pack

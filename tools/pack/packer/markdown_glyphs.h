@@ -1,0 +1,42 @@
+// The characters of laid-out Markdown before they land on a line: each with its
+// attributes and the place it came from; how a row of them is cut into lines, and how a
+// line of them becomes a laid-out line with the format's attribute codes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "packer/markdown_layout.h"
+
+namespace selfdoc::pack {
+
+// Attributes of laid-out text, as bits: each stands for one pair of the format's codes.
+inline constexpr uint8_t kStrong = 1;    // strong emphasis: the emphasis codes (bold on paper)
+inline constexpr uint8_t kEmphasis = 2;  // emphasis: the italic codes
+
+struct Glyph {
+  char32_t ch = U' ';
+  MarkdownPos pos;
+  uint8_t style = 0;
+  bool breakable = false;  // a blank between words: a line may end here
+  bool verbatim = false;   // code: cut only when asked to
+  bool hard_break = false;
+};
+using Glyphs = std::vector<Glyph>;
+
+// `count` blanks from `pos`.
+Glyphs Blanks(size_t count, MarkdownPos pos);
+
+// The columns left on a line behind `prefix`; at least one.
+size_t Room(const Glyphs& prefix);
+
+// Cuts `glyphs` into lines of at most `width` columns at blanks. A word longer than a
+// line is cut, code only with `cut_code`; a hard break ends a line.
+std::vector<Glyphs> WrapGlyphs(const Glyphs& glyphs, size_t width, bool cut_code);
+
+// Appends `glyphs` to `line` with the codes that turn their attributes on and off, all
+// of them off at the end.
+void AppendStyled(const Glyphs& glyphs, LaidOutLine& line);
+
+}  // namespace selfdoc::pack
