@@ -241,6 +241,70 @@ TEST(Markdown, MoreThanNineHeadingsGoOnOverContentsPages) {
   EXPECT_EQ(page->Trimmed(4), "1. Part 8");
 }
 
+std::string Repeat(const std::string& piece, size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (size_t k = 0; k < times; ++k) out += piece;
+  return out;
+}
+
+// Nesting far deeper than any text goes (which once took memory with the square of the
+// depth, then ran the layout out of stack) is refused with a message at its line.
+TEST(Markdown, RefusesNestingDeeperThanAnyTextGoes) {
+  struct Case {
+    const char* name;
+    std::string markdown;
+    std::string place;
+  };
+  const std::string intro = "# Deep\n\ntext\n\n";
+  const Case cases[] = {
+      {"block quotes on one line", intro + Repeat("> ", 16000) + "x\n", "doc.md:5:1:"},
+      {"bullet lists on one line", intro + Repeat("- ", 11000) + "x\n", "doc.md:5:1:"},
+      {"ordered lists on one line", intro + Repeat("1. ", 10300) + "x\n", "doc.md:5:1:"},
+      {"mixed on one line", intro + Repeat("> * 2) ", 400) + "x\n", "doc.md:5:1:"},
+      {"lists nested by indenting, line by line",
+       [] {
+         std::string md = "# Deep\n\n";
+         for (size_t k = 0; k < 40; ++k) md += std::string(2 * k, ' ') + "- item\n";
+         return md;
+       }(),
+       "doc.md:"},
+      {"emphasis", intro + Repeat("*", 58000) + "x" + Repeat("*", 58000) + "\n", "doc.md:5:"},
+      {"strong emphasis", intro + Repeat("**", 29000) + "x" + Repeat("**", 29000) + "\n",
+       "doc.md:5:"},
+      {"images in images", intro + Repeat("![", 20000) + "x" + Repeat("](u)", 20000) + "\n",
+       "doc.md:5:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ConvertedText converted = Convert(c.markdown);
+    EXPECT_FALSE(converted.ok());
+    const std::string all = AllMessages(converted);
+    EXPECT_EQ(all.rfind(c.place, 0), 0u) << all;
+    EXPECT_NE(all.find("nested more than 32 deep here"), std::string::npos) << all;
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1) << all;  // said once
+  }
+  // As deep as a text goes, and a row of rules that looks like list markers: laid out.
+  for (const std::string& fine :
+       {Repeat("> ", 8) + "x\n", Repeat("- ", 8) + "x\n", Repeat("- ", 40) + "\n",
+        Repeat("**a ", 8) + Repeat("b** ", 8) + "\n"}) {
+    SCOPED_TRACE(fine);
+    EXPECT_EQ(AllMessages(Convert(fine)), "");
+  }
+}
+
+// A text far larger than a reader is still read whole for its messages, and refused for
+// its size once: a row of thematic breaks gives 80 columns for every 4 bytes.
+TEST(Markdown, ATextFarTooLargeIsRefusedForItsSizeOnce) {
+  const ConvertedText rules = Convert(Repeat("---\n", 20000) + "caf\xE2\x82\xAC\n");
+  const std::string all = AllMessages(rules);
+  EXPECT_NE(all.find("doc.md:20001:4: error: U+20AC"), std::string::npos) << all;
+  EXPECT_NE(all.find("error: the document needs "), std::string::npos) << all;
+  EXPECT_NE(all.find("error: the document has 40001 lines"), std::string::npos) << all;
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 3) << all;
+  EXPECT_GT(rules.text.size(), 20000u * 80);
+}
+
 TEST(MarkdownCommand, ChoosesMarkdownByNameAndSaysWhenMarkupLooksLikeIt) {
   testing::ScratchDir dir;
   dir.Write("selfdoc", testing::FakeReader(), 0755);

@@ -10,13 +10,7 @@ namespace selfdoc::pack {
 namespace {
 
 void Transition(uint8_t from, uint8_t to, MarkdownPos pos, LaidOutLine& line) {
-  auto code = [&](uint8_t c) {
-    LinePiece p;
-    p.kind = LinePiece::Kind::kCode;
-    p.code = c;
-    p.pos = pos;
-    line.push_back(p);
-  };
+  auto code = [&](uint8_t c) { line.push_back(LinePiece::Code(c, pos)); };
   // On screen any off code ends every highlight, so one that ends turns all off and
   // the rest on again.
   if ((from & ~to) != 0) {
@@ -29,6 +23,18 @@ void Transition(uint8_t from, uint8_t to, MarkdownPos pos, LaidOutLine& line) {
 }
 
 }  // namespace
+
+void AppendGlyph(char32_t ch, MarkdownPos pos, LaidOutLine& line) {
+  if (!line.empty()) {
+    LinePiece& last = line.back();
+    if (last.kind == LinePiece::Kind::kGlyph && last.ch == ch && last.pos.line == pos.line &&
+        last.pos.column == pos.column && last.repeat < UINT16_MAX) {
+      ++last.repeat;
+      return;
+    }
+  }
+  line.push_back(LinePiece::Glyph(ch, pos));
+}
 
 Glyphs Blanks(size_t count, MarkdownPos pos) {
   Glyph g;
@@ -97,7 +103,7 @@ void AppendStyled(const Glyphs& glyphs, LaidOutLine& line) {
   for (const Glyph& g : glyphs) {
     if (g.style != style) Transition(style, g.style, g.pos, line);
     style = g.style;
-    line.push_back({LinePiece::Kind::kGlyph, g.ch, 0, {}, g.pos});
+    AppendGlyph(g.ch, g.pos, line);
   }
   if (style != 0) Transition(style, 0, glyphs.back().pos, line);
 }

@@ -35,6 +35,10 @@ size_t Room(const Glyphs& prefix);
 // line is cut, code only with `cut_code`; a hard break ends a line.
 std::vector<Glyphs> WrapGlyphs(const Glyphs& glyphs, size_t width, bool cut_code);
 
+// Appends one glyph to `line`: one more of the last piece where that is the same glyph
+// from the same place (a rule, a row of blanks).
+void AppendGlyph(char32_t ch, MarkdownPos pos, LaidOutLine& line);
+
 // Appends `glyphs` to `line` with the codes that turn their attributes on and off, all
 // of them off at the end.
 void AppendStyled(const Glyphs& glyphs, LaidOutLine& line);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "document/document_block.h"
@@ -41,15 +42,74 @@ std::string TypeOf(cmark_node* node) {
   return name == nullptr ? "" : name;
 }
 
+std::string NestingMessage(const char* what) {
+  return std::string(what) + " are nested more than " + std::to_string(kMaxNesting) +
+         " deep here, which no screen line has room for: nest them less deeply";
+}
+
+bool IsBlankByte(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// The first line that opens more than kMaxNesting block quotes and list items at its
+// start ("> > > ...", "- - - ...", "1. 1. ..."), if any; a thematic break ("- - -") is
+// not one.
+std::optional<uint32_t> DeeplyNestedLine(std::string_view text) {
+  uint32_t number = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    size_t markers = 0;
+    size_t i = 0;
+    while (i < line.size() && markers <= kMaxNesting) {
+      while (i < line.size() && IsBlankByte(line[i])) ++i;
+      if (i >= line.size()) break;
+      const char c = line[i];
+      if (c == '>') {
+        ++i;
+      } else if ((c == '-' || c == '+' || c == '*') && i + 1 < line.size() &&
+                 IsBlankByte(line[i + 1])) {
+        i += 2;
+      } else {
+        size_t digits = 0;
+        while (i + digits < line.size() && digits < 10 && line[i + digits] >= '0' &&
+               line[i + digits] <= '9') {
+          ++digits;
+        }
+        if (digits == 0 || digits > 9 || i + digits + 1 >= line.size() ||
+            (line[i + digits] != '.' && line[i + digits] != ')') ||
+            !IsBlankByte(line[i + digits + 1])) {
+          break;
+        }
+        i += digits + 2;
+      }
+      ++markers;
+    }
+    if (markers <= kMaxNesting) continue;
+    const size_t first = line.find_first_not_of(" \t");
+    const bool rule = line.find_first_not_of(std::string(" \t") + line[first]) == line.npos &&
+                      (line[first] == '-' || line[first] == '*' || line[first] == '_');
+    if (!rule) return number;
+  }
+  return std::nullopt;
+}
+
 // Lays the parsed blocks out line by line.
 class Layout {
  public:
-  Layout(const PreparedText& text, bool wrap, bool translit, MarkdownLayout& out)
-      : text_(text), wrap_(wrap), translit_(translit), out_(out) {}
+  Layout(const PreparedText& text, const std::string& file, bool wrap, bool translit,
+         MarkdownLayout& out)
+      : text_(text), file_(file), wrap_(wrap), translit_(translit), out_(out) {}
 
   void Document(cmark_node* doc) {
-    for (cmark_node* n = cmark_node_first_child(doc); n != nullptr; n = cmark_node_next(n)) {
+    // Each block is freed once laid out: the parser's tree takes several times the
+    // memory of the lines it gives.
+    while (cmark_node* n = cmark_node_first_child(doc)) {
       Block(n, {}, false);
+      cmark_node_free(n);  // unlinks it too
     }
     while (!out_.lines.empty() && out_.lines.back().empty()) out_.lines.pop_back();
   }
@@ -98,9 +158,32 @@ class Layout {
     if (start > 0) html_.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end)});
   }
 
+  // Counts one level of nesting while it lasts.
+  struct Nesting {
+    explicit Nesting(size_t& depth) : depth_(depth) { ++depth_; }
+    ~Nesting() { --depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+    size_t& depth_;
+  };
+
+  // Refuses a text nested deeper than kMaxNesting, naming the first place.
+  void TooDeep(cmark_node* node, const char* what) {
+    if (too_deep_) return;
+    too_deep_ = true;
+    const MarkdownPos pos = PosOf(node);
+    out_.diagnostics.push_back(
+        {file_, pos.line, pos.column, Severity::kError, NestingMessage(what)});
+  }
+
   // ---- Inlines ----
 
   void Inlines(cmark_node* parent, uint8_t style, Glyphs& out) {
+    const Nesting nesting(inline_depth_);
+    if (inline_depth_ > kMaxNesting) {
+      TooDeep(parent, "emphasis, links and images");
+      return;
+    }
     for (cmark_node* n = cmark_node_first_child(parent); n != nullptr; n = cmark_node_next(n)) {
       Inline(n, style, out);
     }
@@ -188,17 +271,14 @@ class Layout {
 
   // Adds one line: `prefix` (or the list marker waiting for its line), then the glyphs
   // with their attributes, closed at the end of the line.
-  void Emit(const Glyphs& prefix, const Glyphs& glyphs, const std::string& label = "") {
+  void Emit(const Glyphs& prefix, const Glyphs& glyphs, uint32_t label = 0) {
     LaidOutLine line;
     const Glyphs& front = marker_ ? *marker_ : prefix;
-    if (!label.empty()) {
-      LinePiece p;
-      p.kind = LinePiece::Kind::kLabel;
-      p.name = label;
-      p.pos = glyphs.empty() ? MarkdownPos{} : glyphs[0].pos;
-      line.push_back(p);
+    line.reserve(front.size() + glyphs.size() + 1);
+    if (label != 0) {
+      line.push_back(LinePiece::Label(label, glyphs.empty() ? MarkdownPos{} : glyphs[0].pos));
     }
-    for (const Glyph& g : front) line.push_back({LinePiece::Kind::kGlyph, g.ch, 0, {}, g.pos});
+    for (const Glyph& g : front) AppendGlyph(g.ch, g.pos, line);
     marker_.reset();
     AppendStyled(glyphs, line);
     // A line of blanks alone is an empty line.
@@ -206,6 +286,7 @@ class Layout {
       return p.kind == LinePiece::Kind::kGlyph && p.ch == U' ';
     });
     if (blank) line.clear();
+    line.shrink_to_fit();  // a long text holds millions of pieces: none to spare
     out_.lines.push_back(std::move(line));
   }
 
@@ -216,17 +297,22 @@ class Layout {
   }
 
   void EmitWrapped(const Glyphs& prefix, const Glyphs& hanging, const Glyphs& glyphs,
-                   const std::string& label = "") {
+                   uint32_t label = 0) {
     const std::vector<Glyphs> lines =
         WrapGlyphs(glyphs, std::min(Room(prefix), Room(hanging)), wrap_);
     for (size_t k = 0; k < lines.size(); ++k) {
-      Emit(k == 0 ? prefix : hanging, lines[k], k == 0 ? label : "");
+      Emit(k == 0 ? prefix : hanging, lines[k], k == 0 ? label : 0);
     }
   }
 
   // ---- Blocks ----
 
   void Children(cmark_node* node, const Glyphs& prefix, bool tight) {
+    const Nesting nesting(block_depth_);
+    if (block_depth_ > kMaxNesting) {
+      TooDeep(node, "block quotes and lists");
+      return;
+    }
     for (cmark_node* n = cmark_node_first_child(node); n != nullptr; n = cmark_node_next(n)) {
       Block(n, prefix, tight);
     }
@@ -303,12 +389,12 @@ class Layout {
       }
       out_.title = title;
     }
-    std::string label;
+    uint32_t label = 0;
     if (!is_title) {
-      label = "h" + std::to_string(out_.headings.size() + 1);
+      label = static_cast<uint32_t>(out_.headings.size() + 1);
       MarkdownHeading heading{level, {}, label, out_.lines.size()};
       for (const Glyph& g : glyphs) {
-        heading.text.push_back({LinePiece::Kind::kGlyph, g.hard_break ? U' ' : g.ch, 0, {}, g.pos});
+        heading.text.push_back(LinePiece::Glyph(g.hard_break ? U' ' : g.ch, g.pos));
       }
       out_.headings.push_back(std::move(heading));
     }
@@ -316,7 +402,7 @@ class Layout {
     const std::vector<Glyphs> lines = WrapGlyphs(glyphs, Room(prefix), wrap_);
     size_t widest = 0;
     for (size_t k = 0; k < lines.size(); ++k) {
-      Emit(prefix, lines[k], k == 0 ? label : "");
+      Emit(prefix, lines[k], k == 0 ? label : 0);
       widest = std::max(widest, lines[k].size());
     }
     if (level <= 2 && widest > 0) {
@@ -503,12 +589,16 @@ class Layout {
   }
 
   const PreparedText& text_;
+  const std::string& file_;
   bool wrap_;
   bool translit_;
   Transliterator transliterator_;
   MarkdownLayout& out_;
   std::optional<Glyphs> marker_;  // a list item's marker, waiting for its first line
   std::vector<std::pair<uint32_t, uint32_t>> html_;
+  size_t block_depth_ = 0;
+  size_t inline_depth_ = 0;
+  bool too_deep_ = false;  // said once
 };
 
 // "3, 10-12, 40": the lines of the ranges, in order, overlapping ones merged.
@@ -536,6 +626,16 @@ std::string LineList(std::vector<std::pair<uint32_t, uint32_t>> ranges) {
 
 }  // namespace
 
+std::string LabelName(uint32_t label) {
+  return "h" + std::to_string(label);
+}
+
+size_t LeastBytes(const LaidOutLine& line) {
+  size_t bytes = 1;
+  for (const LinePiece& p : line) bytes += p.kind == LinePiece::Kind::kGlyph ? p.repeat : 1;
+  return bytes;
+}
+
 MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_name, bool wrap,
                               bool translit) {
   MarkdownLayout layout;
@@ -549,7 +649,13 @@ MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_n
   cmark_parser_feed(parser.get(), text.text().data(), text.text().size());
   const std::unique_ptr<cmark_node, NodeDeleter> doc(cmark_parser_finish(parser.get()));
 
-  Layout lay(text, wrap, translit, layout);
+  if (const std::optional<uint32_t> line = DeeplyNestedLine(text.text())) {
+    // Refused before the parse, whose tree would take far more memory than the text.
+    layout.diagnostics.push_back(
+        {file_name, *line, 1, Severity::kError, NestingMessage("block quotes and lists")});
+    return layout;
+  }
+  Layout lay(text, file_name, wrap, translit, layout);
   lay.Document(doc.get());
   if (!lay.html().empty()) {
     const uint32_t first = std::min_element(lay.html().begin(), lay.html().end())->first;
