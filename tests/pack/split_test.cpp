@@ -133,6 +133,31 @@ TEST_F(SplitCommand, MarkdownPartsCutAtHeadingsEachWithItsContents) {
   EXPECT_EQ(jumped->Trimmed(2), first_chapter);
 }
 
+// The parts are one write: a name that cannot be written (a directory named like part
+// 2) leaves the readers already there as they were, and the message says so truly.
+TEST_F(SplitCommand, WritesAllPartsOrNone) {
+  const std::string input = dir.Write("long.txt", Paragraphs(90));
+  dir.Write("long-1", "old part 1");
+  std::filesystem::create_directory(dir.Path("long-2"));
+  const testing::ToolRun run = Pack({"--plain", "--split", input, "-o", dir.Path("long")});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.err.find("long-2: it is a directory, not a regular file; nothing written"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(dir.Read("long-1"), "old part 1");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"long-1", "long-2", "long.txt", "selfdoc"}));
+}
+
+// Part names keep the output's name and extension; only for DOS are they made 8.3, and
+// the last line of a part names the next one as it is written.
+TEST_F(SplitCommand, PartNamesAreShortenedForDosOnly) {
+  const std::string input = dir.Write("long.txt", Paragraphs(90));
+  ASSERT_EQ(Pack({"--plain", "--split", input, "-o", dir.Path("handbook.exe")}).code, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.Path("handbook-2.exe")));
+  EXPECT_NE(dir.Read("handbook-1.exe").find("Continued in the next reader, handbook-2.exe"),
+            std::string::npos);
+}
+
 TEST_F(SplitCommand, RefusesWhatCannotBeSplit) {
   const std::string input = dir.Write("t.txt", "text\n");
   struct Case {
@@ -142,7 +167,6 @@ TEST_F(SplitCommand, RefusesWhatCannotBeSplit) {
   const Case cases[] = {
       {{"--split", input, "-o", "-"}, "--split writes several readers: name them with -o"},
       {{"--split", "--raw", input, "-o", "x"}, "--split cuts a text between its lines"},
-      {{"--split", "--preview", input}, "--preview and --split cannot be given together"},
   };
   for (const Case& c : cases) {
     const testing::ToolRun run = Pack(c.args);

@@ -266,7 +266,6 @@ PackArgs ParsePackArgs(const std::vector<std::string>& args) {
   if (p.split && p.text.raw) {
     throw UsageError("--split cuts a text between its lines; --raw bytes are taken as one block");
   }
-  if (p.split && preview) throw UsageError("--preview and --split cannot be given together");
   if (p.split && p.output && *p.output == "-") {
     throw UsageError("--split writes several readers: name them with -o OUTPUT, not -");
   }
@@ -309,11 +308,9 @@ std::string SplitTitle(const PackArgs& p) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// Part names are made 8.3 for DOS only: other systems take the output's name as given.
 bool ForDos(const PackArgs& p) {
-  if (p.target == &kTargets[1]) return true;
-  const std::string& name = p.output.value_or(p.inputs[0]);
-  return name.size() > 4 &&
-         (name.substr(name.size() - 4) == ".EXE" || name.substr(name.size() - 4) == ".exe");
+  return p.target == &kTargets[1];
 }
 
 // The parts of INPUT, each as a reader would carry it; their messages said.
@@ -535,9 +532,17 @@ int Pack(const PackArgs& p, const std::string& self_path, std::ostream& out, std
 
 int Preview(const PackArgs& p, const std::string& self_path, std::ostream& err) {
   const std::string& input = p.inputs[0];
-  const ConvertedText converted = ReadAndConvert(p, RawRules::kWarn);
-  if (!ReportConversion(converted, kPackName, input, "nothing to preview", err)) {
-    return kExitRuleBroken;
+  ConvertedText converted;
+  if (p.split) {  // the first part, as the first reader would show it
+    bool ok = false;
+    std::vector<SplitPart> parts = ReadAndSplit(p, SplitTitle(p), "nothing to preview", err, ok);
+    if (!ok) return kExitRuleBroken;
+    converted = std::move(parts[0].converted);
+  } else {
+    converted = ReadAndConvert(p, RawRules::kWarn);
+    if (!ReportConversion(converted, kPackName, input, "nothing to preview", err)) {
+      return kExitRuleBroken;
+    }
   }
   const ReaderCopy packed = ReaderWith(converted, p, self_path);
   if (IsWebPage(packed.exe)) {
