@@ -641,6 +641,12 @@ MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_n
   MarkdownLayout layout;
   const PreparedText text(source, file_name, layout.diagnostics, layout.form_feeds);
 
+  if (const std::optional<uint32_t> line = DeeplyNestedLine(text.text())) {
+    // Refused before the parse, whose tree would take far more memory than the text.
+    layout.diagnostics.push_back(
+        {file_name, *line, 1, Severity::kError, NestingMessage("block quotes and lists")});
+    return layout;
+  }
   cmark_gfm_core_extensions_ensure_registered();
   const std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
   if (cmark_syntax_extension* table = cmark_find_syntax_extension("table")) {
@@ -649,12 +655,6 @@ MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_n
   cmark_parser_feed(parser.get(), text.text().data(), text.text().size());
   const std::unique_ptr<cmark_node, NodeDeleter> doc(cmark_parser_finish(parser.get()));
 
-  if (const std::optional<uint32_t> line = DeeplyNestedLine(text.text())) {
-    // Refused before the parse, whose tree would take far more memory than the text.
-    layout.diagnostics.push_back(
-        {file_name, *line, 1, Severity::kError, NestingMessage("block quotes and lists")});
-    return layout;
-  }
   Layout lay(text, file_name, wrap, translit, layout);
   lay.Document(doc.get());
   if (!lay.html().empty()) {
