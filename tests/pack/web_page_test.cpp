@@ -132,8 +132,7 @@ TEST_F(WebPageReader, PackingWritesTheTitleDescriptionAndTextIntoThePage) {
 }
 
 TEST_F(WebPageReader, OtherIdsThatBeginAsTheModulesDoAreNoSecondMark) {
-  dir.Write("notes.html", "<div id=\"selfdoc-module-notes\">x</div><p id=selfdoc-modules>" +
-                              page);
+  dir.Write("notes.html", "<div id=\"selfdoc-module-notes\">x</div><p id=selfdoc-modules>" + page);
   const testing::ToolRun extract = Pack({"--extract", dir.Path("notes.html")});
   EXPECT_EQ(extract.code, 0) << extract.err;
   EXPECT_EQ(extract.out, "Hello\n");

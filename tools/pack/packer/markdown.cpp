@@ -1,6 +1,7 @@
 #include "packer/markdown.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "document/document_block.h"
 #include "packer/cp437.h"
@@ -110,7 +111,9 @@ const char* CodeMarkup(uint8_t code) {
   }
 }
 
-SourceLineOut Serialize(const LaidOutLine& line) {
+// `line` as source text; a link's menu entry only where the line it leads to is among
+// the lines converted with it (`reaches`).
+SourceLineOut Serialize(const LaidOutLine& line, const std::function<bool(uint32_t)>& reaches) {
   SourceLineOut out;
   auto add = [&](std::string_view ascii, MarkdownPos pos) {
     out.text += ascii;
@@ -132,7 +135,11 @@ SourceLineOut Serialize(const LaidOutLine& line) {
         add(CodeMarkup(p.code), p.pos);
         break;
       case LinePiece::Kind::kTarget:
-        add("{>" + LabelName(p.label) + "}", p.pos);
+        if (p.code == 0) {
+          add("{>" + LabelName(p.label) + "}", p.pos);
+        } else if (reaches(p.label)) {
+          add(std::string(1, static_cast<char>(p.code)) + "{>" + LabelName(p.label) + "}.", p.pos);
+        }
         break;
       case LinePiece::Kind::kLabel:
         add("{#" + LabelName(p.label) + "}", p.pos);
@@ -153,8 +160,28 @@ bool EndsWith(const std::string& s, const std::string& end) {
 }  // namespace
 
 std::optional<std::string> MarkdownTitle(const MarkdownLayout& layout,
-                                         const MarkdownOptions& options) {
-  return options.title ? options.title : layout.title;
+                                         const MarkdownOptions& options,
+                                         const std::string& file_name) {
+  if (options.title) return options.title;
+  if (layout.title) return layout.title;
+  if (file_name == "-") return std::nullopt;
+  const size_t slash = file_name.rfind('/');
+  return slash == std::string::npos ? file_name : file_name.substr(slash + 1);
+}
+
+std::vector<Diagnostic> MarkdownTitleWarnings(const MarkdownLayout& layout,
+                                              const MarkdownOptions& options,
+                                              const std::string& file_name) {
+  if (options.title) return {};
+  if (layout.title && layout.title_heading_level > 1 && !layout.title_pos.empty()) {
+    return {{file_name, layout.title_pos[0].line, layout.title_pos[0].column, Severity::kWarning,
+             "the text has no level-1 heading: its first heading is taken for the title; "
+             "give --title to choose one"}};
+  }
+  if (layout.title || file_name == "-") return {};
+  return {{file_name, 1, 1, Severity::kWarning,
+           "the text has no heading to take its title from: the title is its file name, " +
+               *MarkdownTitle(layout, options, file_name) + "; give --title to choose one"}};
 }
 
 namespace {
@@ -165,12 +192,16 @@ ConvertedText ConvertLines(const std::vector<LaidOutLine>& before, const Markdow
                            size_t first, size_t end, const std::vector<LaidOutLine>& after,
                            const std::optional<std::string>& title, const std::string& file_name,
                            const MarkdownOptions& options) {
+  const auto reaches = [&](uint32_t label) {
+    const size_t line = layout.label_lines[label - 1];
+    return line >= first && line < end;
+  };
   std::string source;
   std::vector<std::vector<MarkdownPos>> origins;
   MarkdownPos last{};
   std::vector<MarkdownPos> fallback;  // for a message at an empty line: the last place before
   auto add = [&](const LaidOutLine& line) {
-    SourceLineOut out = Serialize(line);
+    SourceLineOut out = Serialize(line, reaches);
     source += out.text;
     source += '\n';
     if (!out.origins.empty()) last = out.origins.back();
@@ -204,9 +235,6 @@ ConvertedText ConvertLines(const std::vector<LaidOutLine>& before, const Markdow
         line.empty() ? fallback[d.line - 1] : line[std::min<size_t>(d.column - 1, line.size() - 1)];
     d.line = pos.line;
     d.column = pos.column;
-    if (!options.wrap && d.message.rfind("the line is ", 0) == 0) {
-      d.message += "; --wrap cuts a code line that is too wide";
-    }
   }
   return converted;
 }
@@ -301,7 +329,7 @@ ConvertedText ConvertMarkdownPart(const MarkdownLayout& layout, size_t first, si
     converted.diagnostics.insert(
         converted.diagnostics.begin(),
         {file_name, 1, 1, Severity::kError,
-         "--output needs a title line, which holds the flag, and the text has no level-1 "
+         "--output needs a title line, which holds the flag, and the text has no "
          "heading to take it from: give --title"});
   }
   return converted;
@@ -309,7 +337,7 @@ ConvertedText ConvertMarkdownPart(const MarkdownLayout& layout, size_t first, si
 
 ConvertedText ConvertMarkdown(std::string_view source, const std::string& file_name,
                               const MarkdownOptions& options) {
-  const MarkdownLayout layout = LayOutMarkdown(source, file_name, options.wrap, options.translit);
+  const MarkdownLayout layout = LayOutMarkdown(source, file_name, options.translit);
   if (layout.lines.empty() && HasErrors(layout.diagnostics)) {
     ConvertedText refused;  // nothing laid out to convert: the layout's messages say why
     refused.diagnostics = layout.diagnostics;
@@ -319,10 +347,14 @@ ConvertedText ConvertMarkdown(std::string_view source, const std::string& file_n
   for (const LaidOutLine& line : layout.lines) least += LeastBytes(line);
   ConvertedText converted =
       least > 2 * kDocCapacity || layout.lines.size() > 2 * kMaxBodyLines
-          ? ConvertOversize(layout, MarkdownTitle(layout, options), file_name, options)
-          : ConvertMarkdownPart(layout, 0, layout.lines.size(), MarkdownTitle(layout, options), {},
-                                file_name, options);
+          ? ConvertOversize(layout, MarkdownTitle(layout, options, file_name), file_name, options)
+          : ConvertMarkdownPart(layout, 0, layout.lines.size(),
+                                MarkdownTitle(layout, options, file_name), {}, file_name, options);
   converted.form_feeds = layout.form_feeds;
+  converted.lang = layout.lang;
+  for (const Diagnostic& d : MarkdownTitleWarnings(layout, options, file_name)) {
+    converted.diagnostics.push_back(d);
+  }
   converted.transliterated += layout.transliterated;
   converted.diagnostics.insert(converted.diagnostics.begin(), layout.diagnostics.begin(),
                                layout.diagnostics.end());

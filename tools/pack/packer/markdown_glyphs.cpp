@@ -16,10 +16,12 @@ void Transition(uint8_t from, uint8_t to, MarkdownPos pos, LaidOutLine& line) {
   if ((from & ~to) != 0) {
     if ((from & kStrong) != 0) code(kEmphasisOff);
     if ((from & kEmphasis) != 0) code(kItalicOff);
+    if ((from & kCodeSpan) != 0) code(kUnderlineOff);
     from = 0;
   }
   if ((to & ~from & kStrong) != 0) code(kEmphasisOn);
   if ((to & ~from & kEmphasis) != 0) code(kItalicOn);
+  if ((to & ~from & kCodeSpan) != 0) code(kUnderlineOn);
 }
 
 }  // namespace
@@ -46,7 +48,26 @@ size_t Room(const Glyphs& prefix) {
   return prefix.size() >= kLineColumns ? 1 : kLineColumns - prefix.size();
 }
 
-std::vector<Glyphs> WrapGlyphs(const Glyphs& glyphs, size_t width, bool cut_code) {
+std::vector<Glyphs> ContinuedLines(const Glyphs& line, size_t width) {
+  width = std::max<size_t>(width, 2);
+  if (line.size() <= width) return {line};
+  std::vector<Glyphs> lines;
+  lines.emplace_back(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(width));
+  for (size_t k = width; k < line.size(); k += width - 1) {
+    Glyph mark = line[k];
+    mark.ch = kContinuationMark;
+    mark.style = 0;
+    mark.target = 0;
+    mark.entry_end = false;
+    Glyphs next{mark};
+    next.insert(next.end(), line.begin() + static_cast<std::ptrdiff_t>(k),
+                line.begin() + static_cast<std::ptrdiff_t>(std::min(line.size(), k + width - 1)));
+    lines.push_back(std::move(next));
+  }
+  return lines;
+}
+
+std::vector<Glyphs> WrapGlyphs(const Glyphs& glyphs, size_t width) {
   width = std::max<size_t>(width, 1);
   std::vector<Glyphs> lines;
   Glyphs current;
@@ -67,11 +88,7 @@ std::vector<Glyphs> WrapGlyphs(const Glyphs& glyphs, size_t width, bool cut_code
       continue;
     }
     size_t end = i;
-    bool verbatim = false;
-    while (end < glyphs.size() && !glyphs[end].breakable && !glyphs[end].hard_break) {
-      verbatim = verbatim || glyphs[end].verbatim;
-      ++end;
-    }
+    while (end < glyphs.size() && !glyphs[end].breakable && !glyphs[end].hard_break) ++end;
     Glyphs word(glyphs.begin() + static_cast<std::ptrdiff_t>(i),
                 glyphs.begin() + static_cast<std::ptrdiff_t>(end));
     i = end;
@@ -84,13 +101,11 @@ std::vector<Glyphs> WrapGlyphs(const Glyphs& glyphs, size_t width, bool cut_code
     if (!current.empty()) lines.push_back(std::move(current));
     current.clear();
     blanks.clear();
-    if (word.size() > width && (!verbatim || cut_code)) {
-      size_t k = 0;
-      for (; word.size() - k > width; k += width) {
-        lines.emplace_back(word.begin() + static_cast<std::ptrdiff_t>(k),
-                           word.begin() + static_cast<std::ptrdiff_t>(k + width));
-      }
-      word.erase(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(k));
+    if (word.size() > width) {
+      std::vector<Glyphs> pieces = ContinuedLines(word, width);
+      word = std::move(pieces.back());
+      pieces.pop_back();
+      for (Glyphs& piece : pieces) lines.push_back(std::move(piece));
     }
     current = std::move(word);
   }
@@ -103,6 +118,11 @@ void AppendStyled(const Glyphs& glyphs, LaidOutLine& line) {
   for (const Glyph& g : glyphs) {
     if (g.style != style) Transition(style, g.style, g.pos, line);
     style = g.style;
+    if (g.entry_end) continue;  // shown by the entry's target
+    if (g.target != 0) {
+      line.push_back(LinePiece::Entry(g.key, g.target, g.pos));
+      continue;
+    }
     AppendGlyph(g.ch, g.pos, line);
   }
   if (style != 0) Transition(style, 0, glyphs.back().pos, line);

@@ -27,6 +27,13 @@ PreparedText::PreparedText(std::string_view source, const std::string& file,
   ReplaceBadBytes(file, out);
 }
 
+void PreparedText::BlankFirstLines(size_t count) {
+  const size_t end = count < line_starts_.size() ? line_starts_[count] : text_.size();
+  for (size_t i = 0; i < end; ++i) {
+    if (text_[i] != '\n') text_[i] = ' ';
+  }
+}
+
 uint32_t PreparedText::CharColumn(uint32_t line, uint32_t byte_column) const {
   if (line == 0 || line > line_starts_.size() || byte_column == 0) return 1;
   const size_t start = line_starts_[line - 1];

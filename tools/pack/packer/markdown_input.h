@@ -22,6 +22,10 @@ class PreparedText {
 
   const std::string& text() const { return text_; }
 
+  // Makes the first `count` lines blank (each character a blank, the line ends kept), so
+  // that the parser skips them and the rest keep their places.
+  void BlankFirstLines(size_t count);
+
   // The character column of the byte column `byte_column` (both from 1) of `line`.
   uint32_t CharColumn(uint32_t line, uint32_t byte_column) const;
 

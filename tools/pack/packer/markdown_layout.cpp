@@ -7,6 +7,8 @@
 #include <cmark-gfm.h>
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -40,6 +42,64 @@ struct NodeDeleter {
 std::string TypeOf(cmark_node* node) {
   const char* name = cmark_node_get_type_string(node);
   return name == nullptr ? "" : name;
+}
+
+// YAML front matter: a first line "---", lines of "key: value", and a line "---" or
+// "..."; of its keys, the title and the language are read.
+struct FrontMatter {
+  struct Value {
+    std::string text;
+    std::vector<MarkdownPos> pos;  // of each character
+  };
+  size_t lines = 0;  // none: no front matter
+  std::optional<Value> title;
+  std::optional<Value> lang;
+};
+
+FrontMatter ReadFrontMatter(std::string_view text) {
+  FrontMatter front;
+  std::vector<std::string_view> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+    if (lines.size() == 1 && lines[0].find_first_not_of(' ', 3) != std::string_view::npos) break;
+    if (lines.size() == 1 && lines[0].substr(0, 3) != "---") break;
+    if (lines.size() > 1 &&
+        (lines.back().substr(0, 3) == "---" || lines.back().substr(0, 3) == "...") &&
+        lines.back().find_first_not_of(' ', 3) == std::string_view::npos) {
+      front.lines = lines.size();
+      break;
+    }
+  }
+  if (front.lines == 0) return front;
+  for (size_t k = 1; k + 1 < front.lines; ++k) {
+    const std::string_view line = lines[k];
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0 || line[0] == ' ') continue;
+    const std::string_view key = line.substr(0, colon);
+    if (key != "title" && key != "lang" && key != "language") continue;
+    size_t from = line.find_first_not_of(' ', colon + 1);
+    if (from == std::string_view::npos) continue;
+    size_t to = line.find_last_not_of(' ') + 1;
+    if (to - from >= 2 && (line[from] == '"' || line[from] == '\'') && line[to - 1] == line[from]) {
+      ++from;
+      --to;
+    }
+    FrontMatter::Value value;
+    uint32_t column = 1;
+    for (size_t i = 0; i < line.size(); ++i) {
+      const bool lead = (static_cast<uint8_t>(line[i]) & 0xC0) != 0x80;
+      if (i >= from && i < to) {
+        value.text += line[i];
+        if (lead) value.pos.push_back({static_cast<uint32_t>(k + 1), column});
+      }
+      if (lead) ++column;
+    }
+    (key == "title" ? front.title : front.lang) = std::move(value);
+  }
+  return front;
 }
 
 std::string NestingMessage(const char* what) {
@@ -100,17 +160,33 @@ std::optional<uint32_t> DeeplyNestedLine(std::string_view text) {
 // Lays the parsed blocks out line by line.
 class Layout {
  public:
-  Layout(const PreparedText& text, const std::string& file, bool wrap, bool translit,
+  Layout(const PreparedText& text, const std::string& file, bool translit, bool has_title,
          MarkdownLayout& out)
-      : text_(text), file_(file), wrap_(wrap), translit_(translit), out_(out) {}
+      : text_(text), file_(file), translit_(translit), out_(out), has_title_(has_title) {}
 
   void Document(cmark_node* doc) {
     // Each block is freed once laid out: the parser's tree takes several times the
     // memory of the lines it gives.
+    // The footnotes' texts, which the parser puts at the end in the order of their first
+    // references (which it numbers so), are laid out at the end of the section of their
+    // first reference instead.
+    int note = 0;
+    for (cmark_node* n = cmark_node_first_child(doc); n != nullptr;) {
+      cmark_node* next = cmark_node_next(n);
+      if (cmark_node_get_type(n) == CMARK_NODE_FOOTNOTE_DEFINITION) {
+        cmark_node_unlink(n);
+        notes_.emplace(std::to_string(++note), n);
+      }
+      n = next;
+    }
+    FindAnchors(doc);
     while (cmark_node* n = cmark_node_first_child(doc)) {
+      if (cmark_node_get_type(n) == CMARK_NODE_HEADING) Notes();
       Block(n, {}, false);
       cmark_node_free(n);  // unlinks it too
     }
+    Notes();
+    for (auto& [name, note] : notes_) cmark_node_free(note);
     while (!out_.lines.empty() && out_.lines.back().empty()) out_.lines.pop_back();
   }
 
@@ -176,6 +252,131 @@ class Layout {
         {file_, pos.line, pos.column, Severity::kError, NestingMessage(what)});
   }
 
+  // The number of the footnote a reference names (the parser's literal), given in the
+  // order of first reference.
+  int NoteNumber(cmark_node* reference) {
+    const char* literal = cmark_node_get_literal(reference);
+    const std::string name = literal == nullptr ? "" : literal;
+    auto [it, added] = note_numbers_.emplace(name, static_cast<int>(note_numbers_.size() + 1));
+    if (added) {
+      if (const auto note = notes_.find(name); note != notes_.end()) {
+        pending_notes_.emplace_back(it->second, note->second);
+      }
+    }
+    return it->second;
+  }
+
+  // The notes referenced since the last ones, each as "[1] its text".
+  void Notes() {
+    std::vector<std::pair<int, cmark_node*>> notes;
+    notes.swap(pending_notes_);  // a note that references another adds it to the next run
+    for (const auto& [number, note] : notes) {
+      Gap(false);
+      const MarkdownPos pos = PosOf(note);
+      const std::string mark = "[" + std::to_string(number) + "] ";
+      Glyphs marker;
+      Text(mark, pos, 0, false, marker);
+      marker_ = marker;
+      Children(note, Blanks(mark.size(), pos), false);
+      if (marker_) Emit({}, {});
+    }
+    if (!pending_notes_.empty()) Notes();
+  }
+
+  // The label of the alert that a block quote opens with ("> [!TIP]"), and that first
+  // line taken out of it; none for any other block quote.
+  static const char* AlertLabel(cmark_node* quote) {
+    static const std::pair<const char*, const char*> kAlerts[] = {
+        {"NOTE", "Note:"},       {"TIP", "Tip:"},         {"IMPORTANT", "Important:"},
+        {"WARNING", "Warning:"}, {"CAUTION", "Caution:"},
+    };
+    cmark_node* paragraph = cmark_node_first_child(quote);
+    if (paragraph == nullptr || cmark_node_get_type(paragraph) != CMARK_NODE_PARAGRAPH) {
+      return nullptr;
+    }
+    std::string first;
+    cmark_node* n = cmark_node_first_child(paragraph);
+    for (; n != nullptr && cmark_node_get_type(n) == CMARK_NODE_TEXT; n = cmark_node_next(n)) {
+      first += cmark_node_get_literal(n);
+    }
+    if (n != nullptr && cmark_node_get_type(n) != CMARK_NODE_SOFTBREAK &&
+        cmark_node_get_type(n) != CMARK_NODE_LINEBREAK) {
+      return nullptr;
+    }
+    while (!first.empty() && first.back() == ' ') first.pop_back();
+    for (const auto& [name, label] : kAlerts) {
+      std::string upper = first;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (upper != "[!" + std::string(name) + "]") continue;
+      cmark_node* end = n == nullptr ? nullptr : cmark_node_next(n);
+      for (cmark_node* k = cmark_node_first_child(paragraph); k != end;) {
+        cmark_node* next = cmark_node_next(k);
+        cmark_node_free(k);
+        k = next;
+      }
+      if (cmark_node_first_child(paragraph) == nullptr) cmark_node_free(paragraph);
+      return label;
+    }
+    return nullptr;
+  }
+
+  // The anchor of every heading as a link names it: its text in lower case, blanks as
+  // hyphens, other punctuation left out; a second of the same gets "-1", and so on.
+  void FindAnchors(cmark_node* doc) {
+    std::map<std::string, int> seen;
+    uint32_t label = 0;
+    cmark_iter* iter = cmark_iter_new(doc);
+    for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+      cmark_node* node = cmark_iter_get_node(iter);
+      if (ev != CMARK_EVENT_ENTER || cmark_node_get_type(node) != CMARK_NODE_HEADING) continue;
+      ++label;
+      std::string text;
+      cmark_iter* inner = cmark_iter_new(node);
+      for (cmark_event_type e; (e = cmark_iter_next(inner)) != CMARK_EVENT_DONE;) {
+        cmark_node* n = cmark_iter_get_node(inner);
+        if (e == CMARK_EVENT_ENTER && (cmark_node_get_type(n) == CMARK_NODE_TEXT ||
+                                       cmark_node_get_type(n) == CMARK_NODE_CODE)) {
+          text += cmark_node_get_literal(n);
+        }
+      }
+      cmark_iter_free(inner);
+      std::string anchor = AnchorOf(text, true);
+      const int count = seen[anchor]++;
+      if (count > 0) anchor += "-" + std::to_string(count);
+      anchors_.emplace(anchor, label);
+    }
+    cmark_iter_free(iter);
+  }
+
+  // `text` as an anchor: of a heading's text (`from_heading`), or of a link's address
+  // after its '#', whose %XX escapes are read first.
+  static std::string AnchorOf(std::string_view text, bool from_heading = false) {
+    std::string decoded;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (!from_heading && text[i] == '%' && i + 2 < text.size() &&
+          std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+          std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+        decoded += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+        i += 2;
+      } else {
+        decoded += text[i];
+      }
+    }
+    if (!from_heading) {
+      for (char& c : decoded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return decoded;
+    }
+    std::string anchor;
+    for (unsigned char c : decoded) {
+      if (c >= 0x80 || std::isalnum(c) || c == '_' || c == '-') {
+        anchor += static_cast<char>(c >= 0x80 ? c : std::tolower(c));
+      } else if (c == ' ') {
+        anchor += '-';
+      }
+    }
+    return anchor;
+  }
+
   // ---- Inlines ----
 
   void Inlines(cmark_node* parent, uint8_t style, Glyphs& out) {
@@ -212,7 +413,8 @@ class Layout {
         return;
       case CMARK_NODE_CODE:
         // The literal starts after the opening backtick.
-        Text(literal == nullptr ? "" : literal, {pos.line, pos.column + 1}, style, true, out);
+        Text(literal == nullptr ? "" : literal, {pos.line, pos.column + 1}, style | kCodeSpan, true,
+             out);
         return;
       case CMARK_NODE_SOFTBREAK: {
         Glyph g;
@@ -232,6 +434,9 @@ class Layout {
       case CMARK_NODE_HTML_INLINE:
         NoteHtml(node);
         return;
+      case CMARK_NODE_FOOTNOTE_REFERENCE:
+        Text("[" + std::to_string(NoteNumber(node)) + "]", pos, style, false, out);
+        return;
       case CMARK_NODE_EMPH:
         Inlines(node, style | kEmphasis, out);
         return;
@@ -250,6 +455,29 @@ class Layout {
   // A link's text followed by its address in angle brackets; an address that says no
   // more than the text, or that points inside the document, is left out.
   void Link(cmark_node* node, MarkdownPos pos, uint8_t style, Glyphs& out) {
+    const char* link_url = cmark_node_get_url(node);
+    if (link_url != nullptr && link_url[0] == '#' && cmark_node_get_type(node) == CMARK_NODE_LINK) {
+      if (const auto it = anchors_.find(AnchorOf(link_url + 1)); it != anchors_.end()) {
+        // A link to a heading of this text: a menu entry, its key before the link's text.
+        Glyph key;
+        key.pos = pos;
+        key.style = style | kStrong;
+        key.ch = static_cast<char32_t>(U'0' + next_key_);
+        key.key = static_cast<uint8_t>('0' + next_key_);
+        key.target = it->second;
+        Glyph stop = key;
+        stop.ch = U'.';
+        stop.target = 0;
+        stop.entry_end = true;
+        Glyph blank;
+        blank.pos = pos;
+        blank.style = style;
+        out.push_back(key);
+        out.push_back(stop);
+        out.push_back(blank);
+        next_key_ = next_key_ % kContentsKeys + 1;
+      }
+    }
     const size_t first = out.size();
     Inlines(node, style, out);
     const char* url_text = cmark_node_get_url(node);
@@ -292,14 +520,14 @@ class Layout {
 
   // The empty line between two blocks; none in a tight list or at the top.
   void Gap(bool tight) {
+    if (std::exchange(no_gap_, false)) return;
     if (tight || marker_ || out_.lines.empty() || out_.lines.back().empty()) return;
     out_.lines.emplace_back();
   }
 
   void EmitWrapped(const Glyphs& prefix, const Glyphs& hanging, const Glyphs& glyphs,
                    uint32_t label = 0) {
-    const std::vector<Glyphs> lines =
-        WrapGlyphs(glyphs, std::min(Room(prefix), Room(hanging)), wrap_);
+    const std::vector<Glyphs> lines = WrapGlyphs(glyphs, std::min(Room(prefix), Room(hanging)));
     for (size_t k = 0; k < lines.size(); ++k) {
       Emit(k == 0 ? prefix : hanging, lines[k], k == 0 ? label : 0);
     }
@@ -358,6 +586,12 @@ class Layout {
         inner.push_back(g);
         g.ch = U' ';
         inner.push_back(g);
+        if (const char* label = AlertLabel(node)) {
+          Glyphs line;
+          Text(label, PosOf(node), kStrong, false, line);
+          Emit(inner, line);
+          no_gap_ = true;  // the label heads the quote's first block
+        }
         Children(node, inner, false);
         return;
       }
@@ -380,7 +614,11 @@ class Layout {
     const int level = cmark_node_get_heading_level(node);
     Glyphs glyphs;
     Inlines(node, 0, glyphs);
-    const bool is_title = level == 1 && !out_.title;
+    // Every heading has a label, which links to it lead to; all but the one taken for
+    // the title are entries of the contents.
+    const uint32_t label = static_cast<uint32_t>(out_.label_lines.size() + 1);
+    out_.label_lines.push_back(out_.lines.size());
+    const bool is_title = level == 1 && !out_.title && !has_title_;
     if (is_title) {
       std::string title;
       for (const Glyph& g : glyphs) {
@@ -388,10 +626,7 @@ class Layout {
         out_.title_pos.push_back(g.pos);
       }
       out_.title = title;
-    }
-    uint32_t label = 0;
-    if (!is_title) {
-      label = static_cast<uint32_t>(out_.headings.size() + 1);
+    } else {
       MarkdownHeading heading{level, {}, label, out_.lines.size()};
       for (const Glyph& g : glyphs) {
         heading.text.push_back(LinePiece::Glyph(g.hard_break ? U' ' : g.ch, g.pos));
@@ -399,7 +634,7 @@ class Layout {
       out_.headings.push_back(std::move(heading));
     }
     for (Glyph& g : glyphs) g.style |= kStrong;
-    const std::vector<Glyphs> lines = WrapGlyphs(glyphs, Room(prefix), wrap_);
+    const std::vector<Glyphs> lines = WrapGlyphs(glyphs, Room(prefix));
     size_t widest = 0;
     for (size_t k = 0; k < lines.size(); ++k) {
       Emit(prefix, lines[k], k == 0 ? label : 0);
@@ -445,23 +680,14 @@ class Layout {
     }
     if (!line.empty()) lines.push_back(std::move(line));
 
-    size_t longest = 0;
-    for (const Glyphs& l : lines) longest = std::max(longest, l.size());
-    const size_t room = Room(prefix);
-    // Indented as far as the longest line allows, up to the usual 4.
-    const size_t indent = longest >= room ? 0 : std::min(kCodeIndent, room - longest);
+    // Indented by the usual 4 where the screen has room for any code at all; a line too
+    // wide goes on in the next ones behind the continuation mark, as indented.
+    const size_t indent = Room(prefix) > 2 * kCodeIndent ? kCodeIndent : 0;
     Glyphs front = prefix;
     const Glyphs blanks = Blanks(indent, start);
     front.insert(front.end(), blanks.begin(), blanks.end());
     for (const Glyphs& l : lines) {
-      if (!wrap_ || l.size() <= room) {
-        Emit(front, l);
-        continue;
-      }
-      for (size_t k = 0; k < l.size(); k += room) {
-        Emit(front, Glyphs(l.begin() + static_cast<std::ptrdiff_t>(k),
-                           l.begin() + static_cast<std::ptrdiff_t>(std::min(l.size(), k + room))));
-      }
+      for (const Glyphs& piece : ContinuedLines(l, Room(front))) Emit(front, piece);
     }
   }
 
@@ -590,7 +816,6 @@ class Layout {
 
   const PreparedText& text_;
   const std::string& file_;
-  bool wrap_;
   bool translit_;
   Transliterator transliterator_;
   MarkdownLayout& out_;
@@ -598,6 +823,16 @@ class Layout {
   std::vector<std::pair<uint32_t, uint32_t>> html_;
   size_t block_depth_ = 0;
   size_t inline_depth_ = 0;
+  bool has_title_ = false;  // the front matter gave one
+  bool no_gap_ = false;     // no empty line before the next block
+  // Footnotes: their texts by name, the number each referenced one got, and those
+  // referenced in the current section, in order.
+  std::map<std::string, cmark_node*> notes_;
+  std::map<std::string, int> note_numbers_;
+  std::vector<std::pair<int, cmark_node*>> pending_notes_;
+  // The anchor of every heading (as links write it) and the label of its line.
+  std::map<std::string, uint32_t> anchors_;
+  int next_key_ = 1;
   bool too_deep_ = false;  // said once
 };
 
@@ -636,10 +871,19 @@ size_t LeastBytes(const LaidOutLine& line) {
   return bytes;
 }
 
-MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_name, bool wrap,
+MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_name,
                               bool translit) {
   MarkdownLayout layout;
-  const PreparedText text(source, file_name, layout.diagnostics, layout.form_feeds);
+  PreparedText text(source, file_name, layout.diagnostics, layout.form_feeds);
+  const FrontMatter front = ReadFrontMatter(text.text());
+  if (front.lines > 0) {
+    text.BlankFirstLines(front.lines);  // read, never shown
+    if (front.title) {
+      layout.title = front.title->text;
+      layout.title_pos = front.title->pos;
+    }
+    if (front.lang) layout.lang = front.lang->text;
+  }
 
   if (const std::optional<uint32_t> line = DeeplyNestedLine(text.text())) {
     // Refused before the parse, whose tree would take far more memory than the text.
@@ -648,15 +892,28 @@ MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_n
     return layout;
   }
   cmark_gfm_core_extensions_ensure_registered();
-  const std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
+  const std::unique_ptr<cmark_parser, ParserDeleter> parser(
+      cmark_parser_new(CMARK_OPT_DEFAULT | CMARK_OPT_FOOTNOTES));
   if (cmark_syntax_extension* table = cmark_find_syntax_extension("table")) {
     cmark_parser_attach_syntax_extension(parser.get(), table);
   }
   cmark_parser_feed(parser.get(), text.text().data(), text.text().size());
   const std::unique_ptr<cmark_node, NodeDeleter> doc(cmark_parser_finish(parser.get()));
 
-  Layout lay(text, file_name, wrap, translit, layout);
+  Layout lay(text, file_name, translit, layout.title.has_value(), layout);
   lay.Document(doc.get());
+  if (!layout.title && !layout.headings.empty()) {
+    // No level-1 heading: the first heading of any level is the title.
+    const MarkdownHeading& first = layout.headings.front();
+    std::string title;
+    for (const LinePiece& p : first.text) {
+      AppendUtf8(title, p.ch);
+      layout.title_pos.push_back(p.pos);
+    }
+    layout.title = title;
+    layout.title_heading_level = first.level;
+    layout.headings.erase(layout.headings.begin());
+  }
   if (!lay.html().empty()) {
     const uint32_t first = std::min_element(lay.html().begin(), lay.html().end())->first;
     layout.diagnostics.push_back(

@@ -20,6 +20,9 @@ struct MarkdownPos {
   uint32_t column = 1;
 };
 
+// The keys of menu entries: the digits 1 to 9.
+inline constexpr size_t kContentsKeys = 9;
+
 // How deep block quotes and lists, and emphasis and links, may nest: deeper than any
 // real text goes, and than a screen line has room for. A deeper text is refused, which
 // also keeps the work and the memory of its layout in proportion to its size.
@@ -27,6 +30,9 @@ inline constexpr size_t kMaxNesting = 32;
 
 // One piece of a laid-out line: a glyph (`repeat` columns of it), an attribute code
 // (none), a menu target or a label (none). Small, as a long text has millions of them.
+// A target with a `code` is a whole menu entry of a link inside the document: the key
+// `code`, the target and a full stop (two columns), left out where its line is not in
+// the same reader.
 struct LinePiece {
   enum class Kind : uint8_t { kGlyph, kCode, kTarget, kLabel } kind = Kind::kGlyph;
   uint8_t code = 0;     // kCode
@@ -41,6 +47,9 @@ struct LinePiece {
   static LinePiece Code(uint8_t code, MarkdownPos pos) { return Make(Kind::kCode, code, 0, pos); }
   static LinePiece Target(uint32_t label, MarkdownPos pos) {
     return Make(Kind::kTarget, 0, label, pos);
+  }
+  static LinePiece Entry(uint8_t key, uint32_t label, MarkdownPos pos) {
+    return Make(Kind::kTarget, key, label, pos);
   }
   static LinePiece Label(uint32_t label, MarkdownPos pos) {
     return Make(Kind::kLabel, 0, label, pos);
@@ -79,20 +88,22 @@ struct MarkdownHeading {
 struct MarkdownLayout {
   std::vector<LaidOutLine> lines;
   std::vector<MarkdownHeading> headings;  // in order; the one taken for the title left out
-  // The first level-1 heading, as the title line's text, and where each of its
-  // characters came from.
+  std::vector<size_t> label_lines;        // label k's line: index k - 1
+  // The title line's text, and where each of its characters came from: the front
+  // matter's title, else the first level-1 heading, else the first heading.
   std::optional<std::string> title;
   std::vector<MarkdownPos> title_pos;
+  int title_heading_level = 1;          // of the heading taken for the title, when one was
+  std::optional<std::string> lang;      // the front matter's language
   std::vector<Diagnostic> diagnostics;  // what the layout itself found
   size_t form_feeds = 0;
   size_t transliterated = 0;
 };
 
 // Lays out `source` (UTF-8; LF, CR LF or CR line ends; an optional byte order mark).
-// With `wrap`, a code line too wide for the screen is cut; without, it stays whole and
-// the format's check refuses it. With `translit`, characters without a glyph become
+// A line too wide for the screen (code, or a word longer than a line) goes on in the next
+// lines behind a continuation mark. With `translit`, characters without a glyph become
 // their nearest form. Messages carry `file_name`.
-MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_name, bool wrap,
-                              bool translit);
+MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_name, bool translit);
 
 }  // namespace selfdoc::pack

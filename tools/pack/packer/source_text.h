@@ -43,6 +43,9 @@ struct ConvertedText {
   size_t body_lines = 0;
   size_t transliterated = 0;  // characters replaced by their nearest form
   size_t form_feeds = 0;      // form feeds left out of a plain text
+  // The language of the text as its source names it (a language tag), for a web page
+  // reader's <html lang>; --lang overrides it.
+  std::optional<std::string> lang;
 
   bool ok() const { return !HasErrors(diagnostics); }
 };

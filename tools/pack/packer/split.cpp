@@ -257,10 +257,9 @@ std::vector<SplitPart> ConvertSplit(const std::vector<uint8_t>& input, const std
   std::vector<std::string_view> lines;
   if (options.markdown) {
     markdown.output = options.output.value_or(TitleOutput::kNone);
-    markdown.wrap = options.wrap;
     markdown.translit = options.translit;
     markdown.title = options.title;
-    layout = LayOutMarkdown(source, file_name, options.wrap, options.translit);
+    layout = LayOutMarkdown(source, file_name, options.translit);
     if (!options.title && layout->title) base_title = *layout->title;
     pieces.count = layout->lines.size();
     pieces.after_blank = [&](size_t i) { return i > 0 && layout->lines[i - 1].empty(); };
@@ -348,6 +347,10 @@ std::vector<SplitPart> ConvertSplit(const std::vector<uint8_t>& input, const std
     ConvertedText& first = out.front().converted;
     first.diagnostics.insert(first.diagnostics.begin(), layout->diagnostics.begin(),
                              layout->diagnostics.end());
+    for (const Diagnostic& d : MarkdownTitleWarnings(*layout, markdown, file_name)) {
+      first.diagnostics.push_back(d);
+    }
+    first.lang = layout->lang;
     first.form_feeds = layout->form_feeds;
     first.transliterated += layout->transliterated;
   }

@@ -154,8 +154,8 @@ void ValidateTextOptions(const TextOptions& options) {
   if (options.wrap && !options.plain && !options.markdown) {
     throw UsageError(
         "--wrap wraps only text without markup: give --plain too (a source text with "
-        "markup is wrapped by its author; Markdown is always wrapped, and --wrap cuts its "
-        "code lines that are too wide)");
+        "markup is wrapped by its author; Markdown is always wrapped, a code line too wide "
+        "going on in the next)");
   }
   // Markdown gives the title line from its first level-1 heading.
   if (options.output && !options.title && !options.markdown) {
@@ -182,7 +182,6 @@ ConvertedText ConvertInput(const std::vector<uint8_t>& input, const std::string&
     MarkdownOptions markdown;
     markdown.title = options.title;
     markdown.output = options.output.value_or(TitleOutput::kNone);
-    markdown.wrap = options.wrap;
     markdown.translit = options.translit;
     return ConvertMarkdown(bytes, file_name, markdown);
   }
