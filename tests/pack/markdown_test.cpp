@@ -40,6 +40,13 @@ ConvertedText Convert(const std::string& markdown, MarkdownOptions options = {})
   return converted;
 }
 
+std::string Repeat(const std::string& piece, size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (size_t k = 0; k < times; ++k) out += piece;
+  return out;
+}
+
 TEST(Markdown, LaysOutEachKindOfBlockAndInline) {
   const std::string words = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu";
   struct Case {
@@ -147,11 +154,12 @@ TEST(Markdown, MessagesNameTheMarkdownLineAndColumn) {
        {},
        "doc.md:1:6: error: U+010C '\xC4\x8C' has no glyph in code page 437, the PC's character "
        "set; give --translit to have it written as 'C'\n"},
-      {"raw HTML, in one warning",
-       "<div>\nx\n</div>\n\ntext <b>bold</b>\n\n<!-- a note -->\n",
+      {"HTML scripts, styles and comments, in one warning",
+       "<div>\nx\n</div>\n\ntext <b>bold</b> <!-- a note -->\n\n<script>\nx()\n</script>\n"
+       "<style>p {}</style>\n",
        {},
-       "doc.md:1:1: warning: raw HTML is left out of the document (lines 1-3, 5): a reader "
-       "shows text, not HTML\n"},
+       "doc.md:5:1: warning: HTML scripts, styles and comments are left out of the document "
+       "(lines 5, 7-10): a reader shows text\n"},
       {"not UTF-8",
        "ok\n\nbad \xFF byte\n",
        {},
@@ -230,6 +238,52 @@ TEST(Markdown, AlertsFootnotesAndFrontMatter) {
   EXPECT_EQ(lang.lang, "de-CH");
   EXPECT_EQ(Readable(lang).substr(0, 7), "#Hallo\n");  // the heading is a contents entry
   EXPECT_NE(Readable(lang).find(" Kopf\n"), std::string::npos);
+}
+
+// Raw HTML is read as a browser reads it: its text, links, images, line breaks, lists,
+// quotes, details and tables kept as their Markdown forms would show them.
+TEST(Markdown, RawHtmlKeepsItsText) {
+  struct Case {
+    const char* name;
+    std::string markdown;
+    std::string document;
+  };
+  const Case cases[] = {
+      {"a centred logo with a link, a line break, highlights",
+       "<p align=\"center\">\n  <a href=\"https://example.com\"><img alt=\"The logo\" "
+       "src=\"l.png\"></a>\n  <br>\n  <b>Fast</b> &amp; <code>free</code>\n</p>",
+       "The logo <https://example.com>\n" EM_ON "Fast" EM_OFF " & " UL_ON "free" UL_OFF "\n"},
+      {"details: the summary as a line, the Markdown inside as Markdown",
+       "<details>\n<summary>More</summary>\n\nHidden *text*.\n\n</details>",
+       EM_ON "More" EM_OFF "\n\nHidden " IT_ON "text" IT_OFF ".\n"},
+      {"a table as a table",
+       "<table>\n<tr><th>Name</th><th>Role</th></tr>\n<tr><td>Ann</td><td>Lead</td></tr>\n"
+       "</table>",
+       EM_ON "Name" EM_OFF " \xB3 " EM_ON "Role" EM_OFF "\n\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4"
+             "\xC4\nAnn  \xB3 Lead\n"},
+      {"lists, nested", "<ul><li>one</li><li>two<ol start=\"3\"><li>three</li></ol></li></ul>",
+       "- one\n- two\n  3. three\n"},
+      {"a quote and code", "<blockquote>said</blockquote>\n<pre>a  b\n c</pre>",
+       "  \xB3 said\n\n    a  b\n     c\n"},
+      {"inline tags in a paragraph",
+       "Text <b>bold</b>, <a href=\"https://x.example\">a link</a>,<br>a break, <img alt=\"an "
+       "icon\"> and <em>more</em>.",
+       "Text " EM_ON "bold" EM_OFF ", a link <https://x.example>,\na break, an icon and " IT_ON
+       "more" IT_OFF ".\n"},
+      {"an unclosed tag ends with its paragraph", "Some <b>bold\n\nplain",
+       "Some " EM_ON "bold" EM_OFF "\n\nplain\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ConvertedText converted = Convert(c.markdown);
+    EXPECT_EQ(AllMessages(converted), "");
+    EXPECT_EQ(Readable(converted), c.document);
+  }
+  // Markup nested past any real depth is refused as Markdown's is.
+  const ConvertedText deep = Convert(Repeat("<blockquote>", 200) + "x");
+  EXPECT_NE(AllMessages(deep).find("doc.md:1:"), std::string::npos);
+  EXPECT_NE(AllMessages(deep).find("HTML elements are nested more than 32 deep"),
+            std::string::npos);
 }
 
 // The title: the front matter's, the first level-1 heading, the first heading of any
@@ -343,13 +397,6 @@ TEST(Markdown, MoreThanNineHeadingsGoOnOverContentsPages) {
   ASSERT_FALSE(page->Run());
   EXPECT_EQ(page->Trimmed(2), "Contents (2 of 2)");
   EXPECT_EQ(page->Trimmed(4), "1. Part 8");
-}
-
-std::string Repeat(const std::string& piece, size_t times) {
-  std::string out;
-  out.reserve(piece.size() * times);
-  for (size_t k = 0; k < times; ++k) out += piece;
-  return out;
 }
 
 // Nesting far deeper than any text goes (which once took memory with the square of the

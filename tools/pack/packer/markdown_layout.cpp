@@ -17,6 +17,7 @@
 #include "document/text_format.h"
 #include "packer/cp437.h"
 #include "packer/markdown_glyphs.h"
+#include "packer/markdown_html.h"
 #include "packer/markdown_input.h"
 #include "packer/transliteration.h"
 
@@ -157,8 +158,8 @@ std::optional<uint32_t> DeeplyNestedLine(std::string_view text) {
   return std::nullopt;
 }
 
-// Lays the parsed blocks out line by line.
-class Layout {
+// Lays the parsed blocks out line by line; raw HTML is told to it as a sink.
+class Layout : public HtmlSink {
  public:
   Layout(const PreparedText& text, const std::string& file, bool translit, bool has_title,
          MarkdownLayout& out)
@@ -190,8 +191,9 @@ class Layout {
     while (!out_.lines.empty() && out_.lines.back().empty()) out_.lines.pop_back();
   }
 
-  // Raw HTML, as ranges of lines.
+  // Raw HTML too large to read, and scripts, styles and comments: ranges of lines.
   const std::vector<std::pair<uint32_t, uint32_t>>& html() const { return html_; }
+  const std::vector<std::pair<uint32_t, uint32_t>>& left_out() const { return left_out_; }
 
  private:
   // The characters of `utf8`; with --translit, those without a glyph replaced here
@@ -222,6 +224,164 @@ class Layout {
       }
     }
     return {};
+  }
+
+  // Inline HTML: a tag's attribute lasts to its closing tag (or the paragraph's end), a
+  // link's address follows its text, an image shows its alt text, <br> breaks the line.
+  void InlineHtml(cmark_node* node, MarkdownPos pos, uint8_t style, Glyphs& out) {
+    const char* literal = cmark_node_get_literal(node);
+    const std::string_view html = literal == nullptr ? "" : literal;
+    if (html.substr(0, 4) == "<!--") {
+      const int start = cmark_node_get_start_line(node);
+      const auto lines = static_cast<int>(std::count(html.begin(), html.end(), '\n'));
+      if (start > 0) LeftOut(static_cast<uint32_t>(start), static_cast<uint32_t>(start + lines));
+      return;
+    }
+    const HtmlTag tag = ReadHtmlTag(html);
+    if (tag.name == "br") {
+      Glyph g;
+      g.pos = out.empty() ? pos : out.back().pos;
+      g.hard_break = true;
+      out.push_back(g);
+    } else if (tag.name == "img") {
+      Text(tag.alt, pos, style, false, out);
+    } else if (tag.name == "a" && !tag.closing) {
+      html_links_.emplace_back(out.size(), tag.href);
+    } else if (tag.name == "a" && !html_links_.empty()) {
+      const auto [first, url] = html_links_.back();
+      html_links_.pop_back();
+      AppendAddress(url, first, pos, style, out);
+    } else if (const uint8_t bit = HtmlStyleOf(tag.name); bit != 0) {
+      if (!tag.closing) {
+        html_styles_.push_back(bit);
+      } else if (const auto it = std::find(html_styles_.rbegin(), html_styles_.rend(), bit);
+                 it != html_styles_.rend()) {
+        html_styles_.erase(std::next(it).base());
+      }
+    }
+  }
+
+  // ---- Raw HTML blocks, as a sink ----
+
+  const Glyphs& HtmlPrefix() const {
+    return html_prefixes_.empty() ? html_prefix_ : html_prefixes_.back();
+  }
+  Glyphs& HtmlTarget() { return in_cell_ ? html_cell_ : html_text_; }
+
+  void Text(std::string_view utf8, MarkdownPos pos, uint8_t style) override {
+    Text(utf8, pos, style, false, HtmlTarget());
+  }
+  void LineBreak(MarkdownPos pos) override {
+    Glyph g;
+    g.pos = pos;
+    g.hard_break = true;
+    HtmlTarget().push_back(g);
+  }
+  size_t LinkStart() override { return HtmlTarget().size(); }
+  void LinkEnd(size_t start, const std::string& url, MarkdownPos pos, uint8_t style) override {
+    AppendAddress(url, start, pos, style, HtmlTarget());
+  }
+  void EndParagraph(bool strong) override {
+    if (in_cell_) {
+      if (!html_cell_.empty()) Text(" ", html_cell_.back().pos, 0, false, html_cell_);
+      return;
+    }
+    while (!html_text_.empty() && html_text_.back().breakable) html_text_.pop_back();
+    if (html_text_.empty()) return;
+    Gap(html_tight_);
+    html_tight_ = false;
+    if (strong) {
+      for (Glyph& g : html_text_) g.style |= kStrong;
+    }
+    EmitWrapped(HtmlPrefix(), HtmlPrefix(), html_text_);
+    html_text_.clear();
+  }
+  void BeginQuote(MarkdownPos pos) override {
+    Glyphs inner = HtmlPrefix();
+    const Glyphs bar = Blanks(2, pos);
+    inner.insert(inner.end(), bar.begin(), bar.end());
+    Glyph g;
+    g.ch = kQuoteBar;
+    g.pos = pos;
+    inner.push_back(g);
+    g.ch = U' ';
+    inner.push_back(g);
+    html_prefixes_.push_back(std::move(inner));
+  }
+  void EndQuote() override {
+    if (!html_prefixes_.empty()) html_prefixes_.pop_back();
+  }
+  void BeginList() override {
+    if (html_items_ == 0) Gap(false);  // a list in an item is tight under its text
+  }
+  void BeginItem(const std::string& marker, MarkdownPos pos) override {
+    ++html_items_;
+    Glyphs front = HtmlPrefix();
+    Text(marker, pos, 0, false, front);
+    for (Glyph& g : front) g.breakable = false;
+    Glyphs inner = HtmlPrefix();
+    const Glyphs hang = Blanks(marker.size(), pos);
+    inner.insert(inner.end(), hang.begin(), hang.end());
+    Gap(true);
+    marker_ = front;
+    html_prefixes_.push_back(std::move(inner));
+    html_tight_ = true;
+  }
+  void EndItem() override {
+    if (marker_) Emit(HtmlPrefix(), {});  // an empty item: its marker alone
+    if (!html_prefixes_.empty()) html_prefixes_.pop_back();
+    --html_items_;
+    html_tight_ = true;
+  }
+  void Code(std::string_view text, MarkdownPos pos) override {
+    Gap(false);
+    CodeLines(text, pos, HtmlPrefix());
+  }
+  void Rule(MarkdownPos pos) override {
+    Gap(false);
+    Glyph g;
+    g.ch = kRule;
+    g.pos = pos;
+    Emit(HtmlPrefix(), Glyphs(Room(HtmlPrefix()), g));
+  }
+  void BeginCell() override {
+    in_cell_ = true;
+    html_cell_.clear();
+  }
+  void EndCell() override {
+    while (!html_cell_.empty() && html_cell_.back().breakable) html_cell_.pop_back();
+    html_row_.push_back(std::move(html_cell_));
+    html_cell_.clear();
+    in_cell_ = false;
+  }
+  void EndRow(bool header, MarkdownPos pos) override {
+    if (header && html_rows_.empty()) {
+      for (Glyphs& cell : html_row_) {
+        for (Glyph& g : cell) g.style |= kStrong;
+      }
+    }
+    html_rows_.push_back(std::move(html_row_));
+    html_row_.clear();
+    html_row_pos_.push_back(pos);
+  }
+  void EndTable() override {
+    if (!html_rows_.empty()) {
+      size_t columns = 0;
+      for (const std::vector<Glyphs>& row : html_rows_) columns = std::max(columns, row.size());
+      Gap(false);
+      LayTable(html_rows_, html_row_pos_, std::vector<char>(columns, 0), HtmlPrefix());
+    }
+    html_rows_.clear();
+    html_row_pos_.clear();
+  }
+  void LeftOut(uint32_t first_line, uint32_t last_line) override {
+    left_out_.push_back({first_line, std::max(first_line, last_line)});
+  }
+  void TooDeep(MarkdownPos pos) override {
+    if (too_deep_) return;
+    too_deep_ = true;
+    out_.diagnostics.push_back(
+        {file_, pos.line, pos.column, Severity::kError, NestingMessage("HTML elements")});
   }
 
   void NoteHtml(cmark_node* node) {
@@ -385,12 +545,17 @@ class Layout {
       TooDeep(parent, "emphasis, links and images");
       return;
     }
+    if (inline_depth_ == 1) {  // a paragraph, heading or cell: its own inline HTML
+      html_styles_.clear();
+      html_links_.clear();
+    }
     for (cmark_node* n = cmark_node_first_child(parent); n != nullptr; n = cmark_node_next(n)) {
       Inline(n, style, out);
     }
   }
 
   void Text(std::string_view literal, MarkdownPos pos, uint8_t style, bool verbatim, Glyphs& out) {
+    for (const uint8_t bit : html_styles_) style |= bit;
     for (char32_t ch : CharsOf(literal)) {
       Glyph g;
       g.pos = pos;
@@ -432,7 +597,7 @@ class Layout {
         return;
       }
       case CMARK_NODE_HTML_INLINE:
-        NoteHtml(node);
+        InlineHtml(node, pos, style, out);
         return;
       case CMARK_NODE_FOOTNOTE_REFERENCE:
         Text("[" + std::to_string(NoteNumber(node)) + "]", pos, style, false, out);
@@ -452,8 +617,7 @@ class Layout {
     }
   }
 
-  // A link's text followed by its address in angle brackets; an address that says no
-  // more than the text, or that points inside the document, is left out.
+  // A link's text followed by its address; a link to a heading of the text, a menu entry.
   void Link(cmark_node* node, MarkdownPos pos, uint8_t style, Glyphs& out) {
     const char* link_url = cmark_node_get_url(node);
     if (link_url != nullptr && link_url[0] == '#' && cmark_node_get_type(node) == CMARK_NODE_LINK) {
@@ -480,8 +644,13 @@ class Layout {
     }
     const size_t first = out.size();
     Inlines(node, style, out);
-    const char* url_text = cmark_node_get_url(node);
-    const std::string url = url_text == nullptr ? "" : url_text;
+    AppendAddress(link_url == nullptr ? "" : link_url, first, pos, style, out);
+  }
+
+  // After a link's text (the glyphs from `first`), its address in angle brackets; none
+  // for an address that says no more than the text, or that points inside the document.
+  void AppendAddress(const std::string& url, size_t first, MarkdownPos pos, uint8_t style,
+                     Glyphs& out) {
     std::string shown;
     for (size_t i = first; i < out.size(); ++i) AppendUtf8(shown, out[i].ch);
     if (url.empty() || url[0] == '#' || url == shown || url == "mailto:" + shown) return;
@@ -564,9 +733,15 @@ class Layout {
         Gap(tight);
         CodeBlock(node, prefix);
         return;
-      case CMARK_NODE_HTML_BLOCK:
-        NoteHtml(node);
+      case CMARK_NODE_HTML_BLOCK: {
+        const char* literal = cmark_node_get_literal(node);
+        html_prefix_ = prefix;
+        html_tight_ = tight;
+        if (!ReadHtmlBlock(literal == nullptr ? "" : literal, PosOf(node), *this)) NoteHtml(node);
+        html_prefixes_.clear();
+        html_items_ = 0;
         return;
+      }
       case CMARK_NODE_THEMATIC_BREAK: {
         Gap(tight);
         Glyph g;
@@ -654,11 +829,16 @@ class Layout {
     char fence_char = 0;
     const bool fenced = cmark_node_get_fenced(node, &fence_length, &fence_offset, &fence_char) != 0;
     const MarkdownPos start = PosOf(node);
-    // The lines with their tabs expanded to the usual stops of 8.
+    CodeLines(literal == nullptr ? "" : literal, {start.line + (fenced ? 1 : 0), start.column},
+              prefix);
+  }
+
+  // Lines of code from `pos`, their tabs expanded to the usual stops of 8.
+  void CodeLines(std::string_view code, MarkdownPos pos, const Glyphs& prefix) {
+    const MarkdownPos start = pos;
     std::vector<Glyphs> lines;
     Glyphs line;
-    MarkdownPos pos{start.line + (fenced ? 1 : 0), start.column};
-    for (char32_t ch : CharsOf(literal == nullptr ? "" : literal)) {
+    for (char32_t ch : CharsOf(code)) {
       if (ch == U'\n') {
         lines.push_back(std::move(line));
         line.clear();
@@ -734,7 +914,6 @@ class Layout {
     const uint8_t* align = cmark_gfm_extensions_get_table_alignments(table);
     std::vector<std::vector<Glyphs>> rows;
     std::vector<MarkdownPos> row_pos;
-    std::vector<size_t> widths(columns, 0);
     for (cmark_node* row = cmark_node_first_child(table); row != nullptr;
          row = cmark_node_next(row)) {
       const uint8_t style = cmark_gfm_extensions_get_table_row_is_header(row) ? kStrong : 0;
@@ -743,15 +922,30 @@ class Layout {
            cell = cmark_node_next(cell)) {
         Glyphs glyphs;
         Inlines(cell, style, glyphs);
-        for (Glyph& g : glyphs) g.hard_break = false;
-        if (cells.size() < widths.size()) {
-          widths[cells.size()] = std::max(widths[cells.size()], glyphs.size());
-        }
         cells.push_back(std::move(glyphs));
       }
       cells.resize(columns);
       rows.push_back(std::move(cells));
       row_pos.push_back(PosOf(row));
+    }
+    std::vector<char> aligns(columns, 0);
+    for (size_t c = 0; c < columns && align != nullptr; ++c)
+      aligns[c] = static_cast<char>(align[c]);
+    LayTable(rows, row_pos, aligns, prefix);
+  }
+
+  // Rows of cells as a table: in aligned columns (`aligns`: 'l', 'c', 'r' or 0 for each),
+  // the first row ruled off, where they fit the screen; else one row a line, wrapped.
+  void LayTable(std::vector<std::vector<Glyphs>>& rows, const std::vector<MarkdownPos>& row_pos,
+                const std::vector<char>& aligns, const Glyphs& prefix) {
+    const size_t columns = aligns.size();
+    std::vector<size_t> widths(columns, 0);
+    for (std::vector<Glyphs>& cells : rows) {
+      cells.resize(columns);
+      for (size_t c = 0; c < columns; ++c) {
+        for (Glyph& g : cells[c]) g.hard_break = false;
+        widths[c] = std::max(widths[c], cells[c].size());
+      }
     }
     size_t total = columns == 0 ? 0 : 3 * (columns - 1u);
     for (size_t w : widths) total += w;
@@ -778,7 +972,7 @@ class Layout {
           continue;
         }
         const size_t pad = widths[c] - cell.size();
-        const char a = align == nullptr ? 0 : static_cast<char>(align[c]);
+        const char a = aligns[c];
         const size_t before = a == 'r' ? pad : a == 'c' ? pad / 2 : 0;
         Glyphs left = Blanks(before, pos), right = Blanks(pad - before, pos);
         line.insert(line.end(), left.begin(), left.end());
@@ -825,6 +1019,23 @@ class Layout {
   size_t inline_depth_ = 0;
   bool has_title_ = false;  // the front matter gave one
   bool no_gap_ = false;     // no empty line before the next block
+  // Inline HTML: the attributes of the open tags, the open links (where their text
+  // starts, their address).
+  std::vector<uint8_t> html_styles_;
+  std::vector<std::pair<size_t, std::string>> html_links_;
+  // An HTML block being read: its prefix and those of the quotes and items open in it,
+  // the paragraph, and the table, being gathered.
+  Glyphs html_prefix_;
+  std::vector<Glyphs> html_prefixes_;
+  bool html_tight_ = false;
+  int html_items_ = 0;  // open list items
+  Glyphs html_text_;
+  bool in_cell_ = false;
+  Glyphs html_cell_;
+  std::vector<Glyphs> html_row_;
+  std::vector<std::vector<Glyphs>> html_rows_;
+  std::vector<MarkdownPos> html_row_pos_;
+  std::vector<std::pair<uint32_t, uint32_t>> left_out_;
   // Footnotes: their texts by name, the number each referenced one got, and those
   // referenced in the current section, in order.
   std::map<std::string, cmark_node*> notes_;
@@ -922,7 +1133,17 @@ MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_n
              std::string(lay.html().size() == 1 && lay.html()[0].first == lay.html()[0].second
                              ? "line "
                              : "lines ") +
-             LineList(lay.html()) + "): a reader shows text, not HTML"});
+             LineList(lay.html()) + "): it holds more tags than are read in one piece"});
+  }
+  if (!lay.left_out().empty()) {
+    const uint32_t first = std::min_element(lay.left_out().begin(), lay.left_out().end())->first;
+    const bool one =
+        lay.left_out().size() == 1 && lay.left_out()[0].first == lay.left_out()[0].second;
+    layout.diagnostics.push_back({file_name, first, 1, Severity::kWarning,
+                                  "HTML scripts, styles and comments are left out of the "
+                                  "document (" +
+                                      std::string(one ? "line " : "lines ") +
+                                      LineList(lay.left_out()) + "): a reader shows text"});
   }
   return layout;
 }
