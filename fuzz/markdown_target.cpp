@@ -15,7 +15,6 @@ using namespace selfdoc::pack;
 
 MarkdownOptions OptionsOf(uint8_t choice) {
   MarkdownOptions options;
-  options.wrap = (choice & 1) != 0;
   options.translit = (choice & 2) != 0;
   if ((choice & 4) != 0) options.title = "A title";
   options.output = static_cast<TitleOutput>((choice >> 3) % 3);
