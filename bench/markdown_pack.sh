@@ -51,7 +51,7 @@ row() {
   local p c
   if [[ $mode == split ]]; then
     mkdir -p "$work/parts"
-    p=$(measure "$pack" --markdown --wrap --translit --split "$file" -o "$work/parts/$name")
+    p=$(measure "$pack" --markdown --translit --split "$file" -o "$work/parts/$name")
   else
     p=$(measure "$pack" --markdown --check "$file")
   fi

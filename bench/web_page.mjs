@@ -3,7 +3,9 @@
 // timing each open from the start of the navigation to the first full screen drawn.
 // Beside it the floor: the same page without the reader's module, its first screen's
 // cells (recorded from the reader in the same run) written into the page itself, timed
-// the same way, the two pages opened in turn.
+// the same way, the two pages opened in turn. Then the cost of a key: a line move (Down
+// or Up in the middle of a 700-line document) as the main thread's script, style and
+// layout, beside its floor, the same rows moved and written by hand in the same page.
 //
 // Usage: node bench/web_page.mjs --pack build/selfdoc-pack [--runs N] [--keep DIR]
 // (--keep DIR keeps the document, the page and the floor page in DIR)
@@ -58,6 +60,69 @@ run(pack, ["--target", "web", "--plain", source, "-o", page]);
 const pageBytes = fs.statSync(page).size;
 const manual = path.join(path.dirname(path.resolve(pack)), "web", "selfdoc.html");
 
+// 700 lines of 20 to 50 columns, some empty, as a text's lines are.
+function lines700() {
+  const words = prose(30000).text.replace(/\n/g, " ").split(" ");
+  const lines = [];
+  let n = 0;
+  for (let i = 0; i < 700; i++) {
+    const width = i % 9 === 8 ? 0 : 20 + ((i * 37) % 30);
+    let line = "";
+    while (line.length < width) line += (line ? " " : "") + words[n++ % words.length];
+    lines.push(line);
+  }
+  return lines.join("\n") + "\n";
+}
+const keySource = path.join(dir, "lines.txt");
+const keyPage = path.join(dir, "lines.html");
+fs.writeFileSync(keySource, lines700());
+run(pack, ["--target", "web", "--plain", keySource, "-o", keyPage]);
+const MOVES = 200;
+
+// Milliseconds of script, style and layout a line move costs, each move measured from
+// the key event to the layout that shows it: the reader's, and the floor's (row 2 moved
+// below row 24 and written with the next line, the status row written).
+async function lineMoves(browser, file) {
+  const tab = await browser.newPage();
+  await tab.open("file://" + file);
+  await tab.settle();
+  for (let i = 0; i < 10; i++) await tab.press("PgDn");
+  await tab.settle();
+  const times = await tab.evaluate(`(() => {
+    const screen = document.getElementById("screen");
+    const reader = [], floor = [];
+    const key = (name) => new KeyboardEvent("keydown", { key: name, code: name, bubbles: true });
+    for (let i = 0; i < ${MOVES}; i++) {
+      const event = key(i % 2 ? "ArrowUp" : "ArrowDown");
+      const start = performance.now();
+      screen.dispatchEvent(event);
+      screen.getBoundingClientRect();
+      document.body.offsetHeight;
+      reader.push(performance.now() - start);
+    }
+    // The moves were made: a Down more shows the next line on row 24.
+    const before = screen.querySelectorAll(".row")[23].textContent;
+    screen.dispatchEvent(key("ArrowDown"));
+    if (screen.querySelectorAll(".row")[22].textContent !== before) throw new Error("no line move");
+    const line = screen.querySelectorAll(".row")[5].innerHTML;
+    const status = screen.querySelectorAll(".row")[24].innerHTML;
+    for (let i = 0; i < ${MOVES}; i++) {
+      const start = performance.now();
+      const rows = screen.querySelectorAll(".row");
+      const moved = i % 2 ? rows[23] : rows[1];
+      screen.insertBefore(moved, i % 2 ? rows[1] : rows[24]);
+      moved.innerHTML = line;
+      rows[24].innerHTML = status.replace(/[0-9]+/, String(i));
+      screen.getBoundingClientRect();
+      document.body.offsetHeight;
+      floor.push(performance.now() - start);
+    }
+    return { reader, floor };
+  })()`);
+  await tab.close();
+  return times;
+}
+
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
@@ -111,6 +176,8 @@ try {
     floorTimes.push(await openOnce(browser, floorFile));
   }
   const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : "-");
+  const moves = await lineMoves(browser, keyPage);
+  const p90 = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length * 0.9)];
   rows.push(["ms to first full screen: median", median(times).toFixed(1)]);
   rows.push(["ms to first full screen: slowest", Math.max(...times).toFixed(1)]);
   rows.push(["ms to first full screen: fastest", Math.min(...times).toFixed(1)]);
@@ -118,9 +185,16 @@ try {
   rows.push(["floor ms: slowest", Math.max(...floorTimes).toFixed(1)]);
   rows.push(["floor ms: fastest", Math.min(...floorTimes).toFixed(1)]);
   rows.push(["ratio to the floor: medians", ratio(median(times), median(floorTimes))]);
+  rows.push(["line move ms (main thread): median", median(moves.reader).toFixed(2)]);
+  rows.push(["line move ms (main thread): 90th percentile", p90(moves.reader).toFixed(2)]);
+  rows.push(["line move floor ms: median", median(moves.floor).toFixed(2)]);
+  rows.push(["line move floor ms: 90th percentile", p90(moves.floor).toFixed(2)]);
+  rows.push(["line move ratio to the floor: medians", ratio(median(moves.reader), median(moves.floor))]);
   const width = Math.max(...rows.map(([name]) => name.length));
   console.log(`The web page reader, ${runs} opens in headless Chromium (${chromium}); the floor:`);
-  console.log("the same page without the module, its first screen written into the page");
+  console.log("the same page without the module, its first screen written into the page;");
+  console.log(`line moves: ${MOVES} Down and Up in turn in a 700-line document; their floor: a row`);
+  console.log("moved and written and the status row written by hand, in the same page");
   for (const [name, value] of rows) console.log(name.padEnd(width + 2) + value.padStart(8));
 } finally {
   await browser.close();

@@ -15,9 +15,6 @@ constexpr uint8_t kSearchFieldColumn = 7;  // just after "Find: "
 // lines of the document.
 constexpr uint16_t kMatchRowLine = 11;
 
-constexpr uint8_t kColourMatchAttr = MakeAttr(10, 1);
-constexpr uint8_t kMonochromeMatchAttr = MakeAttr(0, 7);
-
 // The screen row of the match line on the page that FindText draws for it.
 uint8_t MatchRow(uint16_t match_line) {
   return match_line <= kMatchRowLine ? static_cast<uint8_t>(match_line + 1)
@@ -72,7 +69,7 @@ void FindText(Viewer& v, uint8_t key) {
       s.MatchLine <= kMatchRowLine ? 1 : static_cast<uint16_t>(s.MatchLine - (kMatchRowLine - 1));
   ShowPageFrom(v, top);
   ShowStatus(v);
-  HighlightMatch(v, IsColourAdapter(v.Kit) ? kColourMatchAttr : kMonochromeMatchAttr);
+  HighlightMatch(v, MatchAttr(v));
 }
 
 void HighlightMatch(Viewer& v, uint8_t attribute) {

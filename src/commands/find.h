@@ -11,4 +11,12 @@ namespace selfdoc {
 void FindText(Viewer& v, uint8_t key);
 void HighlightMatch(Viewer& v, uint8_t attribute);
 
+// The attribute the match is drawn in: light green on blue on a colour adapter, black on
+// light grey on a monochrome one, whatever the colour scheme.
+inline constexpr uint8_t kColourMatchAttr = MakeAttr(10, 1);
+inline constexpr uint8_t kMonochromeMatchAttr = MakeAttr(0, 7);
+inline uint8_t MatchAttr(const Viewer& v) {
+  return IsColourAdapter(v.Kit) ? kColourMatchAttr : kMonochromeMatchAttr;
+}
+
 }  // namespace selfdoc

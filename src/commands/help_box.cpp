@@ -1,5 +1,6 @@
 #include "commands/help_box.h"
 
+#include "commands/key_table.h"
 #include "prompts/keyboard.h"
 
 namespace selfdoc {
@@ -14,29 +15,34 @@ constexpr uint8_t kBoxTop = 5;
 constexpr uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9,
                   kHorizontal = 0xC4, kVertical = 0xB3;
 
-struct HelpLine {
-  const char* Text;
-  bool PrintOnly;  // shown only when the document may be printed or exported
-};
+constexpr uint8_t kKeysWidth = 17;  // the column of keys, before what they do
 
-// Codes 24 and 25 are the arrow glyphs.
-constexpr HelpLine kHelpLines[] = {
-    {"\x19 Space j Enter  one line down", false},
-    {"\x18 k              one line up", false},
-    {"PgDn, PgUp b     a page down, a page up", false},
-    {"Home <           the top", false},
-    {"End >            the end", false},
-    {"1 to 9           jump from a menu entry", false},
-    {"F or /           find a text", false},
-    {"R or N           find it again", false},
-    {"Backspace        back before the last jump", false},
-    {"P                print, or write to a file", true},
-    {"? or F1          this help", false},
-    {"Esc or Q         leave the reader", false},
-    {"", false},
-    {"Any key closes this help.", false},
-};
-constexpr uint8_t kMaxBoxRows = sizeof kHelpLines / sizeof kHelpLines[0] + 2;
+// The closing line, below an empty one.
+constexpr const char* kClosingLine = "Any key closes this help.";
+
+bool InBox(const KeyBinding& keys, bool offer_print) {
+  return keys.Brief != nullptr && (offer_print || !keys.PrintOnly);
+}
+
+constexpr uint8_t BoxLines() {
+  uint8_t lines = 2;
+  for (const KeyBinding& keys : kKeyBindings) lines += keys.Brief != nullptr ? 1 : 0;
+  return lines;
+}
+constexpr uint8_t kMaxBoxRows = BoxLines() + 2;
+
+// The keys that the box shows of `keys`, then what they do.
+String BoxLine(const KeyBinding& keys) {
+  String text;
+  for (const KeyName& key : keys.Keys) {
+    if (key.Name == nullptr || key.BoxName == nullptr) continue;
+    if (text.Length > 0) text.Append(keys.Between);
+    text.Append(key.BoxName);
+  }
+  while (text.Length < kKeysWidth) text.Append(' ');
+  text.Append(keys.Brief);
+  return text;
+}
 
 // One row of the box: `left`, `fill` up to the width with `text` over it from the
 // third cell on, `right`.
@@ -52,9 +58,9 @@ void DrawBoxRow(Viewer& v, uint8_t row, uint8_t left, const String& text, uint8_
 }
 
 uint8_t BoxHeight(bool offer_print) {
-  uint8_t height = 2;
-  for (const HelpLine& line : kHelpLines) {
-    if (offer_print || !line.PrintOnly) ++height;
+  uint8_t height = 4;
+  for (const KeyBinding& keys : kKeyBindings) {
+    if (InBox(keys, offer_print)) ++height;
   }
   return height;
 }
@@ -62,9 +68,11 @@ uint8_t BoxHeight(bool offer_print) {
 void DrawBox(Viewer& v, bool offer_print) {
   uint8_t row = kBoxTop;
   DrawBoxRow(v, row++, kTopLeft, " Keys ", kHorizontal, kTopRight);
-  for (const HelpLine& line : kHelpLines) {
-    if (offer_print || !line.PrintOnly) DrawBoxRow(v, row++, kVertical, line.Text, ' ', kVertical);
+  for (const KeyBinding& keys : kKeyBindings) {
+    if (InBox(keys, offer_print)) DrawBoxRow(v, row++, kVertical, BoxLine(keys), ' ', kVertical);
   }
+  DrawBoxRow(v, row++, kVertical, "", ' ', kVertical);
+  DrawBoxRow(v, row++, kVertical, kClosingLine, ' ', kVertical);
   DrawBoxRow(v, row, kBottomLeft, "", kHorizontal, kBottomRight);
 }
 

@@ -7,8 +7,6 @@ namespace selfdoc {
 
 namespace {
 
-constexpr uint8_t kPageLines = 23;
-
 // Reads the hidden number that starts at `p` and jumps to the line it names, or rings the
 // bell and says that there is no such line.
 void JumpToTarget(Viewer& v, uint16_t p) {

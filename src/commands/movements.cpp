@@ -5,6 +5,13 @@
 
 namespace selfdoc {
 
+namespace {
+
+// From a page's top line to its bottom line: a page move keeps one line in view.
+constexpr uint16_t kTopToBottom = kPageLines - 1;
+
+}  // namespace
+
 void ShowPageFrom(Viewer& v, uint16_t first) {
   v.State.ScanPos = v.State.LineStart[first];
   v.State.LastShownLine = static_cast<uint16_t>(first - 1);
@@ -21,9 +28,9 @@ void LineDown(Viewer& v) {
 
 void LineUp(Viewer& v) {
   ViewerState& s = v.State;
-  if (!(s.LastShownLine > 23)) return;
+  if (!(s.LastShownLine > kPageLines)) return;
   ScrollBody(v, kScrollDown);
-  s.ScanPos = s.LineStart[s.LastShownLine - 23];
+  s.ScanPos = s.LineStart[s.LastShownLine - kPageLines];
   s.LastShownLine = static_cast<uint16_t>(s.LastShownLine - 2);
   DrawLine(v, kBodyTop);
 }
@@ -32,8 +39,8 @@ void PageDown(Viewer& v) {
   const uint16_t last = v.State.LastShownLine;
   const uint16_t count = v.State.LineCount;
   if (!(last < count)) return;
-  if (static_cast<uint16_t>(last + 22) > count) {
-    ShowPageFrom(v, static_cast<uint16_t>(count - 22));
+  if (static_cast<uint16_t>(last + kTopToBottom) > count) {
+    ShowPageFrom(v, static_cast<uint16_t>(count - kTopToBottom));
   } else {
     ShowPageFrom(v, last);
   }
@@ -41,7 +48,8 @@ void PageDown(Viewer& v) {
 
 void PageUp(Viewer& v) {
   const uint16_t last = v.State.LastShownLine;
-  ShowPageFrom(v, last > 45 ? static_cast<uint16_t>(last - 44) : 1);
+  // The top line becomes the bottom line.
+  ShowPageFrom(v, last > 2 * kTopToBottom + 1 ? static_cast<uint16_t>(last - 2 * kTopToBottom) : 1);
 }
 
 void GoToTop(Viewer& v) {
@@ -50,7 +58,7 @@ void GoToTop(Viewer& v) {
 
 void GoToBottom(Viewer& v) {
   const uint16_t count = v.State.LineCount;
-  if (count > 23) ShowPageFrom(v, static_cast<uint16_t>(count - 22));
+  if (count > kPageLines) ShowPageFrom(v, static_cast<uint16_t>(count - kTopToBottom));
 }
 
 void Move(Viewer& v, uint8_t key_code) {
@@ -109,8 +117,8 @@ bool IsJumpMovement(uint8_t key_code) {
 void GoBack(Viewer& v) {
   uint16_t last = 0;
   if (!v.History.Pop(last)) return;
-  // Every page shown starts at a body line, so its bottom line is at least 23.
-  const uint16_t first = last > 23 ? static_cast<uint16_t>(last - 22) : 1;
+  // Every page shown starts at a body line, so its bottom line is at least kPageLines.
+  const uint16_t first = last > kPageLines ? static_cast<uint16_t>(last - kTopToBottom) : 1;
   if (first <= v.State.LineCount) ShowPageFrom(v, first);
 }
 

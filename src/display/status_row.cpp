@@ -23,7 +23,7 @@ void ShowStatus(Viewer& v) {
   FastWrite(v.Kit, 1, kStatusRow, CurrentAttr(v), at_end ? " End   " : " More..");
   MoveCursor(v.Kit, 76, kStatusRow);
   v.Con.ConsoleWriteNumber(v.State.LastShownLine, 4);
-  FastWrite(v.Kit, 80, kStatusRow, v.StatusAttr, " ");
+  FastWrite(v.Kit, kScreenColumns, kStatusRow, v.StatusAttr, " ");
   CurrentAttr(v) = saved;
 }
 

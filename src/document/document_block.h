@@ -1,6 +1,7 @@
 // The document block: the one document a reader carries, in its own initialised data.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace selfdoc {
@@ -39,6 +40,12 @@ inline constexpr uint16_t kBlockMarkerOffset = 2;
 inline constexpr uint16_t kDocTextOffset = 8;
 inline constexpr uint16_t kDefaultAttrsOffset = 30008;
 inline constexpr uint16_t kDocumentBlockSize = 30011;
+static_assert(offsetof(DocumentBlock, DocLengthBytes) == kDocLengthOffset &&
+                  offsetof(DocumentBlock, BlockMarker) == kBlockMarkerOffset &&
+                  offsetof(DocumentBlock, DocText) == kDocTextOffset &&
+                  offsetof(DocumentBlock, DefaultStatusAttr) == kDefaultAttrsOffset &&
+                  sizeof(DocumentBlock) == kDocumentBlockSize,
+              "the offsets are the block's fields");
 
 // The delivered defaults: status black on light grey, text yellow on blue, highlight
 // white on blue.

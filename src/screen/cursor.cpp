@@ -6,10 +6,10 @@ namespace {}  // namespace
 
 void ResetMouse(Toolkit& kit) {
   // The offset word of vector 33h; zero means no driver is installed.
-  if (kit.Machine.ReadWord(0x0000, kMouseInt * 4) == 0) return;
+  if (kit.ThePc.ReadWord(0x0000, kMouseInt * 4) == 0) return;
   Registers regs;
   regs.AX = 0;
-  kit.Machine.CallInterrupt(kMouseInt, regs);
+  kit.ThePc.CallInterrupt(kMouseInt, regs);
 }
 
 void StartCursor(Toolkit& kit) {
@@ -20,7 +20,7 @@ void SetCursorShape(Toolkit& kit, uint8_t start, uint8_t end) {
   Registers regs;
   regs.SetAH(0x01);
   regs.CX = static_cast<uint16_t>(start * 256 + end);
-  kit.Machine.CallInterrupt(kVideoInt, regs);
+  kit.ThePc.CallInterrupt(kVideoInt, regs);
 }
 
 void CursorOn(Toolkit& kit) {

@@ -4,14 +4,13 @@
 
 #include <cstdint>
 
+#include "common/screen_geometry.h"
 #include "common/string.h"
 #include "pc/pc.h"
 #include "screen/console/console.h"
 
 namespace selfdoc {
 
-inline constexpr uint8_t kScreenColumns = 80;
-inline constexpr uint8_t kScreenRows = 25;
 inline constexpr uint16_t kMonochromeSegment = 0xB000;
 inline constexpr uint16_t kColourSegment = 0xB800;
 
@@ -21,7 +20,7 @@ inline constexpr uint8_t kCgaClass = 2;
 inline constexpr uint8_t kEgaVgaClass = 3;
 
 struct Toolkit {
-  Pc& Machine;
+  Pc& ThePc;  // the PC that screen memory and the BIOS calls belong to
   Console& Con;
   uint16_t VideoSegment = kColourSegment;
   uint8_t SnowCheck = 0;

@@ -14,7 +14,7 @@ constexpr uint16_t kScreenBytes = kScreenColumns * kScreenRows * 2;
 // store does not snow.
 void StoreCell(Toolkit& kit, uint16_t offset, uint16_t cell) {
   if (offset >= kScreenBytes) return;
-  Pc& pc = kit.Machine;
+  Pc& pc = kit.ThePc;
   if (kit.SnowCheck == 0) {
     pc.WriteWord(kit.VideoSegment, offset, cell);
     return;
@@ -43,7 +43,7 @@ uint16_t CellOffset(uint8_t column, uint8_t row) {
 void DetectVideo(Toolkit& kit) {
   Registers regs;
   regs.SetAH(0x0F);
-  kit.Machine.CallInterrupt(kVideoInt, regs);
+  kit.ThePc.CallInterrupt(kVideoInt, regs);
   if (regs.AL() == 7) {
     kit.VideoSegment = kMonochromeSegment;
     kit.SnowCheck = 0;
@@ -61,20 +61,20 @@ bool IsEgaOrVga(Toolkit& kit) {
   Registers state;
   state.AX = 0x1C00;
   state.CX = 0x0007;
-  kit.Machine.CallInterrupt(kVideoInt, state);
+  kit.ThePc.CallInterrupt(kVideoInt, state);
   if (state.AL() == 0x1C) return true;
 
   Registers addressing;
   addressing.AX = 0x1200;
   addressing.SetBL(0x32);
-  kit.Machine.CallInterrupt(kVideoInt, addressing);
+  kit.ThePc.CallInterrupt(kVideoInt, addressing);
   if (addressing.AL() == 0x12) return true;
 
   Registers info;
   info.SetAH(0x12);
   info.SetBL(0x10);
   info.CX = 0xFFFF;
-  kit.Machine.CallInterrupt(kVideoInt, info);
+  kit.ThePc.CallInterrupt(kVideoInt, info);
   return info.CX != 0xFFFF;
 }
 
@@ -89,7 +89,7 @@ void FastWriteChars(Toolkit& kit, uint8_t column, uint8_t row, const String& tex
   uint16_t offset = CellOffset(column, row);
   for (uint8_t i = 0; i < text.Length; ++i, offset = static_cast<uint16_t>(offset + 2)) {
     if (offset >= kScreenBytes) return;
-    const uint16_t old = kit.Machine.ReadWord(kit.VideoSegment, offset);
+    const uint16_t old = kit.ThePc.ReadWord(kit.VideoSegment, offset);
     StoreCell(kit, offset, static_cast<uint16_t>((old & 0xFF00) | text.Chars[i]));
   }
 }
@@ -98,14 +98,14 @@ void FastWriteAttrs(Toolkit& kit, uint8_t column, uint8_t row, uint8_t attribute
   uint16_t offset = CellOffset(column, row);
   for (uint16_t i = 0; i < count; ++i, offset = static_cast<uint16_t>(offset + 2)) {
     if (offset >= kScreenBytes) return;
-    const uint16_t old = kit.Machine.ReadWord(kit.VideoSegment, offset);
+    const uint16_t old = kit.ThePc.ReadWord(kit.VideoSegment, offset);
     StoreCell(kit, offset, static_cast<uint16_t>((attribute << 8) | (old & 0x00FF)));
   }
 }
 
 uint16_t ReadCell(Toolkit& kit, uint8_t column, uint8_t row) {
   const uint16_t offset = CellOffset(column, row);
-  return offset < kScreenBytes ? kit.Machine.ReadWord(kit.VideoSegment, offset) : 0;
+  return offset < kScreenBytes ? kit.ThePc.ReadWord(kit.VideoSegment, offset) : 0;
 }
 
 void WriteCell(Toolkit& kit, uint8_t column, uint8_t row, uint16_t cell) {
@@ -126,23 +126,23 @@ String UpperString(const String& text) {
 
 void BlinkOff(Toolkit& kit, uint8_t video_class) {
   if (video_class == kCgaClass) {
-    kit.Machine.OutPort(kModeControlPort, 0x09);
+    kit.ThePc.OutPort(kModeControlPort, 0x09);
   } else if (video_class == kEgaVgaClass) {
     Registers regs;
     regs.AX = 0x1003;
     regs.SetBL(0);
-    kit.Machine.CallInterrupt(kVideoInt, regs);
+    kit.ThePc.CallInterrupt(kVideoInt, regs);
   }
 }
 
 void BlinkOn(Toolkit& kit, uint8_t video_class) {
   if (video_class == kCgaClass) {
-    kit.Machine.OutPort(kModeControlPort, 0x29);
+    kit.ThePc.OutPort(kModeControlPort, 0x29);
   } else if (video_class == kEgaVgaClass) {
     Registers regs;
     regs.AX = 0x1003;
     regs.SetBL(1);
-    kit.Machine.CallInterrupt(kVideoInt, regs);
+    kit.ThePc.CallInterrupt(kVideoInt, regs);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/screen_geometry.h"
 #include "common/string.h"
 #include "document/document_block.h"
 #include "document/text_format.h"
@@ -16,10 +17,6 @@ namespace selfdoc {
 // The line index holds one entry past the last body line: where the text ends.
 inline constexpr uint16_t kMaxLines = kMaxBodyLines + 1;
 static_assert(kLineColumns == kScreenColumns, "a body line fills a screen row");
-inline constexpr uint8_t kBodyTop = 2;
-inline constexpr uint8_t kBodyBottom = 24;
-inline constexpr uint8_t kStatusRow = 25;
-inline constexpr uint8_t kTitleRow = 1;
 
 // Fixed attributes that no colour scheme changes.
 inline constexpr uint8_t kPromptAttr = MakeAttr(14, 1);
@@ -28,22 +25,30 @@ inline constexpr uint8_t kErrorAttr = MakeAttr(0, 15);
 
 // The viewer's record. Find's scan keeps its working position and match count in locals.
 struct ViewerState {
+  // Find: the position of the last character of the latest match, after which Repeat
+  // goes on, and the body line that holds it, for the highlight.
   uint16_t MatchEnd = 0;
-  bool MidLine = false;
-  uint8_t SavedAttr = 0;
-  uint16_t PageNumber = 0;
-  uint16_t BodyStart = 1;
-  uint16_t DrawColumn = 1;
   uint16_t MatchLine = 0;
+  // The print run: whether the output line has characters but no line end yet, the
+  // number of the page being printed and the line ends sent on it so far.
+  bool MidLine = false;
+  uint16_t PageNumber = 0;
   uint16_t PageLinesDone = 0;
+  uint8_t SavedAttr = 0;    // the console's attribute as found at start, put back at exit
+  uint16_t BodyStart = 1;   // the position of the first body byte, after any title line
+  uint16_t DrawColumn = 1;  // the screen column of the next character DrawLine draws
+  // The number of the body line on row 24: rows 2 to 24 show the lines from 22 above it,
+  // blank where a number exceeds LineCount.
   uint16_t LastShownLine = 0;
-  uint16_t LineCount = 0;
-  uint16_t ScanPos = 1;  // the next byte DrawLine draws
-  uint16_t TextEnd = 0;
-  String ParameterText;
+  uint16_t LineCount = 0;  // the number of body lines
+  uint16_t ScanPos = 1;    // the next byte DrawLine draws
+  uint16_t TextEnd = 0;    // the position of the last text byte: DocLength - 1
+  String ParameterText;    // the command-line parameter while it is converted
+  // The upper-cased code of the key being handled (0 before the first); the Yes/No
+  // question leaves its Y or N here too.
   uint8_t KeyCode = 0;
-  uint16_t LineStart[kMaxLines + 1] = {};  // used from index 1
-  uint8_t PageLength = 66;
+  uint16_t LineStart[kMaxLines + 1] = {};  // where each body line starts, from index 1
+  uint8_t PageLength = 66;  // the printed page's length in lines, kept between print runs
 };
 
 struct Viewer;

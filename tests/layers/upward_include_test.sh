@@ -10,7 +10,12 @@ cp -r "$root/tools" "$scratch/tools"
 expect_refusal() {
   local file=$1 include=$2 expected=$3
   cp -r "$root/src/." "$scratch/src/"
-  echo "#include \"$include\"" >>"$scratch/src/$file"
+  # A header in angle brackets is planted as it is, any other in quotes.
+  if [[ "$include" == \<* ]]; then
+    echo "#include $include" >>"$scratch/src/$file"
+  else
+    echo "#include \"$include\"" >>"$scratch/src/$file"
+  fi
   if out=$("$root/scripts/check-layers" "$scratch/src" 2>&1); then
     echo "FAIL: $file including $include passed the check"; exit 1
   fi
@@ -46,5 +51,22 @@ expect_refusal pc/machine/machine.cpp pc/frontend/surface.h 'of layer pc/fronten
 expect_refusal pc/machine/machine.cpp pc/posix/posix_pc.h 'of layer pc/posix'
 expect_refusal pc/posix/posix_pc.cpp pc/frontend/glyphs.h 'of layer pc/frontend, which is not below layer pc/posix'
 expect_refusal pc/web/web_pc.cpp pc/terminal/terminal_pc.h 'of layer pc/terminal'
+# The logic includes pc/pc.h of the PC layer and no system header but the freestanding
+# ones: each planted include is named with its file and line.
+planted_line=$(($(wc -l <"$root/src/display/page_drawing.cpp") + 1))
+expect_refusal display/page_drawing.cpp pc/machine/machine.h \
+  "display/page_drawing.cpp:$planted_line: includes \"pc/machine/machine.h\" of the PC layer"
+expect_refusal display/page_drawing.cpp pc/terminal/terminal_pc.h \
+  "display/page_drawing.cpp:$planted_line: includes \"pc/terminal/terminal_pc.h\" of the PC layer"
+expect_refusal display/page_drawing.cpp '<unistd.h>' \
+  "display/page_drawing.cpp:$planted_line: includes <unistd.h>, a system header"
+expect_refusal screen/toolkit.h '<cstdio>' 'screen/toolkit.h:'
+expect_refusal common/string.h '<cstring>' 'common/string.h:'
+echo '#include <cstddef>' >>"$scratch/src/display/page_drawing.cpp"
+echo '#include "pc/pc.h"' >>"$scratch/src/display/page_drawing.cpp"
+"$root/scripts/check-layers" "$scratch/src" ||
+  { echo "FAIL: the logic including <cstddef> and pc/pc.h"; exit 1; }
+cp "$root/src/display/page_drawing.cpp" "$scratch/src/display/page_drawing.cpp"
+
 "$root/scripts/check-layers" "$scratch/src"
 echo "ok"

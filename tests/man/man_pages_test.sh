@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The manual pages: they render without a warning, fit an 80-column terminal, describe
 # every option that the programs' --help names, and `cmake --install` puts them, the
-# README and the licence in place.
+# README with the pages it links to and the licence in place.
 # Usage: man_pages_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 source_dir=$1
@@ -59,5 +59,9 @@ cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 for file in bin/selfdoc bin/selfdoc-pack share/man/man1/selfdoc.1 share/man/man1/selfdoc-pack.1 \
   share/doc/selfdoc/README.md share/doc/selfdoc/LICENSE; do
   [[ -e "$prefix/$file" ]] || fail "cmake --install does not install $file"
+done
+# The pages and pictures that the README links to lie beside it.
+for link in $(grep -Eo '\]\(docs/[^)#]+' "$source_dir/README.md" | sed 's/^](//' | sort -u); do
+  [[ -e "$prefix/share/doc/selfdoc/$link" ]] || fail "cmake --install does not install $link"
 done
 exit $status

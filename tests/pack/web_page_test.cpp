@@ -131,6 +131,46 @@ TEST_F(WebPageReader, PackingWritesTheTitleDescriptionAndTextIntoThePage) {
   EXPECT_NE(extract.out.find("Sand & sea"), std::string::npos) << extract.out;
 }
 
+TEST_F(WebPageReader, LangNamesThePagesLanguageWhichIsEnglishWithoutIt) {
+  dir.Write("web/selfdoc.html", "<html lang=\"en\"><head></head>" + page.substr(15));
+  struct Case {
+    std::vector<std::string> args;
+    const char* root;  // the page's root element, or nullptr where packing is refused
+  };
+  const Case cases[] = {
+      {{}, "<html lang=\"en\">"},
+      {{"--lang", "de"}, "<html lang=\"de\">"},
+      {{"--lang", "pt-BR"}, "<html lang=\"pt-BR\">"},
+      {{"--lang=zh-Hant-TW"}, "<html lang=\"zh-Hant-TW\">"},
+      {{"--lang", "de\" onload=\"x"}, nullptr},  // no language tag: nothing written
+      {{"--lang", "e"}, nullptr},
+      {{"--lang", "en-"}, nullptr},
+      {{"--lang", ""}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::filesystem::remove(dir.Path("doc.html"));
+    std::vector<std::string> args = {input, "-o", dir.Path("doc.html"), "--target", "web"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const testing::ToolRun run = Pack(args);
+    if (c.root == nullptr) {
+      EXPECT_EQ(run.code, 2);
+      EXPECT_NE(run.err.find("--lang"), std::string::npos) << run.err;
+      EXPECT_FALSE(std::filesystem::exists(dir.Path("doc.html")));
+      continue;
+    }
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(dir.Read("doc.html").substr(0, std::string(c.root).size()), c.root);
+  }
+  // A reader that is no web page has no language to set.
+  dir.Write("plain-reader", FakeReader("#Built-in\rHello\r"));
+  const testing::ToolRun plain =
+      Pack({input, "-o", dir.Path("doc"), "--reader", dir.Path("plain-reader"), "--lang", "de"});
+  EXPECT_EQ(plain.code, 2);
+  EXPECT_NE(plain.err.find("--lang sets the language of a web page reader"), std::string::npos)
+      << plain.err;
+}
+
 TEST_F(WebPageReader, OtherIdsThatBeginAsTheModulesDoAreNoSecondMark) {
   dir.Write("notes.html", "<div id=\"selfdoc-module-notes\">x</div><p id=selfdoc-modules>" + page);
   const testing::ToolRun extract = Pack({"--extract", dir.Path("notes.html")});

@@ -80,7 +80,7 @@ TEST(ConsoleWrite, WrapsAndScrollsInsideTheWindow) {
   Console& con = rig.console;
   con.ConsoleColourMode();
   for (int row = 1; row <= 25; ++row) {
-    rig.kit.Machine.WriteByte(0xB800, static_cast<uint16_t>((row - 1) * 160), 'A' + row - 1);
+    rig.kit.ThePc.WriteByte(0xB800, static_cast<uint16_t>((row - 1) * 160), 'A' + row - 1);
   }
   con.ConsoleWindow(1, 2, 10, 4);
   con.ConsoleMoveCursor(9, 3);

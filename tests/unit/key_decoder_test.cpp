@@ -173,7 +173,7 @@ TEST(KeyDecoder, TheTerminalDescriptionAddsAndOverridesSequences) {
   EXPECT_EQ(Describe(keys), Describe({Ext(59), Ext(82), Ch('x')}));
 }
 
-TEST(KeyDecoder, FunctionKeyScanCodes) {
+TEST(PcKeys, FunctionKeyScanCodes) {
   struct Case {
     int number, modifier;
     uint8_t scan;
@@ -182,7 +182,7 @@ TEST(KeyDecoder, FunctionKeyScanCodes) {
                         {3, 1, 86},   {10, 1, 93}, {11, 1, 135}, {1, 2, 94},
                         {12, 2, 138}, {1, 3, 104}, {10, 3, 113}, {12, 3, 140}};
   for (const Case& c : cases) {
-    EXPECT_EQ(FunctionKeyScan(c.number, c.modifier), c.scan)
+    EXPECT_EQ(scan::FunctionKey(c.number, c.modifier), c.scan)
         << "F" << c.number << " modifier " << c.modifier;
   }
 }

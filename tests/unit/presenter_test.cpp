@@ -167,8 +167,8 @@ TEST(Presenter, ALargerTerminalShowsTheScreenAtTheTopLeft) {
   for (const auto& ops : run.pc.presents) {
     for (const auto& op : ops) {
       if (op.kind != RecordingSurface::Op::kRow) continue;
-      EXPECT_LT(op.row, kScreenHeight);
-      EXPECT_LT(op.columns.back(), kScreenWidth);
+      EXPECT_LT(op.row, kScreenRows);
+      EXPECT_LT(op.columns.back(), kScreenColumns);
     }
   }
   EXPECT_TRUE(run.pc.all_shown);
@@ -179,10 +179,10 @@ TEST(Presenter, ALargerTerminalShowsTheScreenAtTheTopLeft) {
 
 // A screen of 80 x 25 cells in memory, for the presenter alone.
 struct Screen {
-  uint8_t cells[kScreenWidth * kScreenHeight * 2];
+  uint8_t cells[kScreenColumns * kScreenRows * 2];
   ScreenState state;
   Screen() {
-    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
+    for (int i = 0; i < kScreenColumns * kScreenRows; ++i) {
       cells[i * 2] = static_cast<uint8_t>('a' + i % 26);
       cells[i * 2 + 1] = 0x9E;
     }
@@ -274,7 +274,7 @@ namespace {
 // A screen whose body rows 2 to 24 show "Line n" from a first line on, between a fixed
 // title and status row, moved the way the reader moves it: by BIOS scrolls of the body.
 struct BodyScreen {
-  uint8_t cells[kScreenWidth * kScreenHeight * 2] = {};
+  uint8_t cells[kScreenColumns * kScreenRows * 2] = {};
   ScreenState state;
   int first = 1;
 
@@ -285,8 +285,8 @@ struct BodyScreen {
     Draw();
   }
   void Put(int row, const std::string& text) {
-    for (int column = 0; column < kScreenWidth; ++column) {
-      const size_t i = static_cast<size_t>(row * kScreenWidth + column) * 2;
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const size_t i = static_cast<size_t>(row * kScreenColumns + column) * 2;
       cells[i] = column < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[column]) : ' ';
       cells[i + 1] = 0x1E;
     }
@@ -305,10 +305,10 @@ struct BodyScreen {
 
 // All of the screen, or on a surface one row short of it, rows 2 to 25.
 ::testing::AssertionResult ShowsState(const RecordingSurface& surface, const ScreenState& state) {
-  const int top = surface.Rows() < kScreenHeight ? 1 : 0;
-  for (int row = top; row < kScreenHeight; ++row) {
-    for (int column = 0; column < kScreenWidth; ++column) {
-      const int i = (row * kScreenWidth + column) * 2;
+  const int top = surface.Rows() < kScreenRows ? 1 : 0;
+  for (int row = top; row < kScreenRows; ++row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const int i = (row * kScreenColumns + column) * 2;
       const TerminalCell& shown = surface.At(column, row - top);
       if (shown.Code != state.Cells[i] ||
           !(shown.Style == StyleOf(state.Cells[i + 1], false, state.BlinkEnabled))) {

@@ -59,8 +59,9 @@ class RecordingSurface : public Surface {
     if (!can_fill) return false;
     ops.push_back(Op(Op::kClear));
     grid_.assign(grid_.size(), TerminalBlank());
-    for (int r = 0; r < kScreenHeight && r < rows_; ++r) {
-      for (int c = 0; c < kScreenWidth && c < columns_; ++c) grid_[r * columns_ + c] = {' ', style};
+    for (int r = 0; r < kScreenRows && r < rows_; ++r) {
+      for (int c = 0; c < kScreenColumns && c < columns_; ++c)
+        grid_[r * columns_ + c] = {' ', style};
     }
     return true;
   }
@@ -134,9 +135,9 @@ class RecordingSurface : public Surface {
 // row short of it, rows 2 to 25.
 inline ::testing::AssertionResult ShowsScreen(const RecordingSurface& surface, const Machine& pc) {
   const bool mono = IsMonochrome(pc.adapter());
-  const int top = surface.Rows() < kScreenHeight ? 1 : 0;
-  for (int row = top; row < kScreenHeight; ++row) {
-    for (int column = 0; column < kScreenWidth; ++column) {
+  const int top = surface.Rows() < kScreenRows ? 1 : 0;
+  for (int row = top; row < kScreenRows; ++row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
       const uint16_t cell =
           pc.Cell(static_cast<uint8_t>(column + 1), static_cast<uint8_t>(row + 1));
       const TerminalCell& shown = surface.At(column, row - top);

@@ -27,7 +27,7 @@ TEST(StatusRow, KeyHelpAndPositionColumnByColumn) {
     ASSERT_FALSE(run.Run());
     EXPECT_EQ(run.Row(25), c.row);
     for (int column = 1; column <= 80; ++column) {
-      EXPECT_EQ(run.Attr(column, 25), kDeliveredStatusAttr) << column;
+      EXPECT_EQ(run.Attr(column, 25), 0x70) << column;  // black on light grey
     }
   }
 }
@@ -62,7 +62,7 @@ TEST(ShowError, ShowsTheMessageForTwoSecondsThenTheKeyHelp) {
   // The message and one blank; the rest of the row keeps the key help.
   EXPECT_EQ(shown.substr(0, 22), "Invalid line number in");
   EXPECT_EQ(wait.cells[24 * 80 + 19] >> 8, kErrorAttr);
-  EXPECT_EQ(wait.cells[24 * 80 + 20] >> 8, kDeliveredStatusAttr);
+  EXPECT_EQ(wait.cells[24 * 80 + 20] >> 8, 0x70);
   // Afterwards the key help, with columns 1-7 blank until the next status.
   EXPECT_EQ(rig.pc.RowText(25).substr(0, 17), "        \"P\"rint, ");
   EXPECT_EQ(rig.pc.RowText(25).substr(76), "  0 ");

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pc/terminal/terminal_pc.h"
+#include "programs/reader_texts.h"
 
 namespace selfdoc {
 namespace {
@@ -29,9 +29,8 @@ TEST(AdapterSetting, NamesInAnyCaseAndAWarningForOthers) {
   };
   for (const SettingCase& c : cases) {
     const std::string shown = c.value == nullptr ? "(unset)" : c.value;
-    ::testing::internal::CaptureStderr();
-    const Adapter adapter = AdapterFromSetting(c.value);
-    const std::string said = ::testing::internal::GetCapturedStderr();
+    std::string said = "(not cleared)";
+    const Adapter adapter = AdapterFromSetting(c.value, said);
     EXPECT_EQ(adapter, c.adapter) << shown;
     if (c.warned) {
       EXPECT_EQ(said, "selfdoc: SELFDOC_ADAPTER=" + shown +

@@ -34,7 +34,8 @@ TEST(HostedCommandLine, HelpAndVersionOnlyAsTheOneArgument) {
 }
 
 TEST(HostedCommandLine, TheUsageNamesTheProgramTheDocumentKeysAndSettings) {
-  const std::string usage = UsageText("guide", *MakeBlock("#Caf\x82 guide\rbody\r"));
+  const std::string usage =
+      UsageText("guide", *MakeBlock("#Caf\x82 guide\rbody\r"), kTerminalReader);
   for (const char* part : {"Usage: guide [COLOUR]", "It carries \"Caf\xC3\xA9 guide\".", "Esc or Q",
                            "F or /", "R or N", "Backspace", "? or F1", "0 to 18", "SELFDOC_ADAPTER",
                            "SELFDOC_PRINTER", "man selfdoc", "(run\nselfdoc without"}) {
@@ -44,9 +45,10 @@ TEST(HostedCommandLine, TheUsageNamesTheProgramTheDocumentKeysAndSettings) {
        start = end + 1) {
     EXPECT_LT(end - start, 80u) << usage.substr(start, end - start);
   }
-  EXPECT_EQ(UsageText("selfdoc", *MakeBlock("no title\r")).find("It carries"), std::string::npos);
-  EXPECT_EQ(VersionText("selfdoc").rfind("selfdoc ", 0), 0u);
-  EXPECT_NE(VersionText("guide").find("guide (selfdoc "), std::string::npos);
+  EXPECT_EQ(UsageText("selfdoc", *MakeBlock("no title\r"), kTerminalReader).find("It carries"),
+            std::string::npos);
+  EXPECT_EQ(VersionText("selfdoc", kTerminalReader).rfind("selfdoc ", 0), 0u);
+  EXPECT_NE(VersionText("guide", kTerminalReader).find("guide (selfdoc "), std::string::npos);
 }
 
 void ExpectLinesUnder80Columns(const std::string& text) {
@@ -97,11 +99,52 @@ TEST(HostedCommandLine, APackedReaderSpeaksToThePersonWhoReceivedIt) {
     SCOPED_TRACE(c.name);
     const auto block = c.text.empty() ? MakeBlock("fselfdoc: the reader's manual\rbody\r", 0x07)
                                       : MakeBlock(c.text);
-    const std::string help = HelpText("guide", *block, manual_digest);
+    const std::string help = HelpText("guide", *block, manual_digest, kTerminalReader);
     for (const char* part : c.present) EXPECT_NE(help.find(part), std::string::npos) << part;
     for (const char* part : c.absent) EXPECT_EQ(help.find(part), std::string::npos) << part;
     ExpectLinesUnder80Columns(help);
   }
+}
+
+// The Windows reader says what the terminal reader says, in the words of its console.
+TEST(HostedCommandLine, TheWindowsReaderSpeaksAsTheTerminalReaderDoes) {
+  const auto manual = MakeBlock("fselfdoc: the reader's manual\rbody\r");
+  const uint64_t manual_digest = BlockDigest(*manual);
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<const char*> present, absent;
+  };
+  const Case cases[] = {
+      {"the manual as built",
+       "fselfdoc: the reader's manual\rbody\r",
+       {"Usage: guide.exe [COLOUR]", "It carries \"selfdoc: the reader's manual\".",
+        "on rows 2 to 24", "SELFDOC_PRINTER  where the printer port LPT1 goes: a file, a device",
+        "SELFDOC_CONSOLE", "Ctrl-Break", "selfdoc-pack --target windows"},
+       {"man selfdoc", "/dev/lp0", "with its own reader"}},
+      {"a packed document with a title that may not be printed",
+       "#Caf\x82 guide\rbody\r",
+       {"guide.exe is a document with its own reader. Its title:\n\n  Caf\xC3\xA9 guide\n",
+        "console window", "Esc or Q", "SELFDOC_ADAPTER", "SELFDOC_CONSOLE",
+        "guide.exe --version shows the selfdoc version"},
+       {"SELFDOC_PRINTER", "print or export", "in the terminal", "man selfdoc", "selfdoc-pack"}},
+      {"a packed document that may be printed",
+       "pT\rbody\r",
+       {"Its title:\n\n  T\n", "print or export", "SELFDOC_PRINTER", "LPT2 or COM1"},
+       {"/dev/lp0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string help =
+        HelpText("guide.exe", *MakeBlock(c.text), manual_digest, kWindowsReader);
+    for (const char* part : c.present) EXPECT_NE(help.find(part), std::string::npos) << part;
+    for (const char* part : c.absent) EXPECT_EQ(help.find(part), std::string::npos) << part;
+    ExpectLinesUnder80Columns(help);
+  }
+  // The reader under its own name says the version alone, as the terminal reader does.
+  EXPECT_EQ(VersionText("selfdoc.exe", kWindowsReader), VersionText("selfdoc", kTerminalReader));
+  EXPECT_EQ(VersionText("SELFDOC.EXE", kWindowsReader), VersionText("selfdoc", kTerminalReader));
+  EXPECT_EQ(VersionText("guide.exe", kWindowsReader).rfind("guide.exe (selfdoc ", 0), 0u);
 }
 
 TEST(HostedCommandLine, AFileGivenAsTheColourGetsAHowToReadIt) {

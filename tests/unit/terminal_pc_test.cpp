@@ -82,9 +82,9 @@ class ScriptedTerminal : public TerminalDevice {
   }
   void Flush() override {
     std::vector<std::string> rows;
-    for (int row = 0; row < kScreenHeight; ++row) {
+    for (int row = 0; row < kScreenRows; ++row) {
       std::string text;
-      for (int column = 0; column < kScreenWidth; ++column) {
+      for (int column = 0; column < kScreenColumns; ++column) {
         text += static_cast<char>(surface.At(column, row).Code);
       }
       rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
@@ -98,7 +98,7 @@ class ScriptedTerminal : public TerminalDevice {
   int64_t now_ = 1000;
 };
 
-const PcKey kDown = PcKey::Extended(scan_code::kDown);
+const PcKey kDown = PcKey::Extended(scan::kDown);
 
 // The terminal PC whose end the test sees instead of ending with it.
 class SeenEndTerminalPc : public TerminalPc {

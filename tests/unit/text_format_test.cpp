@@ -51,7 +51,7 @@ TEST(TextFormatTest, BodyStepsTakeTheColumnsTheReaderDraws) {
     uint8_t columns;
   } cases[] = {
       {"a", 1, 1},
-      {"\t", 1, kTabColumns},
+      {"\t", 1, 8},  // a tab is always eight blanks
       {"\x03", 1, 0},
       {"\x11", 1, 0},
       {"\x0f"
@@ -65,7 +65,7 @@ TEST(TextFormatTest, BodyStepsTakeTheColumnsTheReaderDraws) {
     EXPECT_EQ(BodyStep(text, uint16_t{0}, text.Last(), columns), c.next) << c.text;
     EXPECT_EQ(columns, c.columns) << c.text;
   }
-  EXPECT_EQ(TitleByteColumns('\t'), kTabColumns);
+  EXPECT_EQ(TitleByteColumns('\t'), 8);
   EXPECT_EQ(TitleByteColumns(kEmphasisOn), 1);  // the title shows codes as glyphs
 }
 

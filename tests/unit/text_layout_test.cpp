@@ -82,8 +82,8 @@ TEST(BuildLineIndex, BlocksOutsideTheFormatStayInsideTheText) {
     block->DocLengthBytes[1] = 0xFF;
     ViewerRig rig(std::move(block));
     rig.Prepare();
-    EXPECT_EQ(rig.v().State.TextEnd, kDocCapacity);
-    EXPECT_EQ(rig.v().State.LineCount, 2);  // "a" and the filler up to the end
+    EXPECT_EQ(rig.v().State.TextEnd, 30000);  // the last byte of DocText
+    EXPECT_EQ(rig.v().State.LineCount, 2);    // "a" and the filler up to the end
   }
 }
 

@@ -19,16 +19,16 @@ struct KeyCase {
   uint16_t virtual_key, scan_code;
   char16_t character;
   uint32_t control_state;
-  BiosKey expected;
+  PcKey expected;
 };
 
-std::string Describe(const BiosKey& key) {
+std::string Describe(const PcKey& key) {
   switch (key.kind) {
-    case BiosKey::Kind::kNone:
+    case PcKey::Kind::kNone:
       return "none";
-    case BiosKey::Kind::kBreak:
+    case PcKey::Kind::kBreak:
       return "break";
-    case BiosKey::Kind::kKey:
+    case PcKey::Kind::kKey:
       break;
   }
   char text[16];
@@ -48,8 +48,8 @@ void ExpectKeys(const KeyCase* cases, size_t count) {
   }
 }
 
-BiosKey Word(uint16_t word) {
-  return BiosKey::Key(word);
+PcKey Word(uint16_t word) {
+  return PcKey::Key(word);
 }
 
 TEST(WindowsConsoleKeys, CharacterKeysGiveTheirScanCodeAndCharacter) {
@@ -70,7 +70,7 @@ TEST(WindowsConsoleKeys, CharacterKeysGiveTheirScanCodeAndCharacter) {
       {"é without a key", 0, 0, u'é', 0, Word(0x0082)},
       {"ä on its key", 0xDE, 0x28, u'ä', 0, Word(0x2884)},
       {"ß", 0xDB, 0x0C, u'ß', 0, Word(0x0CE1)},
-      {"a character code page 437 lacks", 0, 0, u'€', 0, BiosKey::None()},
+      {"a character code page 437 lacks", 0, 0, u'€', 0, PcKey::None()},
       // AltGr is Ctrl and Alt together with a character.
       {"AltGr-Q for @", 0x51, 0x10, u'@', kLeftCtrl | kRightAlt, Word(0x1040)},
   };
@@ -138,10 +138,10 @@ TEST(WindowsConsoleKeys, CtrlAndAltGoByTheKeyNotTheCharacter) {
 
 TEST(WindowsConsoleKeys, CtrlCAndCtrlBreakAreTheBreak) {
   const KeyCase cases[] = {
-      {"Ctrl-C", 0x43, 0x2E, 0x03, kLeftCtrl, BiosKey::Break()},
-      {"right Ctrl-C", 0x43, 0x2E, 0x03, kRightCtrl, BiosKey::Break()},
-      {"Ctrl-C without its character", 0x43, 0x2E, 0, kLeftCtrl, BiosKey::Break()},
-      {"Ctrl-Break", 0x03, 0x46, 0, kLeftCtrl | kEnhanced, BiosKey::Break()},
+      {"Ctrl-C", 0x43, 0x2E, 0x03, kLeftCtrl, PcKey::Break()},
+      {"right Ctrl-C", 0x43, 0x2E, 0x03, kRightCtrl, PcKey::Break()},
+      {"Ctrl-C without its character", 0x43, 0x2E, 0, kLeftCtrl, PcKey::Break()},
+      {"Ctrl-Break", 0x03, 0x46, 0, kLeftCtrl | kEnhanced, PcKey::Break()},
       {"Alt-C is no break", 0x43, 0x2E, u'c', kLeftAlt, Word(0x2E00)},
   };
   ExpectKeys(cases, std::size(cases));
@@ -154,8 +154,7 @@ TEST(WindowsConsoleKeys, TheKeypadWithNumLockTypesDigits) {
       {"keypad 5 without a scan code", 0x65, 0, u'5', kNumLock, Word(0x4C35)},
       {"keypad point", 0x6E, 0x53, u'.', kNumLock, Word(0x532E)},
       {"keypad *", 0x6A, 0x37, u'*', kNumLock, Word(0x372A)},
-      {"keypad digit with Alt makes up a code", 0x61, 0x4F, 0, kLeftAlt | kNumLock,
-       BiosKey::None()},
+      {"keypad digit with Alt makes up a code", 0x61, 0x4F, 0, kLeftAlt | kNumLock, PcKey::None()},
   };
   ExpectKeys(cases, std::size(cases));
   // The code typed with Alt and keypad digits comes with Alt's release.
@@ -169,12 +168,12 @@ TEST(WindowsConsoleKeys, TheKeypadWithNumLockTypesDigits) {
 
 TEST(WindowsConsoleKeys, ReleasesModifiersAndUnknownKeysGiveNothing) {
   const KeyCase cases[] = {
-      {"Shift alone", 0x10, 0x2A, 0, kShift, BiosKey::None()},
-      {"Ctrl alone", 0x11, 0x1D, 0, kLeftCtrl, BiosKey::None()},
-      {"Alt alone", 0x12, 0x38, 0, kLeftAlt, BiosKey::None()},
-      {"the Windows key", 0x5B, 0x5B, 0, kEnhanced, BiosKey::None()},
+      {"Shift alone", 0x10, 0x2A, 0, kShift, PcKey::None()},
+      {"Ctrl alone", 0x11, 0x1D, 0, kLeftCtrl, PcKey::None()},
+      {"Alt alone", 0x12, 0x38, 0, kLeftAlt, PcKey::None()},
+      {"the Windows key", 0x5B, 0x5B, 0, kEnhanced, PcKey::None()},
       // Wine's console gives Home as tmux sends it as no key at all.
-      {"a key the console could not decode", 0, 0, 0, 0, BiosKey::None()},
+      {"a key the console could not decode", 0, 0, 0, 0, PcKey::None()},
   };
   ExpectKeys(cases, std::size(cases));
   KeyEvent release;

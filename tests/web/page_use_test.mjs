@@ -169,9 +169,9 @@ try {
     const tab = await openPage(browser, page, { width: 768, height: 600, touch: true });
     // The manual's first page: "3. Find and Repeat" on some row.
     const [rowOf, columnOf] = await tab.evaluate(`(() => {
-      const cells = [...document.querySelectorAll("#screen span")].map((s) => s.textContent);
+      const rows = [...document.querySelectorAll("#screen .row")].map((row) => row.textContent);
       for (let r = 0; r < 25; r++) {
-        const at = cells.slice(r * 80, r * 80 + 80).join("").indexOf("3. Find and Repeat");
+        const at = rows[r].indexOf("3. Find and Repeat");
         if (at >= 0) return [r + 1, at + 1];
       }
       return [0, 0];
@@ -190,8 +190,8 @@ try {
     await click(tab, await cellCentre(tab, columnOf, rowOf));
     await shows(tab, page, ["f", "Esc", "3"], "a click on the digit 3");
     // A tap on the digit 9 that leads back.
-    const nine = await tab.evaluate(`[...document.querySelectorAll("#screen span")].slice(80, 160)
-      .map((s) => s.textContent).join("").indexOf("9. First page") + 1`);
+    const nine = await tab.evaluate(`document.querySelectorAll("#screen .row")[1].textContent
+      .indexOf("9. First page") + 1`);
     assert.ok(nine > 0, "the section's first line leads back with 9");
     const at = await cellCentre(tab, nine, 2);
     await tab.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ ...at, id: 1 }] });
@@ -257,7 +257,7 @@ try {
       // width, height, touch, what the screen's width must be
       [320, 568, true, "fills"], [400, 800, true, "fills"], [400, 700, false, "fills"],
       [768, 1024, true, 720], [1280, 800, false, "largest"], [1440, 900, false, 1440],
-      [800, 360, true, "fills"],  // a phone held sideways
+      [800, 360, true, "sideways"], [844, 390, true, "sideways"],  // phones held sideways
     ];
     for (const [width, height, touch, wide] of sizes) {
       const where = `${width} x ${height}${touch ? " (touch)" : ""}`;
@@ -267,7 +267,7 @@ try {
         const k = document.getElementById("keybar").getBoundingClientRect();
         return { scrollWidth: document.documentElement.scrollWidth, clientWidth: document.documentElement.clientWidth,
                  left: r.left, right: r.right, width: r.width, height: r.height, bottom: r.bottom,
-                 keysRight: k.right, keysShown: k.height > 0 };
+                 keysRight: k.right, keysLeft: k.left, keysBottom: k.bottom, keysShown: k.height > 0 };
       })()`);
       assert.ok(m.scrollWidth <= m.clientWidth, `${where}: no horizontal overflow (${m.scrollWidth} > ${m.clientWidth})`);
       assert.ok(m.left >= 0 && m.right <= width + 0.01 && m.keysRight <= width + 0.01, `${where}: inside the window`);
@@ -278,8 +278,11 @@ try {
       if (wide === "largest") {
         assert.ok(m.width > width - 80 || m.height > height - 25, `${where}: as large as it fits (${m.width} x ${m.height})`);
       }
-      if (!(touch && width > height)) {
-        assert.ok(m.bottom <= height + 0.01, `${where}: row 25 in the window`);
+      assert.ok(m.bottom <= height + 0.01, `${where}: row 25 in the window (${m.bottom})`);
+      if (wide === "sideways") {
+        // The height filled, the keys beside the screen.
+        assert.ok(m.height >= height * 0.96, `${where}: fills the height (${m.height})`);
+        assert.ok(m.keysLeft >= m.right - 0.01 && m.keysBottom <= height + 0.01, `${where}: the keys beside the screen`);
       }
       assert.equal(m.keysShown, touch, `${where}: the key bar only for touch`);
       // Whole device pixels a cell, away from the smallest sizes.

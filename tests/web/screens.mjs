@@ -16,15 +16,36 @@ export function expectedScreens(pagePath, args, keys, cwd, adapter = "vga", prin
   return out.trim().split("\n").map((line) => JSON.parse(line));
 }
 
-// What the page shows: each cell's glyph and computed colours, and the cursor.
+// What the page shows: each cell's glyph and computed colours (the rows' runs taken
+// apart), and the cursor.
 export const READ_PAGE = `(() => {
   for (const a of document.getAnimations()) { a.pause(); a.currentTime = 0; }
   const screen = document.getElementById("screen");
-  const cells = [...screen.querySelectorAll("span")].map((span) => {
-    const style = getComputedStyle(span);
-    return [span.textContent, style.color, style.backgroundColor, span.classList.contains("k"),
-            style.textDecorationLine === "underline"];
-  });
+  const cells = [];
+  for (const row of screen.querySelectorAll(".row")) {
+    // The row's backgrounds: a gradient of hard colour stops at percentages of its width,
+    // each colour from one stop to the next of the same colour.
+    const stops = [];
+    for (const m of getComputedStyle(row).backgroundImage.matchAll(
+      /(rgba?\\([^)]*\\))((?: [\\d.]+%)+)/g)) {
+      for (const at of m[2].trim().split(" ")) stops.push([m[1], parseFloat(at)]);
+    }
+    const backgroundAt = (column) => {
+      const at = (column + 0.5) * 1.25;
+      for (let i = 0; i + 1 < stops.length; i++) {
+        if (stops[i][0] === stops[i + 1][0] && stops[i][1] <= at && at < stops[i + 1][1]) return stops[i][0];
+      }
+      return "none";
+    };
+    for (const run of row.children) {
+      if (run.classList.contains("sr")) continue;  // what only a screen reader hears
+      const style = getComputedStyle(run);
+      for (const glyph of run.textContent) {
+        cells.push([glyph, style.color, backgroundAt(cells.length % 80), run.classList.contains("k"),
+                    style.textDecorationLine === "underline"]);
+      }
+    }
+  }
   const cursor = document.getElementById("cursor");
   const box = screen.getBoundingClientRect(), c = cursor.getBoundingClientRect();
   const shown = getComputedStyle(cursor).display !== "none";

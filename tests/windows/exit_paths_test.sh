@@ -65,5 +65,5 @@ grep -q '^Usage: selfdoc.exe \[COLOUR\]' "$WORK_DIR/windows/help.txt" ||
 clear_pane win
 type_to win "wine $(printf %q "$SELFDOC_EXE") --version; echo \"rc=\$?\""
 keys_to win Enter
-wait_for_in win '^selfdoc\.exe \(selfdoc [0-9.]+\)' "--version"
+wait_for_in win '^selfdoc [0-9.]+$' "--version"
 echo "PASS"

@@ -7,25 +7,23 @@ namespace selfdoc {
 namespace {
 
 constexpr uint8_t kEsc = 27;
-constexpr uint8_t kCtrlNulScan = 3;     // Ctrl-2 gives character 0 with scan code 3
-constexpr uint16_t kAltSpace = 0x3920;  // the space bar's scan code and the space
-constexpr uint8_t kEnterScan = 0x1C;
+constexpr uint16_t kAltSpace = KeyWord(scan::kSpace, ' ');
 
 // Alt with a key whose byte is a control code: the extended code the PC gives for it.
 bool AltControlKey(uint8_t ch, PcKey& key) {
   switch (ch) {
     case 8:
     case 127:
-      key = PcKey::Extended(0x0E);  // Backspace
+      key = PcKey::Extended(scan::kBackspace);
       return true;
     case 9:
-      key = PcKey::Extended(0xA5);  // Tab
+      key = PcKey::Extended(scan::kAltTab);
       return true;
     case 13:
-      key = PcKey::Extended(kEnterScan);
+      key = PcKey::Extended(scan::kEnter);
       return true;
     case kEsc:
-      key = PcKey::Extended(0x01);
+      key = PcKey::Extended(scan::kEsc);
       return true;
     default:
       return false;
@@ -33,18 +31,13 @@ bool AltControlKey(uint8_t ch, PcKey& key) {
 }
 
 // PC codes of one key, plain and with Shift, Ctrl and Alt.
-struct ModifiedKey {
-  uint8_t codes[4];
-};
-
-constexpr ModifiedKey kUpKey{{72, 72, 141, 152}}, kDownKey{{80, 80, 145, 160}},
-    kLeftKey{{75, 75, 115, 155}}, kRightKey{{77, 77, 116, 157}}, kHomeKey{{71, 71, 119, 151}},
-    kEndKey{{79, 79, 117, 159}}, kPgUpKey{{73, 73, 132, 153}}, kPgDnKey{{81, 81, 118, 161}},
-    kInsKey{{82, 82, 146, 162}}, kDelKey{{83, 83, 147, 163}};
+using ModifiedKey = scan::CursorKey;
+using scan::kDelKey, scan::kDownKey, scan::kEndKey, scan::kHomeKey, scan::kInsKey, scan::kLeftKey,
+    scan::kPgDnKey, scan::kPgUpKey, scan::kRightKey, scan::kUpKey;
 
 ModifiedKey Function(int n) {
-  return {
-      {FunctionKeyScan(n, 0), FunctionKeyScan(n, 1), FunctionKeyScan(n, 2), FunctionKeyScan(n, 3)}};
+  return {{scan::FunctionKey(n, scan::kPlain), scan::FunctionKey(n, scan::kShifted),
+           scan::FunctionKey(n, scan::kCtrl), scan::FunctionKey(n, scan::kAlt)}};
 }
 
 // A plain character the keyboard gives for one byte below 128.
@@ -53,7 +46,7 @@ PcKey FromAscii(uint8_t ch) {
     case 3:
       return PcKey::Break();
     case 0:
-      return PcKey::Extended(kCtrlNulScan);
+      return PcKey::Extended(scan::kCtrlTwo);
     case 127:
       return PcKey::Char(8);  // the Backspace key, whichever byte the terminal sends
     default:
@@ -63,15 +56,11 @@ PcKey FromAscii(uint8_t ch) {
 
 // Alt with a letter or digit, as the PC's keyboard gives it.
 bool AltKey(uint8_t ch, PcKey& key) {
-  static constexpr uint8_t kLetterScans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                               49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
   if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 32);
   if (ch >= 'A' && ch <= 'Z') {
-    key = PcKey::Extended(kLetterScans[ch - 'A']);
-  } else if (ch >= '1' && ch <= '9') {
-    key = PcKey::Extended(static_cast<uint8_t>(120 + ch - '1'));
-  } else if (ch == '0') {
-    key = PcKey::Extended(129);
+    key = PcKey::Extended(scan::kLetters[ch - 'A']);
+  } else if (ch >= '0' && ch <= '9') {
+    key = PcKey::Extended(scan::AltDigit(static_cast<uint8_t>(ch - '0')));
   } else {
     return false;
   }
@@ -79,16 +68,6 @@ bool AltKey(uint8_t ch, PcKey& key) {
 }
 
 }  // namespace
-
-uint8_t FunctionKeyScan(int number, int modifier) {
-  if (number <= 10) {
-    static constexpr uint8_t kBase[4] = {scan_code::kF1, scan_code::kShiftF1, scan_code::kCtrlF1,
-                                         scan_code::kAltF1};
-    return static_cast<uint8_t>(kBase[modifier] + number - 1);
-  }
-  // F11 and F12: 133/134, Shift 135/136, Ctrl 137/138, Alt 139/140.
-  return static_cast<uint8_t>(scan_code::kF11 + modifier * 2 + (number - 11));
-}
 
 KeyDecoder::KeyDecoder() {
   // The modifier parameters of the convention: 2 Shift, 5 Ctrl, 3 Alt.
@@ -127,7 +106,7 @@ KeyDecoder::KeyDecoder() {
   // Ctrl-PgUp and Ctrl-PgDn as some terminals send them; Shift-Tab.
   add("\033[5^", kPgUpKey.codes[2]);
   add("\033[6^", kPgDnKey.codes[2]);
-  add("\033[Z", scan_code::kShiftTab);
+  add("\033[Z", scan::kShiftTab);
   // The keypad's Enter in keypad mode.
   sequences_["\033OM"] = PcKey::Char(13);
 }
@@ -176,7 +155,7 @@ KeyDecoder::Match KeyDecoder::LongestKnown(size_t from) const {
 
 PcKey KeyDecoder::WithAlt(const PcKey& key, bool& has_alt) const {
   has_alt = true;
-  if (key.word == PcKey::Char(13).word) return PcKey::Extended(kEnterScan);
+  if (key.word == PcKey::Char(13).word) return PcKey::Extended(scan::kEnter);
   if ((key.word & 0xFF) == 0) {
     const auto it = alt_scans_.find(static_cast<uint8_t>(key.word >> 8));
     if (it != alt_scans_.end()) return PcKey::Extended(it->second);

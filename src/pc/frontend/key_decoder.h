@@ -10,30 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/pc_keys.h"
+
 namespace selfdoc {
-
-struct PcKey {
-  enum class Kind { kKey, kBreak };
-  Kind kind = Kind::kKey;
-  uint16_t word = 0;  // BIOS keyboard word: scan code high, character low
-
-  static PcKey Char(uint8_t ch) { return {Kind::kKey, ch}; }
-  static PcKey Extended(uint8_t scan) { return {Kind::kKey, static_cast<uint16_t>(scan << 8)}; }
-  static PcKey Break() { return {Kind::kBreak, 0}; }
-  friend bool operator==(const PcKey&, const PcKey&) = default;
-};
-
-// PC scan codes of the keys without a character that a terminal can send.
-namespace scan_code {
-inline constexpr uint8_t kShiftTab = 15, kF1 = 59, kF10 = 68, kHome = 71, kUp = 72, kPgUp = 73,
-                         kLeft = 75, kCentre = 76, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81,
-                         kIns = 82, kDel = 83, kShiftF1 = 84, kCtrlF1 = 94, kAltF1 = 104,
-                         kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPgDn = 118,
-                         kCtrlHome = 119, kCtrlPgUp = 132, kF11 = 133, kF12 = 134;
-}
-
-// Function keys 1..12 with Shift, Ctrl, Alt: the scan code of each.
-uint8_t FunctionKeyScan(int number, int shift_ctrl_alt);  // 0 plain, 1 Shift, 2 Ctrl, 3 Alt
 
 class KeyDecoder {
  public:

@@ -41,11 +41,11 @@ void Presenter::Forget() {
 }
 
 bool Presenter::Fits() const {
-  return surface_.Columns() >= kScreenWidth && surface_.Rows() >= kScreenHeight - 1;
+  return surface_.Columns() >= kScreenColumns && surface_.Rows() >= kScreenRows - 1;
 }
 
 int Presenter::TopRow() const {
-  return surface_.Rows() >= kScreenHeight ? 0 : 1;
+  return surface_.Rows() >= kScreenRows ? 0 : 1;
 }
 
 void Presenter::Resized() {
@@ -58,7 +58,7 @@ void Presenter::Resized() {
 void Presenter::ShowTitle(const ScreenState& screen, int top) {
   std::string codes;
   if (top > 0) {
-    for (int column = 0; column < kScreenWidth; ++column) {
+    for (int column = 0; column < kScreenColumns; ++column) {
       codes += static_cast<char>(screen.Cells[column * 2]);
     }
     const size_t end = codes.find_last_not_of(std::string(" \0\xFF", 3));
@@ -73,7 +73,7 @@ void Presenter::ShowTitle(const ScreenState& screen, int top) {
 void Presenter::ClearForFullDraw(const ScreenState& screen, int top) {
   // Clearing in the look of the most common blank leaves those blanks drawn already.
   int counts[256] = {};
-  for (int i = top * kScreenWidth; i < kScreenWidth * kScreenHeight; ++i) {
+  for (int i = top * kScreenColumns; i < kScreenColumns * kScreenRows; ++i) {
     const uint8_t code = screen.Cells[i * 2];
     if (code == ' ' || code == 0 || code == 0xFF) ++counts[screen.Cells[i * 2 + 1]];
   }
@@ -82,9 +82,9 @@ void Presenter::ClearForFullDraw(const ScreenState& screen, int top) {
     if (counts[a] > counts[best]) best = a;
   }
   const uint8_t attribute = static_cast<uint8_t>(best);
-  if (counts[best] >= kScreenWidth &&
+  if (counts[best] >= kScreenColumns &&
       surface_.ClearTo(StyleOf(attribute, screen.Monochrome, screen.BlinkEnabled))) {
-    std::fill(shown_.begin() + top * kScreenWidth, shown_.end(),
+    std::fill(shown_.begin() + top * kScreenColumns, shown_.end(),
               static_cast<uint32_t>(' ' | (attribute << 8)));
   } else {
     surface_.Clear();
@@ -94,10 +94,10 @@ void Presenter::ClearForFullDraw(const ScreenState& screen, int top) {
 
 void Presenter::Scrolled(const ScrollEvent& event) {
   // Only whole rows can move on a terminal; anything else is drawn cell by cell.
-  const int top = event.Top, bottom = std::min<int>(event.Bottom, kScreenHeight - 1);
+  const int top = event.Top, bottom = std::min<int>(event.Bottom, kScreenRows - 1);
   const int height = bottom - top + 1;
   if (!Fits() || request_shown_ || fresh_ || !surface_.CanScroll() || event.Left != 0 ||
-      event.Right < kScreenWidth - 1 || height < 2 || event.Lines == 0 || event.Lines >= height) {
+      event.Right < kScreenColumns - 1 || height < 2 || event.Lines == 0 || event.Lines >= height) {
     return;
   }
   // Moves of one window between two updates add up to one move, down counting against up.
@@ -118,12 +118,12 @@ int Presenter::DrawCost(const ScreenState& screen, const PendingScroll& p, int l
     const int source = row + lines;
     const bool opened = source < p.top || source > p.bottom;
     bool in_run = false;
-    for (int column = 0; column < kScreenWidth; ++column) {
-      const int i = row * kScreenWidth + column;
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const int i = row * kScreenColumns + column;
       const uint8_t code = screen.Cells[i * 2];
       const uint32_t value = static_cast<uint32_t>(code | (screen.Cells[i * 2 + 1] << 8));
       const bool differs = opened ? !(code == ' ' || code == 0 || code == 0xFF)
-                                  : shown_[source * kScreenWidth + column] != value;
+                                  : shown_[source * kScreenColumns + column] != value;
       if (differs) cost += in_run ? 1 : kMoveCost + 1;
       in_run = differs;
     }
@@ -132,7 +132,7 @@ int Presenter::DrawCost(const ScreenState& screen, const PendingScroll& p, int l
 }
 
 void Presenter::MoveShown(const PendingScroll& p, int lines) {
-  auto row_of = [&](int row) { return shown_.begin() + row * kScreenWidth; };
+  auto row_of = [&](int row) { return shown_.begin() + row * kScreenColumns; };
   if (lines > 0) {
     std::copy(row_of(p.top + lines), row_of(p.bottom + 1), row_of(p.top));
     std::fill(row_of(p.bottom + 1 - lines), row_of(p.bottom + 1), kUnknown);
@@ -158,7 +158,7 @@ void Presenter::SendScrolls(const ScreenState& screen, int top) {
     const int opened_top = up ? p.bottom + 1 - lines : p.top;
     // The rows the scroll opens can open blank in the look most of their blanks have.
     int counts[256] = {};
-    for (int i = opened_top * kScreenWidth; i < (opened_top + lines) * kScreenWidth; ++i) {
+    for (int i = opened_top * kScreenColumns; i < (opened_top + lines) * kScreenColumns; ++i) {
       const uint8_t code = screen.Cells[i * 2];
       if (code == ' ' || code == 0 || code == 0xFF) ++counts[screen.Cells[i * 2 + 1]];
     }
@@ -175,8 +175,8 @@ void Presenter::SendScrolls(const ScreenState& screen, int top) {
       case Surface::ScrollResult::kMoved:
         break;
       case Surface::ScrollResult::kFilled:
-        std::fill(shown_.begin() + opened_top * kScreenWidth,
-                  shown_.begin() + (opened_top + lines) * kScreenWidth,
+        std::fill(shown_.begin() + opened_top * kScreenColumns,
+                  shown_.begin() + (opened_top + lines) * kScreenColumns,
                   static_cast<uint32_t>(' ' | (attribute << 8)));
         break;
     }
@@ -229,15 +229,15 @@ void Presenter::Present(const ScreenState& screen) {
   }
   SendScrolls(screen, top);
   KeepStylesFor(screen);
-  TerminalCell cells[kScreenWidth];
-  bool changed[kScreenWidth];
+  TerminalCell cells[kScreenColumns];
+  bool changed[kScreenColumns];
   // Row 1 last: after the body and the status row, whose look the title row shares.
-  for (int k = 1; k <= kScreenHeight; ++k) {
-    const int row = k % kScreenHeight;
+  for (int k = 1; k <= kScreenRows; ++k) {
+    const int row = k % kScreenRows;
     if (row < top) continue;
     bool any = false;
-    for (int column = 0; column < kScreenWidth; ++column) {
-      const int i = row * kScreenWidth + column;
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const int i = row * kScreenColumns + column;
       const uint32_t value =
           static_cast<uint32_t>(screen.Cells[i * 2] | (screen.Cells[i * 2 + 1] << 8));
       changed[column] = shown_[i] != value;
@@ -246,12 +246,12 @@ void Presenter::Present(const ScreenState& screen) {
     }
     if (!any) continue;
     // The looks only of a row that is drawn.
-    for (int column = 0; column < kScreenWidth; ++column) {
-      const int i = row * kScreenWidth + column;
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const int i = row * kScreenColumns + column;
       cells[column].Code = screen.Cells[i * 2];
       cells[column].Style = StyleFor(screen.Cells[i * 2 + 1]);
     }
-    surface_.DrawRow(row - top, cells, changed, kScreenWidth);
+    surface_.DrawRow(row - top, cells, changed, kScreenColumns);
   }
   ShowTitle(screen, top);
   // A cursor on the title row has no cell to show at.

@@ -70,7 +70,7 @@ class Presenter {
 
   Surface& surface_;
   // What the surface shows of each cell: character and attribute, or kUnknown.
-  std::array<uint32_t, kScreenWidth * kScreenHeight> shown_;
+  std::array<uint32_t, kScreenColumns * kScreenRows> shown_;
   bool shown_monochrome_ = false;
   bool shown_blink_ = true;
   bool request_shown_ = false;

@@ -1,11 +1,13 @@
 #include "pc/frontend/screen_loop.h"
 
+#include "common/pc_keys.h"
+
 namespace selfdoc {
 
 namespace {
 
 constexpr uint8_t kEscapeCharacter = 27;
-constexpr uint16_t kEscKeyWord = 0x011B;  // the Esc key: scan code 1, character 27
+constexpr uint16_t kEscKeyWord = KeyWord(scan::kEsc, kEscapeCharacter);
 
 // Esc or Ctrl-C, which cancel a print run or an export.
 bool Cancels(const ScreenLoop::Device::Input& input) {
@@ -38,7 +40,7 @@ void ScreenLoop::Scrolled(const ScrollEvent& event) {
 
 bool ScreenLoop::KeyWaiting() {
   ReleaseHeldKeys();
-  if (!machine_.HasKey()) Take(device_.Read(0));
+  if (!machine_.HasKey()) HandleInput(device_.Read(0));
   return machine_.HasKey();
 }
 
@@ -52,7 +54,7 @@ void ScreenLoop::ReleaseHeldKeys() {
   while (!held_keys_.empty() && machine_.PushKey(held_keys_.front())) held_keys_.pop_front();
 }
 
-bool ScreenLoop::Take(const Device::Input& input) {
+bool ScreenLoop::HandleInput(const Device::Input& input) {
   switch (input.kind) {
     case Device::Input::Kind::kNone:
       return false;
@@ -105,7 +107,7 @@ void ScreenLoop::WaitForKey() {
   ReleaseHeldKeys();
   PresentUnlessKeyWaiting();
   // The device's read blocks; nothing runs until a key or a resize arrives.
-  while (!machine_.HasKey() && !Take(device_.Read(-1))) {
+  while (!machine_.HasKey() && !HandleInput(device_.Read(-1))) {
   }
 }
 
@@ -129,7 +131,7 @@ bool ScreenLoop::AwaitOutput(int step_ms, const std::function<bool()>& writable)
   do {
     const Device::Input input = device_.Read(step_ms);
     const bool was_leaving = leaving_;
-    if (Take(input) && (Cancels(input) || leaving_ != was_leaving)) return false;
+    if (HandleInput(input) && (Cancels(input) || leaving_ != was_leaving)) return false;
   } while (!writable());
   return true;
 }

@@ -77,7 +77,7 @@ class ScreenLoop {
   void PresentUnlessKeyWaiting();
   // Handles one input; returns true when a key reached the keyboard buffer, or waits
   // behind the keys there while the buffer is full.
-  bool Take(const Device::Input& input);
+  bool HandleInput(const Device::Input& input);
   // Moves held keys into the keyboard buffer while the screen can be shown and the
   // buffer has room.
   void ReleaseHeldKeys();

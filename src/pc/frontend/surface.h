@@ -4,12 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "common/screen_geometry.h"
 #include "pc/frontend/cell_style.h"
 
 namespace selfdoc {
-
-inline constexpr int kScreenWidth = 80;
-inline constexpr int kScreenHeight = 25;
 
 // One cell as the presenter hands it over: the character code and its look.
 struct TerminalCell {

@@ -1,13 +1,32 @@
-// The emulated PC's megabyte at segment:offset, for every PC that keeps it in host
-// memory. Addresses wrap at 1 MB as on the 8086; a word is its low byte first, and the
-// high byte wraps too.
+// The emulated PC's megabyte: the host memory that holds it, and its bytes at
+// segment:offset. Addresses wrap at 1 MB as on the 8086; a word is its low byte first,
+// and the high byte wraps too.
 #pragma once
 
 #include <cstdint>
 
 #include "pc/machine/video_adapter.h"
 
-namespace selfdoc::pc_memory {
+namespace selfdoc {
+
+// The megabyte in host memory, as zero pages of the host, each made real when first
+// touched: the pages the program never touches cost the host nothing. Each host that
+// keeps the PC's memory itself defines it (pc/posix, pc/windows); it ends the program
+// with a message when the host has no memory for it.
+class PcMemory {
+ public:
+  PcMemory();
+  ~PcMemory();
+  PcMemory(const PcMemory&) = delete;
+  PcMemory& operator=(const PcMemory&) = delete;
+
+  uint8_t* Bytes() const { return bytes_; }
+
+ private:
+  uint8_t* bytes_;
+};
+
+namespace pc_memory {
 
 inline uint32_t Address(uint16_t segment, uint16_t offset) {
   return ((static_cast<uint32_t>(segment) << 4) + offset) & (VideoAdapter::kMemorySize - 1);
@@ -36,4 +55,5 @@ inline void WriteWord(uint8_t* memory, uint16_t segment, uint16_t offset, uint16
   memory[NextAddress(a)] = static_cast<uint8_t>(value >> 8);
 }
 
-}  // namespace selfdoc::pc_memory
+}  // namespace pc_memory
+}  // namespace selfdoc

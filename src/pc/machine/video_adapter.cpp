@@ -1,5 +1,7 @@
 #include "pc/machine/video_adapter.h"
 
+#include "common/screen_geometry.h"
+
 namespace selfdoc {
 
 namespace {
@@ -8,6 +10,8 @@ constexpr uint16_t kColourStatusPort = 0x3DA;
 constexpr uint16_t kMonochromeStatusPort = 0x3BA;
 constexpr uint16_t kCgaModeControlPort = 0x3D8;
 constexpr uint8_t kBlankChar = ' ';
+// The last row and column of the screen, counted from 0 as the BIOS counts them.
+constexpr uint8_t kLastRow = kScreenRows - 1, kLastColumn = kScreenColumns - 1;
 constexpr uint8_t kBlankAttr = 0x07;
 constexpr uint8_t kBell = 7;
 constexpr uint8_t kBackspace = 8;
@@ -117,13 +121,13 @@ void VideoAdapter::SetMode(uint8_t mode) {
 
 void VideoAdapter::ScrollWindow(const Registers& regs, bool up) {
   ScrollEvent event{regs.CH(), regs.CL(), regs.DH(), regs.DL(), regs.AL(), up};
-  if (event.Bottom > 24) event.Bottom = 24;
-  if (event.Right > 79) event.Right = 79;
+  if (event.Bottom > kLastRow) event.Bottom = kLastRow;
+  if (event.Right > kLastColumn) event.Right = kLastColumn;
   if (event.Top > event.Bottom || event.Left > event.Right) return;
   const int height = event.Bottom - event.Top + 1;
   const int lines = (event.Lines == 0 || event.Lines > height) ? height : event.Lines;
   uint8_t* screen = Screen();
-  auto cell = [&](int row, int column) { return &screen[(row * 80 + column) * 2]; };
+  auto cell = [&](int row, int column) { return &screen[(row * kScreenColumns + column) * 2]; };
   for (int i = 0; i < height; ++i) {
     const int row = up ? event.Top + i : event.Bottom - i;
     const int source = up ? row + lines : row - lines;
@@ -147,8 +151,8 @@ void VideoAdapter::Teletype(uint8_t ch) {
     events_.RingBell();
     return;
   }
-  Screen()[(cursor_row_ * 80 + cursor_column_) * 2] = ch;
-  if (cursor_column_ < 79) ++cursor_column_;
+  Screen()[(cursor_row_ * kScreenColumns + cursor_column_) * 2] = ch;
+  if (cursor_column_ < kLastColumn) ++cursor_column_;
 }
 
 void VideoAdapter::ConsoleOutput(uint8_t ch) {
@@ -169,8 +173,8 @@ void VideoAdapter::ConsoleOutput(uint8_t ch) {
       cursor_column_ = 0;
       return;
     default:
-      Screen()[(cursor_row_ * 80 + cursor_column_) * 2] = ch;
-      if (++cursor_column_ == 80) {
+      Screen()[(cursor_row_ * kScreenColumns + cursor_column_) * 2] = ch;
+      if (++cursor_column_ == kScreenColumns) {
         cursor_column_ = 0;
         LineFeed();
       }
@@ -179,7 +183,7 @@ void VideoAdapter::ConsoleOutput(uint8_t ch) {
 }
 
 void VideoAdapter::LineFeed() {
-  if (cursor_row_ < 24) {
+  if (cursor_row_ < kLastRow) {
     ++cursor_row_;
     return;
   }
@@ -219,7 +223,7 @@ void VideoAdapter::Bios(Registers& regs) {
       cursor_end_ = regs.CL();
       return;
     case 0x02:
-      if (regs.DH() < 25 && regs.DL() < 80) {
+      if (regs.DH() < kScreenRows && regs.DL() < kScreenColumns) {
         cursor_row_ = regs.DH();
         cursor_column_ = regs.DL();
       }
@@ -243,7 +247,7 @@ void VideoAdapter::Bios(Registers& regs) {
       return;
     case 0x0F:
       regs.SetAL(video_mode_);
-      regs.SetAH(80);
+      regs.SetAH(kScreenColumns);
       regs.SetBH(0);
       return;
     case 0x10:

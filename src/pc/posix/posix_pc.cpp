@@ -38,7 +38,7 @@ uint16_t DosError(int error, uint16_t not_found) {
 
 // ---- Memory ------------------------------------------------------------------------------
 
-MappedMemory::MappedMemory() {
+PcMemory::PcMemory() {
   void* memory = ::mmap(nullptr, Machine::kMemorySize, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) {
@@ -48,15 +48,15 @@ MappedMemory::MappedMemory() {
   bytes_ = static_cast<uint8_t*>(memory);
 }
 
-MappedMemory::~MappedMemory() {
+PcMemory::~PcMemory() {
   ::munmap(bytes_, Machine::kMemorySize);
 }
 
-size_t MappedMemory::ResidentBytes() const {
+size_t PosixPc::ResidentBytes() const {
   const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
   const size_t pages = (Machine::kMemorySize + page - 1) / page;
   unsigned char resident[1024];
-  if (pages > sizeof resident || ::mincore(bytes_, Machine::kMemorySize, resident) != 0) {
+  if (pages > sizeof resident || ::mincore(Bytes(), Machine::kMemorySize, resident) != 0) {
     return Machine::kMemorySize;
   }
   size_t count = 0;

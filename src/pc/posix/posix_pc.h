@@ -12,27 +12,11 @@
 
 #include "pc/machine/host.h"
 #include "pc/machine/machine.h"
+#include "pc/machine/pc_memory.h"
 
 namespace selfdoc {
 
-// The PC's megabyte as zero pages of the host, each made real when first touched: the
-// pages the program never touches cost the host nothing.
-class MappedMemory {
- public:
-  MappedMemory();
-  ~MappedMemory();
-  MappedMemory(const MappedMemory&) = delete;
-  MappedMemory& operator=(const MappedMemory&) = delete;
-
-  uint8_t* Bytes() const { return bytes_; }
-  // How many bytes of the memory the host holds so far: the pages touched.
-  size_t ResidentBytes() const;
-
- private:
-  uint8_t* bytes_;
-};
-
-class PosixPc : private MappedMemory, protected Host, public Machine {
+class PosixPc : private PcMemory, protected Host, public Machine {
  public:
   explicit PosixPc(Adapter adapter);
   virtual ~PosixPc();
@@ -46,7 +30,8 @@ class PosixPc : private MappedMemory, protected Host, public Machine {
 
   // The command tail from program arguments, joined by blanks as DOS would hold them.
   void SetArguments(const std::vector<std::string>& args);
-  using MappedMemory::ResidentBytes;
+  // How many bytes of the PC's memory the host holds so far: the pages touched.
+  size_t ResidentBytes() const;
 
  protected:
   // Host: the system's files, the process's standard output.

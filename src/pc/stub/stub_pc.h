@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/pc_keys.h"
 #include "pc/pc.h"
 
 namespace selfdoc {
@@ -42,7 +43,7 @@ class StubPc final : public Pc {
   void EnableInterrupts() override {}
   void CallInterrupt(uint8_t number, Registers& regs) override {
     if (number == 0x10 && regs.AH() == 0x0F) regs.SetAL(3);
-    if (number == 0x16 && regs.AH() == 0x00) regs.AX = 0x011B;  // Esc
+    if (number == 0x16 && regs.AH() == 0x00) regs.AX = KeyWord(scan::kEsc, 27);
   }
   void WaitMilliseconds(uint16_t) override {}
   String CommandTail() override { return String(); }

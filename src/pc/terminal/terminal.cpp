@@ -204,7 +204,7 @@ void Terminal::LearnKeys() {
     const char* name;
     PcKey key;
   };
-  namespace sc = scan_code;
+  namespace sc = scan;
   const Named named[] = {
       {"kcuu1", PcKey::Extended(sc::kUp)},
       {"kcud1", PcKey::Extended(sc::kDown)},
@@ -235,7 +235,8 @@ void Terminal::LearnKeys() {
   for (const Named& n : named) decoder_->Add(StringCapability(n.name), n.key);
   for (int f = 1; f <= 12; ++f) {
     const std::string name = "kf" + std::to_string(f);
-    decoder_->Add(StringCapability(name.c_str()), PcKey::Extended(FunctionKeyScan(f, 0)));
+    decoder_->Add(StringCapability(name.c_str()),
+                  PcKey::Extended(scan::FunctionKey(f, scan::kPlain)));
   }
 }
 

@@ -540,19 +540,20 @@ void TerminalWriter::Clear() {
 bool TerminalWriter::ClearTo(const CellStyle& style) {
   // Only where erasing takes the current background, and where no column beyond the
   // screen would take it too.
-  if (!caps_.bce || caps_.clear.empty() || columns_ != 80 || (rows_ > 25 && caps_.ed.empty())) {
+  if (!caps_.bce || caps_.clear.empty() || columns_ != kScreenColumns ||
+      (rows_ > kScreenRows && caps_.ed.empty())) {
     return false;
   }
   ResetRegion();
   SetLook(LookOf(style));
   Emit(caps_.clear);
-  if (rows_ > 25) {
-    MoveTo(0, 25);
+  if (rows_ > kScreenRows) {
+    MoveTo(0, kScreenRows);
     SetLook(Look{});
     Emit(caps_.ed);
   }
   column_ = row_ = -1;
-  if (rows_ <= 25) column_ = row_ = 0;
+  if (rows_ <= kScreenRows) column_ = row_ = 0;
   return true;
 }
 

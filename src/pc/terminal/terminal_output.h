@@ -107,7 +107,7 @@ class TerminalWriter {
   bool unicode_;
   bool ansi_looks_;          // every attribute string is CSI parameters m: changes go in one
   std::string sgr0_prefix_;  // what the reset carries in front of its CSI m
-  int columns_ = 80, rows_ = 25;
+  int columns_ = kScreenColumns, rows_ = kScreenRows;
   int column_ = -1, row_ = -1;  // the terminal's cursor; -1 unknown
   bool look_known_ = false;
   Look look_;

@@ -13,16 +13,6 @@
 
 namespace selfdoc {
 
-Adapter AdapterFromSetting(const char* value) {
-  Adapter adapter = Adapter::kVga;
-  if (value == nullptr || *value == '\0' || AdapterNamed(value, adapter)) return adapter;
-  std::fprintf(stderr,
-               "selfdoc: SELFDOC_ADAPTER=%s names no adapter (mda, hercules, cga, ega or vga); "
-               "using vga\n",
-               value);
-  return Adapter::kVga;
-}
-
 TerminalPc::TerminalPc(Adapter adapter, TerminalDevice& terminal)
     : PosixPc(adapter), terminal_(terminal), keys_(terminal), loop_(keys_, *this) {}
 
@@ -100,7 +90,7 @@ void TerminalPc::EchoEarlyText() {
   std::string text;
   for (int row = 1; row <= last_row; ++row) {
     std::string line;
-    const int end = row == CursorRow() ? CursorColumn() - 1 : 80;
+    const int end = row == CursorRow() ? CursorColumn() - 1 : kScreenColumns;
     for (int column = 1; column <= end; ++column) {
       line += Utf8(ScreenGlyph(static_cast<uint8_t>(Cell(column, row) & 0xFF)));
     }

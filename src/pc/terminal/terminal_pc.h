@@ -7,15 +7,10 @@
 #include <utility>
 
 #include "pc/frontend/screen_loop.h"
-#include "pc/terminal/terminal_device.h"
 #include "pc/posix/posix_pc.h"
+#include "pc/terminal/terminal_device.h"
 
 namespace selfdoc {
-
-// The adapter that the SELFDOC_ADAPTER setting asks for: a VGA when it is unset or
-// empty. A value that names no adapter is told on standard error (so before the
-// terminal is taken over) and gives a VGA too.
-Adapter AdapterFromSetting(const char* value);
 
 class TerminalPc : public PosixPc {
  public:

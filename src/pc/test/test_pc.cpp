@@ -1,5 +1,7 @@
 #include "pc/test/test_pc.h"
 
+#include "common/screen_geometry.h"
+
 namespace selfdoc {
 
 uint16_t MemoryPrinter::Write(const uint8_t* data, size_t count) {
@@ -84,7 +86,7 @@ uint16_t TestPc::WriteStandardOutput(const uint8_t* bytes, uint16_t count) {
 
 std::vector<uint16_t> TestPc::Cells() const {
   std::vector<uint16_t> cells;
-  cells.reserve(80 * 25);
+  cells.reserve(kScreenColumns * kScreenRows);
   for (uint8_t row = 1; row <= 25; ++row) {
     for (uint8_t column = 1; column <= 80; ++column) cells.push_back(Cell(column, row));
   }

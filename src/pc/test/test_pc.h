@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/pc_keys.h"
 #include "pc/machine/printer_port.h"
 #include "pc/posix/posix_pc.h"
 
@@ -20,13 +21,6 @@ struct ProcessEnded {
 
 // Thrown when the reader waits for a key and the script has none left.
 struct KeysExhausted {};
-
-// Scan codes of keys without a character.
-namespace scan {
-inline constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kPgUp = 73, kPgDn = 81,
-                         kHome = 71, kEnd = 79, kIns = 82, kDel = 83, kCtrlPgUp = 132,
-                         kCtrlPgDn = 118, kShiftF3 = 86, kF1 = 59;
-}
 
 // One scripted key: a key without a character (its scan code), or a plain key (its
 // character).

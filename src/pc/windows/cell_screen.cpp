@@ -52,7 +52,7 @@ bool CellScreen::ClearTo(const CellStyle& style) {
 void CellScreen::DrawRow(int row, const TerminalCell* cells, const bool* changed, int count) {
   if (row >= rows_) return;
   if (count > columns_) count = columns_;
-  CHAR_INFO run[kScreenWidth];
+  CHAR_INFO run[kScreenColumns];
   for (int c = 0; c < count;) {
     if (!changed[c]) {
       ++c;

@@ -174,14 +174,14 @@ void ConsoleDevice::EnlargeOwnWindow() {
   if (!GetConsoleScreenBufferInfo(output_, &info)) return;
   const int columns = info.srWindow.Right - info.srWindow.Left + 1;
   const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-  if (columns >= kScreenWidth && rows >= kScreenHeight) return;
+  if (columns >= kScreenColumns && rows >= kScreenRows) return;
   const COORD largest = GetLargestConsoleWindowSize(output_);
-  if (largest.X < kScreenWidth || largest.Y < kScreenHeight) return;
+  if (largest.X < kScreenColumns || largest.Y < kScreenRows) return;
   const COORD buffer{
-      static_cast<SHORT>(info.dwSize.X < kScreenWidth ? kScreenWidth : info.dwSize.X),
-      static_cast<SHORT>(info.dwSize.Y < kScreenHeight ? kScreenHeight : info.dwSize.Y)};
+      static_cast<SHORT>(info.dwSize.X < kScreenColumns ? kScreenColumns : info.dwSize.X),
+      static_cast<SHORT>(info.dwSize.Y < kScreenRows ? kScreenRows : info.dwSize.Y)};
   SetConsoleScreenBufferSize(output_, buffer);
-  const SMALL_RECT window{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+  const SMALL_RECT window{0, 0, kScreenColumns - 1, kScreenRows - 1};
   SetConsoleWindowInfo(output_, TRUE, &window);
 }
 
@@ -235,12 +235,12 @@ bool ConsoleDevice::TakeEvent(Input& input) {
     return true;
   }
   if (record.EventType != KEY_EVENT) return false;
-  const BiosKey key = BiosKeyOf(EventOf(record.Event.KeyEvent));
-  if (key.kind == BiosKey::Kind::kNone) return false;
+  const PcKey key = BiosKeyOf(EventOf(record.Event.KeyEvent));
+  if (key.kind == PcKey::Kind::kNone) return false;
   input.kind = Input::Kind::kKey;
   input.key = key;
   const int repeats = record.Event.KeyEvent.wRepeatCount;
-  if (repeats > 1 && key.kind == BiosKey::Kind::kKey) {
+  if (repeats > 1 && key.kind == PcKey::Kind::kKey) {
     repeated_ = key;
     repeats_left_ = repeats - 1;
   }
@@ -254,7 +254,7 @@ ConsoleDevice::Input ConsoleDevice::Read(int timeout_ms) {
   for (;;) {
     if (break_pending_.exchange(false)) {
       input.kind = Input::Kind::kKey;
-      input.key = BiosKey::Break();
+      input.key = PcKey::Break();
       return input;
     }
     if (repeats_left_ > 0) {

@@ -41,7 +41,7 @@ class ConsoleDevice : private TextConsole {
   struct Input {
     enum class Kind { kNone, kKey, kRedraw };  // kRedraw: the window changed size
     Kind kind = Kind::kNone;
-    BiosKey key;
+    PcKey key = PcKey::None();
   };
   Input Read(int timeout_ms);
   void Bell();
@@ -79,7 +79,7 @@ class ConsoleDevice : private TextConsole {
   std::unique_ptr<CellScreen> cells_;
   int left_ = 0, top_ = 0, columns_ = 0, rows_ = 0;
   int64_t last_poll_ms_ = 0, last_size_check_ms_ = 0;
-  BiosKey repeated_;
+  PcKey repeated_ = PcKey::None();
   int repeats_left_ = 0;
 };
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "common/pc_keys.h"
+
 namespace selfdoc::windows_console {
 
 // One key event as ReadConsoleInputW reports it, in plain numbers.
@@ -38,24 +40,12 @@ inline constexpr uint16_t kBack = 0x08, kTab = 0x09, kReturn = 0x0D, kShift = 0x
                           kOemMinus = 0xBD, kOemPlus = 0xBB;
 }
 
-// What one key event gives the keyboard buffer.
-struct BiosKey {
-  enum class Kind { kNone, kKey, kBreak };
-  Kind kind = Kind::kNone;
-  uint16_t word = 0;  // scan code high, character low
-
-  static constexpr BiosKey None() { return {}; }
-  static constexpr BiosKey Key(uint16_t word) { return {Kind::kKey, word}; }
-  static constexpr BiosKey Break() { return {Kind::kBreak, 0}; }
-  friend bool operator==(const BiosKey&, const BiosKey&) = default;
-};
-
 // The BIOS key word of a key event: a key that types a character gives its scan code and
 // the character in code page 437 (a character that code page lacks gives nothing); a key
 // without one gives character 0 and the scan code the PC gives for it with Shift, Ctrl or
 // Alt; Ctrl-C and Ctrl-Break give the break. Key releases, the modifier keys on their
 // own and keys the PC does not know give nothing, except the release of Alt that carries
 // a character typed as Alt and keypad digits.
-BiosKey BiosKeyOf(const KeyEvent& event);
+PcKey BiosKeyOf(const KeyEvent& event);
 
 }  // namespace selfdoc::windows_console

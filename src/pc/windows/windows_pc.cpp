@@ -78,7 +78,6 @@ void WindowsPc::StartConsole() {
 }
 
 ScreenLoop::Device::Input WindowsPc::Keys::Read(int timeout_ms) {
-  using windows_console::BiosKey;
   using ConsoleInput = windows_console::ConsoleDevice::Input;
   const ConsoleInput input = console_.Read(timeout_ms);
   switch (input.kind) {
@@ -90,11 +89,11 @@ ScreenLoop::Device::Input WindowsPc::Keys::Read(int timeout_ms) {
       break;
   }
   switch (input.key.kind) {
-    case BiosKey::Kind::kNone:
+    case PcKey::Kind::kNone:
       return {};
-    case BiosKey::Kind::kBreak:
+    case PcKey::Kind::kBreak:
       return {Input::Kind::kBreak};
-    case BiosKey::Kind::kKey:
+    case PcKey::Kind::kKey:
       break;
   }
   return {Input::Kind::kKey, input.key.word};
@@ -182,7 +181,7 @@ void WindowsPc::EchoEarlyText() {
   std::u16string text;
   for (int row = 1; row <= last_row; ++row) {
     std::u16string line;
-    const int end = row == video.CursorRow() ? video.CursorColumn() - 1 : 80;
+    const int end = row == video.CursorRow() ? video.CursorColumn() - 1 : kScreenColumns;
     for (int column = 1; column <= end; ++column) {
       const uint16_t cell = video.Cell(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
       line += static_cast<char16_t>(ScreenGlyph(static_cast<uint8_t>(cell & 0xFF)));

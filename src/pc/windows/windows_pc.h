@@ -10,25 +10,13 @@
 #include "pc/frontend/screen_loop.h"
 #include "pc/machine/host.h"
 #include "pc/machine/machine.h"
+#include "pc/machine/pc_memory.h"
 #include "pc/windows/console_device.h"
 #include "pc/windows/printer_target.h"
 #include "pc/windows/win32_files.h"
 #include "pc/windows/win32_printer.h"
 
 namespace selfdoc {
-
-// The PC's megabyte, zero pages of the system made real as the program touches them.
-class PcMemory {
- public:
-  PcMemory();
-  ~PcMemory();
-  PcMemory(const PcMemory&) = delete;
-  PcMemory& operator=(const PcMemory&) = delete;
-  uint8_t* Bytes() const { return bytes_; }
-
- private:
-  uint8_t* bytes_;
-};
 
 class WindowsPc final : private PcMemory, protected Host, public Machine {
  public:

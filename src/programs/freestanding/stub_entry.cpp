@@ -1,7 +1,7 @@
 // The freestanding check's program: the reader on the stub PC with a tiny document. Its
 // link proves that the logic needs no C++ runtime and no C library.
 #include "app/run_viewer.h"
-#include "document/block_builder.h"
+#include "document/block_encoding.h"
 #include "pc/stub/stub_pc.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "app/run_viewer.h"
 #include "pc/terminal/host_printer.h"
-#include "pc/terminal/terminal_pc.h"
 #include "pc/terminal/terminal.h"
+#include "pc/terminal/terminal_pc.h"
 #include "programs/builtin_document.h"
 #include "programs/terminal/command_line.h"
 
@@ -58,10 +58,11 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   switch (InfoRequestOf(args)) {
     case InfoRequest::kHelp:
-      return Answer(HelpText(ProgramName(argv[0]), kBuiltInDocument, kBuiltInDocumentDigest),
-                    ProgramName(argv[0]));
+      return Answer(
+          HelpText(ProgramName(argv[0]), kBuiltInDocument, kBuiltInDocumentDigest, kTerminalReader),
+          ProgramName(argv[0]));
     case InfoRequest::kVersion:
-      return Answer(VersionText(ProgramName(argv[0])), ProgramName(argv[0]));
+      return Answer(VersionText(ProgramName(argv[0]), kTerminalReader), ProgramName(argv[0]));
     case InfoRequest::kNone:
       break;
   }
@@ -69,8 +70,11 @@ int main(int argc, char** argv) {
   // end the reader: its writes just fail.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  std::string adapter_warning;
+  const Adapter adapter = AdapterFromSetting(std::getenv("SELFDOC_ADAPTER"), adapter_warning);
+  std::fputs(adapter_warning.c_str(), stderr);
   Terminal terminal;
-  TerminalPc pc(AdapterFromSetting(std::getenv("SELFDOC_ADAPTER")), terminal);
+  TerminalPc pc(adapter, terminal);
   HostPrinter printer(std::getenv("SELFDOC_PRINTER"));
   // A slow printer or command waits with the screen up and Esc at hand.
   printer.SetWaiter([&pc](int fd) { return pc.AwaitOutput(fd); });

@@ -1,7 +1,7 @@
 #include "programs/test/harness.h"
 
 #include "app/run_viewer.h"
-#include "document/block_builder.h"
+#include "document/block_encoding.h"
 #include "viewer/text_layout.h"
 
 namespace selfdoc {

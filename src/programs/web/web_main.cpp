@@ -2,11 +2,13 @@
 // the PC, runs the program (again and again while it suspends and resumes), and reads
 // the screen memory and the adapter's state when the program waits.
 #include "app/run_viewer.h"
+#include "commands/find.h"
 #include "commands/menu_jump.h"
 #include "common/cp437.h"
 #include "pc/frontend/cell_style.h"
 #include "pc/web/web_pc.h"
 #include "programs/builtin_document.h"
+#include "programs/web/text_view.h"
 
 #define SELFDOC_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -28,17 +30,37 @@ uint8_t command_tail[selfdoc::Machine::kCommandTailLength];
 selfdoc::WebPc* machine = nullptr;
 
 // Whether the key loop waits for a command, and its viewer meanwhile: the page's wheel,
-// swipes and taps become keys only then.
+// swipes and taps become keys only then. It also keeps the run's viewer, whose line
+// index the text view reads, and the latest match of Find, which it marks.
 class CommandWait final : public selfdoc::KeyLoopWatcher {
  public:
-  void AwaitingCommand(const selfdoc::Viewer& v) override { viewer_ = &v; }
+  void AwaitingCommand(const selfdoc::Viewer& v) override {
+    viewer_ = &v;
+    run_ = &v;
+    // A successful F or R moves the match's end; its length is that of the text searched.
+    if (v.State.MatchEnd != match_end_) {
+      match_end_ = v.State.MatchEnd;
+      match_length_ = v.SearchText.Length;
+      ++match_serial_;
+    }
+  }
   void CommandRead() override { viewer_ = nullptr; }
   const selfdoc::Viewer* Waiting() const { return viewer_; }
+  const selfdoc::Viewer* Run() const { return run_; }
+  uint16_t MatchEnd() const { return match_end_; }
+  uint8_t MatchLength() const { return match_length_; }
+  uint32_t MatchSerial() const { return match_serial_; }
 
  private:
   const selfdoc::Viewer* viewer_ = nullptr;
+  const selfdoc::Viewer* run_ = nullptr;
+  uint16_t match_end_ = 0;
+  uint8_t match_length_ = 0;
+  uint32_t match_serial_ = 0;
 };
 CommandWait command_wait;
+
+uint8_t text_view[selfdoc::kTextViewRoom];
 
 selfdoc::WebPc& MachineFor(selfdoc::Adapter adapter, uint16_t tail_length) {
   static selfdoc::WebPc pc(adapter);
@@ -80,7 +102,7 @@ SELFDOC_EXPORT(selfdoc_at_command) bool AtCommand() {
 // for a command, else 0.
 SELFDOC_EXPORT(selfdoc_menu_digit) uint32_t MenuDigit(uint32_t column, uint32_t row) {
   const selfdoc::Viewer* v = command_wait.Waiting();
-  if (v == nullptr || column > 80 || row > 25) return 0;
+  if (v == nullptr || column > selfdoc::kScreenColumns || row > selfdoc::kScreenRows) return 0;
   return selfdoc::MenuDigitAt(*v, static_cast<uint8_t>(column), static_cast<uint8_t>(row));
 }
 
@@ -143,4 +165,50 @@ SELFDOC_EXPORT(selfdoc_look) uint32_t Look(uint32_t attribute) {
   return static_cast<uint32_t>(style.Foreground) | static_cast<uint32_t>(style.Background) << 4 |
          static_cast<uint32_t>(style.Blink) << 8 | static_cast<uint32_t>(style.Underline) << 9 |
          static_cast<uint32_t>(style.Invisible) << 10;
+}
+
+// ---- The text view: the whole document as the page's text ---------------------------------
+
+// Writes the text view (UTF-8 HTML) where selfdoc_text_view_bytes says and returns its
+// length; 0 before the reader has read its document (or if it did not fit).
+SELFDOC_EXPORT(selfdoc_text_view) uint32_t TextView() {
+  const selfdoc::Viewer* v = command_wait.Run();
+  if (v == nullptr) return 0;
+  const selfdoc::TextViewMatch match =
+      selfdoc::MatchAt(*v, command_wait.MatchEnd(), command_wait.MatchLength());
+  return static_cast<uint32_t>(selfdoc::WriteTextView(*v, match, text_view, sizeof text_view));
+}
+
+SELFDOC_EXPORT(selfdoc_text_view_bytes) const uint8_t* TextViewBytes() {
+  return text_view;
+}
+
+// Grows by one whenever Find finds a new match: the text view is written anew then.
+SELFDOC_EXPORT(selfdoc_match_serial) uint32_t MatchSerial() {
+  return command_wait.MatchSerial();
+}
+
+// The body line that the match lies in, 0 when there is none.
+SELFDOC_EXPORT(selfdoc_match_line) uint32_t MatchLine() {
+  const selfdoc::Viewer* v = command_wait.Run();
+  return v != nullptr && command_wait.MatchEnd() != 0 ? v->State.MatchLine : 0;
+}
+
+// While the reader waits for a command: the body line on row 2 (bits 0-15) and the number
+// of body lines (bits 16-31); 0 otherwise.
+SELFDOC_EXPORT(selfdoc_position) uint32_t Position() {
+  const selfdoc::Viewer* v = command_wait.Waiting();
+  if (v == nullptr) return 0;
+  const uint16_t last = v->State.LastShownLine;
+  const uint16_t first = last > 22 ? static_cast<uint16_t>(last - 22) : 1;
+  return static_cast<uint32_t>(first) | static_cast<uint32_t>(v->State.LineCount) << 16;
+}
+
+// The attributes of the run: bits 0-7 normal text, 8-15 highlighted text, 16-23 the
+// match of Find; 0 before the reader has set them.
+SELFDOC_EXPORT(selfdoc_attributes) uint32_t Attributes() {
+  const selfdoc::Viewer* v = command_wait.Run();
+  if (v == nullptr) return 0;
+  return static_cast<uint32_t>(v->NormalAttr) | static_cast<uint32_t>(v->HighlightAttr) << 8 |
+         static_cast<uint32_t>(selfdoc::MatchAttr(*v)) << 16;
 }

@@ -26,6 +26,7 @@ set(SELFDOC_WASM_SOURCES ${SELFDOC_LOGIC_SOURCES}
     ${PROJECT_SOURCE_DIR}/src/pc/web/web_pc.cpp
     ${PROJECT_SOURCE_DIR}/src/pc/runtime_support.cpp
     ${PROJECT_SOURCE_DIR}/src/pc/memory_functions.cpp
+    ${SELFDOC_WEB_DIR}/text_view.cpp
     ${SELFDOC_WEB_DIR}/web_main.cpp
     ${SELFDOC_BUILTIN_CPP})
 
@@ -47,11 +48,22 @@ add_custom_command(
   COMMENT "Linking the reader's WebAssembly module"
   VERBATIM)
 
+# The page template with the PC's key codes written into its script.
+add_executable(selfdoc-page-keys ${SELFDOC_WEB_DIR}/page_key_codes.cpp)
+target_include_directories(selfdoc-page-keys PRIVATE ${PROJECT_SOURCE_DIR}/src)
+set(template ${SELFDOC_WEB_OBJ}/page.html)
+add_custom_command(
+  OUTPUT ${template}
+  COMMAND selfdoc-page-keys ${PROJECT_SOURCE_DIR}/src/pc/web/page.html ${template}
+  DEPENDS selfdoc-page-keys ${PROJECT_SOURCE_DIR}/src/pc/web/page.html
+  COMMENT "Writing the PC's key codes into the page template"
+  VERBATIM)
+
 set(SELFDOC_WEB_PAGE ${SELFDOC_WEB_OUT}/selfdoc.html)
 add_custom_command(
   OUTPUT ${SELFDOC_WEB_PAGE}
-  COMMAND selfdoc-webpage ${PROJECT_SOURCE_DIR}/src/pc/web/page.html ${module} ${SELFDOC_WEB_PAGE}
-  DEPENDS selfdoc-webpage ${PROJECT_SOURCE_DIR}/src/pc/web/page.html ${module}
+  COMMAND selfdoc-webpage ${template} ${module} ${SELFDOC_WEB_PAGE}
+  DEPENDS selfdoc-webpage ${template} ${module}
   COMMENT "Writing the web page reader ${SELFDOC_WEB_PAGE}"
   VERBATIM)
 add_custom_target(selfdoc_web_page ALL DEPENDS ${SELFDOC_WEB_PAGE})

@@ -22,7 +22,8 @@ set(SELFDOC_MINGW_FLAGS -std=c++20 -O2 -Wall -Wextra -ffunction-sections -fdata-
 file(GLOB SELFDOC_WINDOWS_PC_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/pc/windows/*.cpp)
 set(SELFDOC_WINDOWS_SOURCES ${SELFDOC_LOGIC_SOURCES} ${SELFDOC_MACHINE_SOURCES}
     ${SELFDOC_FRONTEND_SOURCES} ${SELFDOC_WINDOWS_PC_SOURCES}
-    ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${SELFDOC_BUILTIN_CPP})
+    ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${PROJECT_SOURCE_DIR}/src/programs/reader_texts.cpp
+    ${SELFDOC_BUILTIN_CPP})
 
 include(${PROJECT_SOURCE_DIR}/src/programs/cross_objects.cmake)
 selfdoc_cross_objects(objects ${SELFDOC_MINGW_CXX} ${SELFDOC_WINDOWS_OBJ} "Windows"

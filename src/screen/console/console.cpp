@@ -80,17 +80,20 @@ void Console::ConsoleColourMode() {
   CurrentAttr = static_cast<uint8_t>(start_attr_ & 0x7F);
   win_left_ = 1;
   win_top_ = 1;
-  win_right_ = 80;
-  win_bottom_ = 25;
+  win_right_ = kScreenColumns;
+  win_bottom_ = kScreenRows;
   const uint16_t cell = static_cast<uint16_t>((CurrentAttr << 8) | ' ');
-  for (uint16_t i = 0; i < 80 * 25; ++i) {
+  for (uint16_t i = 0; i < kScreenColumns * kScreenRows; ++i) {
     pc_.WriteWord(screen_segment_, static_cast<uint16_t>(i * 2), cell);
   }
   SetBiosCursor(1, 1);
 }
 
 void Console::ConsoleWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
-  if (left < 1 || top < 1 || left > right || top > bottom || right > 80 || bottom > 25) return;
+  if (left < 1 || top < 1 || left > right || top > bottom || right > kScreenColumns ||
+      bottom > kScreenRows) {
+    return;
+  }
   win_left_ = left;
   win_top_ = top;
   win_right_ = right;

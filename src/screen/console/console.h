@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "common/screen_geometry.h"
 #include "common/string.h"
 #include "pc/pc.h"
 
@@ -121,7 +122,7 @@ class Console {
   Pc& pc_;
   uint16_t screen_segment_ = 0xB800;
   uint8_t start_attr_ = 0x07;
-  uint8_t win_left_ = 1, win_top_ = 1, win_right_ = 80, win_bottom_ = 25;
+  uint8_t win_left_ = 1, win_top_ = 1, win_right_ = kScreenColumns, win_bottom_ = kScreenRows;
   uint8_t pending_scan_ = 0;
   bool has_pending_scan_ = false;
   bool break_pending_ = false;

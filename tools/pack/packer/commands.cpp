@@ -81,6 +81,8 @@ void PrintPackHelp(std::ostream& out) {
          "                       file for any browser (web/selfdoc.html), or the reader\n"
          "                       for the Windows console (windows/selfdoc.exe), found\n"
          "                       beside selfdoc-pack\n"
+         "  --lang CODE          the language of a web page reader's text, as a language\n"
+         "                       tag such as de or pt-BR (default: en)\n"
       << TextOptionsHelp()
       << "  --split              a text larger than one reader holds (30000 bytes, 6999\n"
          "                       lines) becomes several readers, OUTPUT-1, OUTPUT-2, ...,\n"
@@ -160,8 +162,8 @@ ToolError UnknownOption(const std::string& arg, const std::vector<std::string>& 
 
 // The options of selfdoc-pack besides the text options.
 std::vector<std::string> PackOptionNames() {
-  std::vector<std::string> names = {"-o",        "--reader",  "--target", "--check",  "--split",
-                                    "--preview", "--extract", "--help",   "--version"};
+  std::vector<std::string> names = {"-o",      "--reader",  "--target",  "--lang", "--check",
+                                    "--split", "--preview", "--extract", "--help", "--version"};
   const std::vector<std::string>& text = TextOptionNames();
   names.insert(names.end(), text.begin(), text.end());
   return names;
@@ -187,7 +189,8 @@ struct PackArgs {
   std::optional<std::string> reader;
   const Target* target = nullptr;
   std::optional<std::string> extract;
-  bool split = false;  // a text too large for one reader goes into several
+  std::optional<std::string> lang;  // the web page's language (--lang)
+  bool split = false;               // a text too large for one reader goes into several
 };
 
 PackArgs ParsePackArgs(const std::vector<std::string>& args) {
@@ -229,6 +232,11 @@ PackArgs ParsePackArgs(const std::vector<std::string>& args) {
       }
     } else if (auto v = OptionValue(args, i, "--extract")) {
       p.extract = *v;
+    } else if (auto v = OptionValue(args, i, "--lang")) {
+      if (!IsLanguageTag(*v)) {
+        throw UsageError("--lang " + *v + " is no language tag; give one such as en, de or pt-BR");
+      }
+      p.lang = *v;
     } else if (!TakeTextOption(args, i, p.text)) {
       throw UnknownOption(arg, PackOptionNames());
     }
@@ -248,6 +256,7 @@ PackArgs ParsePackArgs(const std::vector<std::string>& args) {
       throw UsageError("--extract names the reader itself; --reader and --target are not needed");
     }
     if (p.split) throw UsageError("--extract reads one reader; --split cannot be given");
+    if (p.lang) throw UsageError("--extract writes the document; --lang cannot be given");
     if (p.text.title || p.text.output || p.text.colours || p.text.scheme || p.text.plain ||
         p.text.markdown || p.text.markup || p.text.wrap || p.text.translit) {
       throw UsageError(
@@ -445,9 +454,14 @@ ReaderCopy ReaderWith(const ConvertedText& converted, const PackArgs& p,
                                     ": the new block would make a second block marker with "
                                     "the bytes around it; nothing written");
   }
-  // A page also shows the document's title and text before its script runs.
+  // A page also shows the document's title and text before its script runs, and says
+  // their language: --lang, else what the source says, else English.
+  const std::string lang = p.lang.value_or(converted.lang.value_or(kDefaultPageLanguage));
+  if (p.lang && !IsWebPage(copy.exe)) {
+    throw UsageError("--lang sets the language of a web page reader; " + reader + " is not one");
+  }
   copy.exe = IsWebPage(copy.exe)
-                 ? PageWithDocumentText(PageWithModule(copy.exe, holder), converted.text)
+                 ? PageWithDocumentText(PageWithModule(copy.exe, holder), converted.text, lang)
                  : std::move(holder);
   return copy;
 }

@@ -152,10 +152,29 @@ PageText DocumentPageText(const std::vector<uint8_t>& text) {
   return page;
 }
 
+bool IsLanguageTag(const std::string& text) {
+  size_t at = 0;
+  for (int subtag = 0; at <= text.size(); ++subtag) {
+    size_t end = text.find('-', at);
+    if (end == std::string::npos) end = text.size();
+    const size_t length = end - at;
+    if (length < (subtag == 0 ? 2u : 1u) || length > 8) return false;
+    for (size_t i = at; i < end; ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      if (!letter && (subtag == 0 || c < '0' || c > '9')) return false;
+    }
+    at = end + 1;
+  }
+  return true;
+}
+
 std::vector<uint8_t> PageWithDocumentText(const std::vector<uint8_t>& page,
-                                          const std::vector<uint8_t>& text) {
+                                          const std::vector<uint8_t>& text,
+                                          const std::string& lang) {
   const PageText parts = DocumentPageText(text);
   std::vector<uint8_t> result = page;
+  if (IsLanguageTag(lang)) Fill(result, kLanguageStart, kLanguageEnd, lang);
   Fill(result, kTitleStart, kTitleEnd, EscapeHtml(parts.title));
   Fill(result, kDescriptionStart, kDescriptionEnd, EscapeHtml(parts.description));
   Fill(result, kNoScriptTextStart, kNoScriptTextEnd, EscapeHtml(parts.body));

@@ -21,12 +21,23 @@ inline constexpr const char* kNoScriptTextEnd = "</pre>";
 // The title a page without a title line carries.
 inline constexpr const char* kUntitledPage = "selfdoc";
 
+// The page's language, in its root element.
+inline constexpr const char* kLanguageStart = "<html lang=\"";
+inline constexpr const char* kLanguageEnd = "\"";
+inline constexpr const char* kDefaultPageLanguage = "en";
+
+// Whether `text` is a language tag as <html lang> takes it: a language of two to eight
+// letters, then subtags of one to eight letters or digits, each after a hyphen (de,
+// pt-BR, zh-Hant-TW, de-CH-1996).
+bool IsLanguageTag(const std::string& text);
+
 // `page` with the title, description and text of the document whose DocText is `text`,
-// escaped for HTML, in the places above. A place the page lacks (a page made before
-// it had one) is left out; the places are looked for before the page's first script,
-// outside comments.
+// escaped for HTML, and the language tag `lang`, in the places above. A place the page
+// lacks (a page made before it had one) is left out; the places are looked for before
+// the page's first script, outside comments.
 std::vector<uint8_t> PageWithDocumentText(const std::vector<uint8_t>& page,
-                                          const std::vector<uint8_t>& text);
+                                          const std::vector<uint8_t>& text,
+                                          const std::string& lang = kDefaultPageLanguage);
 
 // The parts, as UTF-8 text before escaping.
 struct PageText {

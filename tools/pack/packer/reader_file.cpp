@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-#include "document/block_builder.h"
+#include "document/block_encoding.h"
 #include "document/document_block.h"
 #include "packer/diagnostics.h"
 
@@ -134,18 +134,23 @@ std::vector<uint8_t> EncodeBlock(const std::vector<uint8_t>& text, Attributes at
 
 DecodedBlock DecodeBlock(const std::vector<uint8_t>& file, size_t offset,
                          const std::string& file_name) {
-  const uint8_t* block = file.data() + offset;
-  const size_t doc_length = block[kDocLengthOffset] | (block[kDocLengthOffset + 1] << 8);
-  if (doc_length < 1 || doc_length > kDocCapacity + 1u) {
+  if (offset > file.size() || file.size() - offset < sizeof(DocumentBlock)) {
+    throw ToolError(kExitUsage, file_name + ": no room for a whole document block at offset " +
+                                    std::to_string(offset));
+  }
+  const auto block = std::make_unique<DocumentBlock>();
+  std::memcpy(block.get(), file.data() + offset, sizeof(DocumentBlock));
+  DocumentBlockContents contents;
+  if (!DecodeDocumentBlock(*block, contents)) {
     throw ToolError(kExitUsage,
                     file_name + ": the document block at offset " + std::to_string(offset) +
-                        " has the length field " + std::to_string(doc_length) + ", outside 1 to " +
-                        std::to_string(kDocCapacity + 1) + ": not a usable document block");
+                        " has the length field " + std::to_string(block->DocLength()) +
+                        ", outside " + std::to_string(kMinDocLength) + " to " +
+                        std::to_string(kMaxDocLength) + ": not a usable document block");
   }
   DecodedBlock decoded;
-  decoded.text.assign(block + kDocTextOffset, block + kDocTextOffset + doc_length - 1);
-  decoded.attributes = {block[kDefaultAttrsOffset], block[kDefaultAttrsOffset + 1],
-                        block[kDefaultAttrsOffset + 2]};
+  decoded.text.assign(contents.Text, contents.Text + contents.TextLength);
+  decoded.attributes = {contents.StatusAttr, contents.NormalAttr, contents.HighlightAttr};
   return decoded;
 }
 

@@ -1,5 +1,6 @@
-// Builds a document block from a text, at compile time or at run time: for the packer,
-// the stub platform and the tests.
+// The document block's encoding, both ways: a block built from a text (at compile time
+// or at run time: for the packer, the stub platform and the tests), and a block's text
+// and attributes read back (for the packer).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,30 @@ constexpr DocumentBlock MakeDocumentBlock(const uint8_t* text, uint16_t length,
   DocumentBlock block{};
   EncodeDocumentBlock(block, text, length, status_attr, normal_attr, highlight_attr);
   return block;
+}
+
+// What a block holds, read back: its text and its default attributes.
+struct DocumentBlockContents {
+  const uint8_t* Text = nullptr;  // inside the block's DocText
+  uint16_t TextLength = 0;
+  uint8_t StatusAttr = 0, NormalAttr = 0, HighlightAttr = 0;
+};
+
+// The smallest and largest length field of a usable block: text length + 1.
+inline constexpr uint16_t kMinDocLength = 1;
+inline constexpr uint16_t kMaxDocLength = kDocCapacity + 1;
+
+// Reads `block` into `contents`; false when its length field lies outside
+// kMinDocLength..kMaxDocLength, so that the block holds no document.
+constexpr bool DecodeDocumentBlock(const DocumentBlock& block, DocumentBlockContents& contents) {
+  const uint16_t doc_length = block.DocLength();
+  if (doc_length < kMinDocLength || doc_length > kMaxDocLength) return false;
+  contents.Text = block.DocText;
+  contents.TextLength = static_cast<uint16_t>(doc_length - 1);
+  contents.StatusAttr = block.DefaultStatusAttr;
+  contents.NormalAttr = block.DefaultNormalAttr;
+  contents.HighlightAttr = block.DefaultHighlightAttr;
+  return true;
 }
 
 }  // namespace selfdoc
