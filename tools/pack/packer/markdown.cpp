@@ -5,6 +5,7 @@
 
 #include "document/document_block.h"
 #include "packer/cp437.h"
+#include "packer/page_text.h"
 #include "packer/text_rules.h"
 
 namespace selfdoc::pack {
@@ -351,7 +352,14 @@ ConvertedText ConvertMarkdown(std::string_view source, const std::string& file_n
           : ConvertMarkdownPart(layout, 0, layout.lines.size(),
                                 MarkdownTitle(layout, options, file_name), {}, file_name, options);
   converted.form_feeds = layout.form_feeds;
-  converted.lang = layout.lang;
+  if (layout.lang && IsLanguageTag(*layout.lang)) {
+    converted.lang = layout.lang;
+  } else if (layout.lang) {
+    converted.diagnostics.push_back({file_name, layout.lang_line, 1, Severity::kWarning,
+                                     "the front matter's lang, '" + *layout.lang +
+                                         "', is no language tag (such as en, de or pt-BR): "
+                                         "left out"});
+  }
   for (const Diagnostic& d : MarkdownTitleWarnings(layout, options, file_name)) {
     converted.diagnostics.push_back(d);
   }

@@ -1093,7 +1093,10 @@ MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_n
       layout.title = front.title->text;
       layout.title_pos = front.title->pos;
     }
-    if (front.lang) layout.lang = front.lang->text;
+    if (front.lang) {
+      layout.lang = front.lang->text;
+      if (!front.lang->pos.empty()) layout.lang_line = front.lang->pos[0].line;
+    }
   }
 
   if (const std::optional<uint32_t> line = DeeplyNestedLine(text.text())) {

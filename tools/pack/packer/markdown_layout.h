@@ -93,8 +93,9 @@ struct MarkdownLayout {
   // matter's title, else the first level-1 heading, else the first heading.
   std::optional<std::string> title;
   std::vector<MarkdownPos> title_pos;
-  int title_heading_level = 1;          // of the heading taken for the title, when one was
-  std::optional<std::string> lang;      // the front matter's language
+  int title_heading_level = 1;      // of the heading taken for the title, when one was
+  std::optional<std::string> lang;  // the front matter's language, on line `lang_line`
+  uint32_t lang_line = 1;
   std::vector<Diagnostic> diagnostics;  // what the layout itself found
   size_t form_feeds = 0;
   size_t transliterated = 0;

@@ -8,6 +8,7 @@
 #include "document/document_block.h"
 #include "packer/cp437.h"
 #include "packer/markdown.h"
+#include "packer/page_text.h"
 #include "packer/text_rules.h"
 
 namespace selfdoc::pack {
@@ -350,7 +351,7 @@ std::vector<SplitPart> ConvertSplit(const std::vector<uint8_t>& input, const std
     for (const Diagnostic& d : MarkdownTitleWarnings(*layout, markdown, file_name)) {
       first.diagnostics.push_back(d);
     }
-    first.lang = layout->lang;
+    if (layout->lang && IsLanguageTag(*layout->lang)) first.lang = layout->lang;
     first.form_feeds = layout->form_feeds;
     first.transliterated += layout->transliterated;
   }
