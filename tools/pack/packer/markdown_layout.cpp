@@ -16,9 +16,12 @@
 #include "document/document_block.h"
 #include "document/text_format.h"
 #include "packer/cp437.h"
+#include "packer/markdown_anchors.h"
+#include "packer/markdown_front_matter.h"
 #include "packer/markdown_glyphs.h"
 #include "packer/markdown_html.h"
 #include "packer/markdown_input.h"
+#include "packer/markdown_nesting.h"
 #include "packer/transliteration.h"
 
 namespace selfdoc::pack {
@@ -45,119 +48,6 @@ std::string TypeOf(cmark_node* node) {
   return name == nullptr ? "" : name;
 }
 
-// YAML front matter: a first line "---", lines of "key: value", and a line "---" or
-// "..."; of its keys, the title and the language are read.
-struct FrontMatter {
-  struct Value {
-    std::string text;
-    std::vector<MarkdownPos> pos;  // of each character
-  };
-  size_t lines = 0;  // none: no front matter
-  std::optional<Value> title;
-  std::optional<Value> lang;
-};
-
-FrontMatter ReadFrontMatter(std::string_view text) {
-  FrontMatter front;
-  std::vector<std::string_view> lines;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-    if (lines.size() == 1 && lines[0].find_first_not_of(' ', 3) != std::string_view::npos) break;
-    if (lines.size() == 1 && lines[0].substr(0, 3) != "---") break;
-    if (lines.size() > 1 &&
-        (lines.back().substr(0, 3) == "---" || lines.back().substr(0, 3) == "...") &&
-        lines.back().find_first_not_of(' ', 3) == std::string_view::npos) {
-      front.lines = lines.size();
-      break;
-    }
-  }
-  if (front.lines == 0) return front;
-  for (size_t k = 1; k + 1 < front.lines; ++k) {
-    const std::string_view line = lines[k];
-    const size_t colon = line.find(':');
-    if (colon == std::string_view::npos || colon == 0 || line[0] == ' ') continue;
-    const std::string_view key = line.substr(0, colon);
-    if (key != "title" && key != "lang" && key != "language") continue;
-    size_t from = line.find_first_not_of(' ', colon + 1);
-    if (from == std::string_view::npos) continue;
-    size_t to = line.find_last_not_of(' ') + 1;
-    if (to - from >= 2 && (line[from] == '"' || line[from] == '\'') && line[to - 1] == line[from]) {
-      ++from;
-      --to;
-    }
-    FrontMatter::Value value;
-    uint32_t column = 1;
-    for (size_t i = 0; i < line.size(); ++i) {
-      const bool lead = (static_cast<uint8_t>(line[i]) & 0xC0) != 0x80;
-      if (i >= from && i < to) {
-        value.text += line[i];
-        if (lead) value.pos.push_back({static_cast<uint32_t>(k + 1), column});
-      }
-      if (lead) ++column;
-    }
-    (key == "title" ? front.title : front.lang) = std::move(value);
-  }
-  return front;
-}
-
-std::string NestingMessage(const char* what) {
-  return std::string(what) + " are nested more than " + std::to_string(kMaxNesting) +
-         " deep here, which no screen line has room for: nest them less deeply";
-}
-
-bool IsBlankByte(char c) {
-  return c == ' ' || c == '\t';
-}
-
-// The first line that opens more than kMaxNesting block quotes and list items at its
-// start ("> > > ...", "- - - ...", "1. 1. ..."), if any; a thematic break ("- - -") is
-// not one.
-std::optional<uint32_t> DeeplyNestedLine(std::string_view text) {
-  uint32_t number = 0;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    ++number;
-    size_t markers = 0;
-    size_t i = 0;
-    while (i < line.size() && markers <= kMaxNesting) {
-      while (i < line.size() && IsBlankByte(line[i])) ++i;
-      if (i >= line.size()) break;
-      const char c = line[i];
-      if (c == '>') {
-        ++i;
-      } else if ((c == '-' || c == '+' || c == '*') && i + 1 < line.size() &&
-                 IsBlankByte(line[i + 1])) {
-        i += 2;
-      } else {
-        size_t digits = 0;
-        while (i + digits < line.size() && digits < 10 && line[i + digits] >= '0' &&
-               line[i + digits] <= '9') {
-          ++digits;
-        }
-        if (digits == 0 || digits > 9 || i + digits + 1 >= line.size() ||
-            (line[i + digits] != '.' && line[i + digits] != ')') ||
-            !IsBlankByte(line[i + digits + 1])) {
-          break;
-        }
-        i += digits + 2;
-      }
-      ++markers;
-    }
-    if (markers <= kMaxNesting) continue;
-    const size_t first = line.find_first_not_of(" \t");
-    const bool rule = line.find_first_not_of(std::string(" \t") + line[first]) == line.npos &&
-                      (line[first] == '-' || line[first] == '*' || line[first] == '_');
-    if (!rule) return number;
-  }
-  return std::nullopt;
-}
-
 // Lays the parsed blocks out line by line; raw HTML is told to it as a sink.
 class Layout : public HtmlSink {
  public:
@@ -180,7 +70,7 @@ class Layout : public HtmlSink {
       }
       n = next;
     }
-    FindAnchors(doc);
+    anchors_ = HeadingAnchors(doc);
     while (cmark_node* n = cmark_node_first_child(doc)) {
       if (cmark_node_get_type(n) == CMARK_NODE_HEADING) Notes();
       Block(n, {}, false);
@@ -478,63 +368,6 @@ class Layout : public HtmlSink {
       return label;
     }
     return nullptr;
-  }
-
-  // The anchor of every heading as a link names it: its text in lower case, blanks as
-  // hyphens, other punctuation left out; a second of the same gets "-1", and so on.
-  void FindAnchors(cmark_node* doc) {
-    std::map<std::string, int> seen;
-    uint32_t label = 0;
-    cmark_iter* iter = cmark_iter_new(doc);
-    for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-      cmark_node* node = cmark_iter_get_node(iter);
-      if (ev != CMARK_EVENT_ENTER || cmark_node_get_type(node) != CMARK_NODE_HEADING) continue;
-      ++label;
-      std::string text;
-      cmark_iter* inner = cmark_iter_new(node);
-      for (cmark_event_type e; (e = cmark_iter_next(inner)) != CMARK_EVENT_DONE;) {
-        cmark_node* n = cmark_iter_get_node(inner);
-        if (e == CMARK_EVENT_ENTER && (cmark_node_get_type(n) == CMARK_NODE_TEXT ||
-                                       cmark_node_get_type(n) == CMARK_NODE_CODE)) {
-          text += cmark_node_get_literal(n);
-        }
-      }
-      cmark_iter_free(inner);
-      std::string anchor = AnchorOf(text, true);
-      const int count = seen[anchor]++;
-      if (count > 0) anchor += "-" + std::to_string(count);
-      anchors_.emplace(anchor, label);
-    }
-    cmark_iter_free(iter);
-  }
-
-  // `text` as an anchor: of a heading's text (`from_heading`), or of a link's address
-  // after its '#', whose %XX escapes are read first.
-  static std::string AnchorOf(std::string_view text, bool from_heading = false) {
-    std::string decoded;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (!from_heading && text[i] == '%' && i + 2 < text.size() &&
-          std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-          std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-        decoded += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-        i += 2;
-      } else {
-        decoded += text[i];
-      }
-    }
-    if (!from_heading) {
-      for (char& c : decoded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      return decoded;
-    }
-    std::string anchor;
-    for (unsigned char c : decoded) {
-      if (c >= 0x80 || std::isalnum(c) || c == '_' || c == '-') {
-        anchor += static_cast<char>(c >= 0x80 ? c : std::tolower(c));
-      } else if (c == ' ') {
-        anchor += '-';
-      }
-    }
-    return anchor;
   }
 
   // ---- Inlines ----
