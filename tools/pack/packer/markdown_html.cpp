@@ -1,6 +1,6 @@
 #include "packer/markdown_html.h"
 
-// Google's HTML5 parser: it builds the tree as a browser does from broken or unfinished
+// An HTML5 parser: it builds the tree as a browser does from broken or unfinished
 // markup (a Markdown text's HTML blocks are pieces of a page), decodes the character
 // references, and keeps the source position of every node for the messages.
 #include <gumbo.h>
