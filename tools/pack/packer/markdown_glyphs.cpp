@@ -67,16 +67,20 @@ std::vector<Glyphs> ContinuedLines(const Glyphs& line, size_t width) {
   return lines;
 }
 
-std::vector<Glyphs> WrapGlyphs(const Glyphs& glyphs, size_t width) {
+void WrapGlyphs(const Glyphs& glyphs, size_t width, const std::function<void(Glyphs&&)>& line) {
   width = std::max<size_t>(width, 1);
-  std::vector<Glyphs> lines;
+  bool any = false;
+  auto give = [&](Glyphs&& l) {
+    any = true;
+    line(std::move(l));
+  };
   Glyphs current;
   Glyphs blanks;  // between the last word and the next
   size_t i = 0;
   while (i < glyphs.size()) {
     const Glyph& g = glyphs[i];
     if (g.hard_break) {
-      lines.push_back(std::move(current));
+      give(std::move(current));
       current.clear();
       blanks.clear();
       ++i;
@@ -98,18 +102,23 @@ std::vector<Glyphs> WrapGlyphs(const Glyphs& glyphs, size_t width) {
       blanks.clear();
       continue;
     }
-    if (!current.empty()) lines.push_back(std::move(current));
+    if (!current.empty()) give(std::move(current));
     current.clear();
     blanks.clear();
     if (word.size() > width) {
       std::vector<Glyphs> pieces = ContinuedLines(word, width);
       word = std::move(pieces.back());
       pieces.pop_back();
-      for (Glyphs& piece : pieces) lines.push_back(std::move(piece));
+      for (Glyphs& piece : pieces) give(std::move(piece));
     }
     current = std::move(word);
   }
-  if (!current.empty() || lines.empty()) lines.push_back(std::move(current));
+  if (!current.empty() || !any) give(std::move(current));
+}
+
+std::vector<Glyphs> WrapGlyphs(const Glyphs& glyphs, size_t width) {
+  std::vector<Glyphs> lines;
+  WrapGlyphs(glyphs, width, [&](Glyphs&& l) { lines.push_back(std::move(l)); });
   return lines;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "packer/markdown_layout.h"
@@ -44,6 +45,9 @@ size_t Room(const Glyphs& prefix);
 // A word longer than a line (a long address, a long code span) is cut, its rest on the
 // next lines behind kContinuationMark.
 std::vector<Glyphs> WrapGlyphs(const Glyphs& glyphs, size_t width);
+// The same, each line given to `line` as soon as it is cut: a long paragraph is not held
+// twice.
+void WrapGlyphs(const Glyphs& glyphs, size_t width, const std::function<void(Glyphs&&)>& line);
 
 // `line` cut into pieces of at most `width` columns, each after the first behind
 // kContinuationMark; `line` itself when it fits.

@@ -529,10 +529,11 @@ class Layout : public HtmlSink {
 
   void EmitWrapped(const Glyphs& prefix, const Glyphs& hanging, const Glyphs& glyphs,
                    uint32_t label = 0) {
-    const std::vector<Glyphs> lines = WrapGlyphs(glyphs, std::min(Room(prefix), Room(hanging)));
-    for (size_t k = 0; k < lines.size(); ++k) {
-      Emit(k == 0 ? prefix : hanging, lines[k], k == 0 ? label : 0);
-    }
+    bool first = true;
+    WrapGlyphs(glyphs, std::min(Room(prefix), Room(hanging)), [&](Glyphs&& line) {
+      Emit(first ? prefix : hanging, line, first ? label : 0);
+      first = false;
+    });
   }
 
   // ---- Blocks ----
