@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_document.h"
 #include "screen_floor.h"
 #include "terminal_screen.h"
 
@@ -38,53 +39,8 @@ namespace {
 
 using namespace selfdoc;
 
-constexpr int kLines = 700;
 constexpr int kQuietMs = 400;  // no output for this long: the program waits for a key
 constexpr int kStartQuietMs = 1000;
-
-// Paragraphs of made-up prose, lines of 30 to 64 columns with a blank line between
-// paragraphs: text that changes from line to line, as a document's does, and 700 lines
-// that fit the 30000 bytes a reader holds.
-std::string DocumentText() {
-  static const char* const kWords[] = {
-      "the",    "reader",     "shows",  "one",     "document", "on",      "a",         "screen",
-      "of",     "text",       "with",   "lines",   "that",     "scroll",  "page",      "by",
-      "and",    "keys",       "move",   "through", "it",       "printer", "file",      "colour",
-      "menu",   "entry",      "jumps",  "to",      "line",     "number",  "search",    "finds",
-      "words",  "in",         "either", "case",    "status",   "row",     "shows",     "position",
-      "end",    "more",       "title",  "flag",    "allows",   "export",  "attribute", "codes",
-      "bright", "background", "cursor", "hidden",  "while",    "reading", "every",     "key",
-  };
-  constexpr size_t kWordCount = sizeof kWords / sizeof kWords[0];
-  uint32_t state = 12345;
-  auto next = [&state](uint32_t range) {
-    state = state * 1103515245u + 12345u;
-    return (state >> 16) % range;
-  };
-  // The first line must not begin with a title flag character.
-  std::string text = "The benchmark document\n";
-  int lines = 1;
-  while (lines < kLines) {
-    const int paragraph_lines = 2 + static_cast<int>(next(6));
-    for (int i = 0; i < paragraph_lines && lines < kLines; ++i) {
-      std::string line;
-      const size_t width = 30 + next(27);
-      while (line.size() < width) {
-        const std::string word = kWords[next(kWordCount)];
-        if (line.size() + word.size() + 1 > 64) break;
-        if (!line.empty()) line += ' ';
-        line += word;
-      }
-      text += line + '\n';
-      ++lines;
-    }
-    if (lines < kLines) {
-      text += '\n';
-      ++lines;
-    }
-  }
-  return text;
-}
 
 struct Session {
   pid_t pid = -1;
@@ -225,19 +181,23 @@ size_t Flood(const Session& s, const std::string& keys) {
 
 struct Counts {
   double first_screen = 0, line_down = 0, line_up = 0, page_down = 0, flood = 0;
+  double find_typing = 0, find_enter = 0, repeat = 0;
   double first_screen_cpu_ms = 0, flood_cpu_ms = 0;
   double first_screen_peak_kb = 0, run_peak_kb = 0;
 };
 
-// The keys of one run: line down, line up, page down, quit.
+// The keys of one run: line down, line up, page down, quit, and the search's: find,
+// repeat.
 struct Keys {
-  std::string down, up, page_down, quit;
+  std::string down, up, page_down, quit, find, repeat;
 };
 // The cursor keys as a terminal in keypad mode sends them (both programs switch it on).
-const Keys kSelfdocKeys{"\033OB", "\033OA", "\033[6~", "\033"};
-const Keys kLessCursorKeys{"\033OB", "\033OA", "\033[6~", "q"};
+const Keys kSelfdocKeys{"\033OB", "\033OA", "\033[6~", "\033", "f", "r"};
+const Keys kLessCursorKeys{"\033OB", "\033OA", "\033[6~", "q", "/", "n"};
 // less's own one-letter commands for the same moves.
-const Keys kLessLetterKeys{"j", "k", " ", "q"};
+const Keys kLessLetterKeys{"j", "k", " ", "q", "/", "n"};
+// What Find looks for: a word of the document that comes back every few lines.
+constexpr char kSearchText[] = "printer";
 constexpr int kRepeats = 10;
 constexpr int kFloodKeys = 600;
 constexpr int kStarts = 15;
@@ -251,10 +211,11 @@ struct Floors {
   struct Pair {
     bench::ScreenImage before, after;
   };
-  std::vector<Pair> line_downs, line_ups, page_downs, floods;
+  std::vector<Pair> line_downs, line_ups, page_downs, floods, find_keys, find_enters, repeats;
   bench::ScreenImage first;
   // Worked out by WorkOut.
   double first_screen = 0, line_down = 0, line_up = 0, page_down = 0, flood = 0;
+  double find_typing = 0, find_enter = 0, repeat = 0;
   std::string first_screen_bytes;  // the cheapest stream that shows the first screen
   int missed = 0;  // streams that did not give the screen they were made for (a fault)
   int changes = 0;
@@ -291,6 +252,9 @@ struct Floors {
     line_up = MeanOf(line_ups);
     page_down = MeanOf(page_downs);
     flood = MeanOf(floods);
+    find_typing = MeanOf(find_keys) * static_cast<double>(find_keys.size());
+    find_enter = MeanOf(find_enters);
+    repeat = MeanOf(repeats);
   }
 };
 
@@ -368,6 +332,20 @@ Counts Measure(const std::vector<std::string>& argv, const std::string& director
       Flood(s, Repeated(keys.down, kFloodKeys) + Repeated(keys.up, kFloodKeys)));
   c.flood_cpu_ms = CpuMs(s.pid) - before;
   if (floors) floors->floods.push_back({before_flood, terminal.image()});
+  // Find from the top of the document: its key and the text typed, each a press; then
+  // Enter, which shows the first match; then Repeat.
+  auto press = [&](const std::string& key, std::vector<Floors::Pair>* screens) {
+    const bench::ScreenImage before = floors ? terminal.image() : bench::ScreenImage{};
+    const size_t bytes = Press(s, key);
+    if (floors) screens->push_back({before, terminal.image()});
+    return static_cast<double>(bytes);
+  };
+  c.find_typing = press(keys.find, floors ? &floors->find_keys : nullptr);
+  for (const char* p = kSearchText; *p != '\0'; ++p) {
+    c.find_typing += press(std::string(1, *p), floors ? &floors->find_keys : nullptr);
+  }
+  c.find_enter = press("\r", floors ? &floors->find_enters : nullptr);
+  c.repeat = MeanPress(s, keys.repeat, floors ? &floors->repeats : nullptr);
   c.run_peak_kb = PeakKb(s.pid);
   Stop(s, keys.quit);
   emulation = nullptr;
@@ -432,7 +410,7 @@ int main(int argc, char** argv) {
   const std::string dir = keep.empty() ? std::string(mkdtemp(dir_template)) : keep;
   const std::string doc = dir + "/document.txt";
   const std::string reader = dir + "/reader";
-  std::ofstream(doc, std::ios::binary) << DocumentText();
+  std::ofstream(doc, std::ios::binary) << bench::DocumentText();
   const std::string command = "'" + pack + "' '" + doc + "' -o '" + reader + "' --reader '" +
                               selfdoc + "' > '" + dir + "/pack.log' 2>&1";
   if (std::system(command.c_str()) != 0) {
@@ -459,17 +437,18 @@ int main(int argc, char** argv) {
   ll.first_screen_peak_kb = l.first_screen_peak_kb;
 
   std::printf("selfdoc and less in an 80 x 25 terminal (TERM=xterm-256color), %d-line document\n",
-              kLines);
+              bench::kDocumentLines);
   std::printf(
       "(per-key values are means over %d presses; both programs get the cursor keys\n"
       "as the terminal sends them; the columns under less letters give less its own\n"
       "one-letter commands j, k, space and g instead; the flood is %d Down then %d Up,\n"
-      "sent as fast as the program reads them; CPU and memory at the first screen are\n"
+      "sent as fast as the program reads them; then Find of \"%s\" from the top (F or /\n"
+      "and the text, then Enter) and Repeat (R or n); CPU and memory at the first screen are\n"
       "the medians of %d starts of each, taken in turn; floor: the least the reader's\n"
       "figure can be, and selfdoc's figure divided by it: the bytes are the cheapest\n"
       "stream for the same screen change, CPU and memory those of a program that only\n"
       "shows the same first screen and waits for a key; see bench/README.md)\n\n",
-      kRepeats, kFloodKeys, kFloodKeys, kStarts);
+      kRepeats, kFloodKeys, kFloodKeys, kSearchText, kStarts);
   std::printf("%-30s %10s %10s %7s %13s %7s %10s %7s\n", "", "selfdoc", "less", "ratio",
               "less letters", "ratio", "floor", "ratio");
   auto row = [](const char* name, double a, double b, double c, double floor_value) {
@@ -486,6 +465,10 @@ int main(int argc, char** argv) {
   row("bytes: line up", s.line_up, l.line_up, ll.line_up, floors.line_up);
   row("bytes: page down", s.page_down, l.page_down, ll.page_down, floors.page_down);
   row("bytes: flood", s.flood, l.flood, ll.flood, floors.flood);
+  row("bytes: Find, key and text", s.find_typing, l.find_typing, ll.find_typing,
+      floors.find_typing);
+  row("bytes: Find, Enter", s.find_enter, l.find_enter, ll.find_enter, floors.find_enter);
+  row("bytes: Repeat", s.repeat, l.repeat, ll.repeat, floors.repeat);
   row("CPU ms: to first full screen", s.first_screen_cpu_ms, l.first_screen_cpu_ms,
       ll.first_screen_cpu_ms, f.first_screen_cpu_ms);
   row("CPU ms: flood", s.flood_cpu_ms, l.flood_cpu_ms, ll.flood_cpu_ms, kNoFloor);

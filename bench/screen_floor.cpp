@@ -472,8 +472,37 @@ ScreenFloor::Change ScreenFloor::Cheapest(const ScreenImage& before, const Scree
     }
     return true;
   };
+  // A region and the count its rows move by, as the streams that move them.
+  auto add_scroll = [&](int top, int bottom, int k, bool up) {
+    for (const Look& look : looks) {
+      if (look.bg >= 0 && !caps_.bce) continue;
+      PreOp p = plain();
+      p.top = top;
+      p.bottom = bottom;
+      p.looks = {look};
+      for (int row = top; row <= bottom; ++row) {
+        const int source = up ? row + k : row - k;
+        for (int c = 0; c < kColumns; ++c) {
+          p.cells[row * kColumns + c] =
+              source >= top && source <= bottom ? before.at(c, source) : ErasedBlank(look);
+        }
+      }
+      // The line feeds at the region's edge, or the count of lines from anywhere.
+      PreOp feeds = p;
+      feeds.bytes = Times(up ? caps_.ind : caps_.ri, k);
+      feeds.row = up ? bottom : top;
+      if (feeds.bytes != kNoWay) pre_ops.push_back(feeds);
+      PreOp counted = p;
+      counted.bytes = up ? indn_[k] : rin_[k];
+      if (counted.bytes != kNoWay) pre_ops.push_back(counted);
+    }
+  };
   for (int k = 1; start == nullptr && k < kRows; ++k) {
     for (const bool up : {true, false}) {
+      // Each run of rows that moved alike, and the region from the first such row to the
+      // last, across the rows between that changed besides (a mark that moved off a
+      // row, or came onto one).
+      int first = -1, last = -1, runs = 0;
       for (int r = 0; r < kRows;) {
         const int old_row = up ? r + k : r - k;
         if (old_row < 0 || old_row >= kRows || !row_same(r, old_row)) {
@@ -485,31 +514,13 @@ ScreenFloor::Change ScreenFloor::Cheapest(const ScreenImage& before, const Scree
                row_same(end + 1, up ? end + 1 + k : end + 1 - k)) {
           ++end;
         }
-        const int top = up ? r : r - k, bottom = up ? end + k : end;
+        if (first < 0) first = r;
+        last = end;
+        ++runs;
+        add_scroll(up ? r : r - k, up ? end + k : end, k, up);
         r = end + 1;
-        for (const Look& look : looks) {
-          if (look.bg >= 0 && !caps_.bce) continue;
-          PreOp p = plain();
-          p.top = top;
-          p.bottom = bottom;
-          p.looks = {look};
-          for (int row = top; row <= bottom; ++row) {
-            const int source = up ? row + k : row - k;
-            for (int c = 0; c < kColumns; ++c) {
-              p.cells[row * kColumns + c] =
-                  source >= top && source <= bottom ? before.at(c, source) : ErasedBlank(look);
-            }
-          }
-          // The line feeds at the region's edge, or the count of lines from anywhere.
-          PreOp feeds = p;
-          feeds.bytes = Times(up ? caps_.ind : caps_.ri, k);
-          feeds.row = up ? bottom : top;
-          if (feeds.bytes != kNoWay) pre_ops.push_back(feeds);
-          PreOp counted = p;
-          counted.bytes = up ? indn_[k] : rin_[k];
-          if (counted.bytes != kNoWay) pre_ops.push_back(counted);
-        }
       }
+      if (runs > 1) add_scroll(up ? first : first - k, up ? last + k : last, k, up);
     }
   }
   // The least each can cost: its own bytes, the characters that still differ, and for

@@ -92,6 +92,14 @@ void TerminalScreen::Feed(std::string_view bytes) {
         } else if (b == 'E') {
           LineFeed();
           image_.state.column = 0;
+        } else if (b == '7') {
+          saved_ = {image_.state.column, image_.state.row, image_.state.pending_wrap,
+                    image_.state.look};
+        } else if (b == '8') {
+          image_.state.column = saved_.column;
+          image_.state.row = saved_.row;
+          image_.state.pending_wrap = saved_.pending_wrap;
+          image_.state.look = saved_.look;
         }
         break;
       case Mode::kCharset:

@@ -86,6 +86,12 @@ class TerminalScreen {
   bool intermediate_ = false;
   char32_t utf8_ = 0;
   int utf8_left_ = 0;
+  // What ESC 7 saved and ESC 8 gives back: the cursor, its pending wrap and the look.
+  struct Saved {
+    int column = 0, row = 0;
+    bool pending_wrap = false;
+    Look look;
+  } saved_;
 };
 
 }  // namespace selfdoc::bench

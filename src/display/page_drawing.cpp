@@ -4,19 +4,34 @@ namespace selfdoc {
 
 namespace {
 
+// The cells of `count` columns from DrawColumn on that lie within the row, and the column
+// after them. Past the row the column only needs to stay past it; capping it keeps a very
+// wide line from wrapping the counter back onto the screen.
+uint8_t CellsInRow(Viewer& v, uint16_t count) {
+  uint16_t& column = v.State.DrawColumn;
+  uint16_t cells = 0;
+  if (column <= kScreenColumns) {
+    const uint16_t room = static_cast<uint16_t>(kScreenColumns + 1 - column);
+    cells = count < room ? count : room;
+  }
+  const uint16_t next = static_cast<uint16_t>(column + count);
+  column = next > kScreenColumns + 1 ? kScreenColumns + 1 : next;
+  return static_cast<uint8_t>(cells);
+}
+
 // Writes `count` copies of `ch` from DrawColumn on, keeping within the row: cells beyond
 // column 80 are not written.
 void PutRun(Viewer& v, uint8_t row, uint8_t ch, uint16_t count, uint8_t attr) {
-  uint16_t& column = v.State.DrawColumn;
-  if (column <= kScreenColumns) {
-    const uint16_t room = static_cast<uint16_t>(kScreenColumns + 1 - column);
-    const uint8_t n = static_cast<uint8_t>(count < room ? count : room);
-    FastWrite(v.Kit, static_cast<uint8_t>(column), row, attr, FillString(ch, n));
-  }
-  // Past the row the column only needs to stay past it; capping it keeps a very wide
-  // line from wrapping the counter back onto the screen.
-  const uint16_t next = static_cast<uint16_t>(column + count);
-  column = next > kScreenColumns + 1 ? kScreenColumns + 1 : next;
+  const uint8_t column = static_cast<uint8_t>(v.State.DrawColumn);
+  const uint8_t cells = CellsInRow(v, count);
+  if (cells > 0) FastWriteRun(v.Kit, column, row, attr, ch, cells);
+}
+
+// Writes the `count` bytes of the text from `p` on as characters, as PutRun does.
+void PutText(Viewer& v, uint8_t row, uint16_t p, uint16_t count, uint8_t attr) {
+  const uint8_t column = static_cast<uint8_t>(v.State.DrawColumn);
+  const uint8_t cells = CellsInRow(v, count);
+  if (cells > 0) FastWriteBytes(v.Kit, column, row, attr, v.Block.DocText + p - 1, cells);
 }
 
 void FillRestOfRow(Viewer& v, uint8_t row, uint8_t attr) {
@@ -25,19 +40,35 @@ void FillRestOfRow(Viewer& v, uint8_t row, uint8_t attr) {
   }
 }
 
-// One byte of a body line; tabs, codes and hidden numbers as the text format says.
-void DrawBodyByte(Viewer& v, uint8_t row) {
+// A byte that shows as its own character, one column wide: every byte from the blank
+// up, and the control bytes that are no tab, code, hidden mark or line end.
+static_assert(kHiddenMark < ' ' && kEmphasisOn < ' ' && kEmphasisOff < ' ' && kUnderlineOn < ' ' &&
+              kUnderlineOff < ' ' && kItalicOn < ' ' && kItalicOff < ' ');
+bool IsPlainByte(uint8_t b) {
+  return b >= ' ' || (b != kCarriageReturn && b != kTab && b != kHiddenMark && !IsControlCode(b));
+}
+
+// One step of a body line: a run of plain bytes, or one tab, code or hidden number, as
+// the text format says.
+void DrawBodyStep(Viewer& v, uint8_t row) {
   ViewerState& s = v.State;
   const uint8_t b = DocByte(v, s.ScanPos);
+  if (IsPlainByte(b)) {
+    // TextEnd lies within DocText.
+    const uint8_t* const text = v.Block.DocText;
+    uint16_t end = static_cast<uint16_t>(s.ScanPos + 1);
+    while (end < s.TextEnd && IsPlainByte(text[end - 1])) ++end;
+    PutText(v, row, s.ScanPos, static_cast<uint16_t>(end - s.ScanPos), CurrentAttr(v));
+    s.ScanPos = end;
+    return;
+  }
   ++s.ScanPos;
   if (b == kTab) {
     PutRun(v, row, ' ', kTabColumns, CurrentAttr(v));
   } else if (b == kHiddenMark) {
     s.ScanPos = HiddenDigitsEnd(DocBytes{v}, s.ScanPos, s.TextEnd);
-  } else if (IsControlCode(b)) {
-    CurrentAttr(v) = IsHighlightOnCode(b) ? v.HighlightAttr : v.NormalAttr;
   } else {
-    PutRun(v, row, b, 1, CurrentAttr(v));
+    CurrentAttr(v) = IsHighlightOnCode(b) ? v.HighlightAttr : v.NormalAttr;
   }
 }
 
@@ -52,7 +83,7 @@ void DrawLine(Viewer& v, uint8_t row) {
     PutRun(v, row, ' ', kScreenColumns, CurrentAttr(v));
   } else {
     while (s.ScanPos < s.TextEnd && DocByte(v, s.ScanPos) != kCarriageReturn) {
-      DrawBodyByte(v, row);
+      DrawBodyStep(v, row);
     }
     FillRestOfRow(v, row, CurrentAttr(v));
     ++s.ScanPos;  // over the CR, or over the byte at TextEnd

@@ -82,6 +82,22 @@ class Pc {
   virtual void WriteByte(uint16_t segment, uint16_t offset, uint8_t value) = 0;
   virtual uint16_t ReadWord(uint16_t segment, uint16_t offset) = 0;
   virtual void WriteWord(uint16_t segment, uint16_t offset, uint16_t value) = 0;
+  // Runs of words from segment:offset on, each word one 16-bit store as WriteWord makes
+  // it: `count` copies of `value`; or `count` cells of text, each a character of `chars`
+  // in the low byte and `attribute` in the high byte. A PC may make them faster than one
+  // call a word.
+  virtual void FillWords(uint16_t segment, uint16_t offset, uint16_t value, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i) {
+      WriteWord(segment, static_cast<uint16_t>(offset + 2 * i), value);
+    }
+  }
+  virtual void WriteCells(uint16_t segment, uint16_t offset, const uint8_t* chars, uint16_t count,
+                          uint8_t attribute) {
+    for (uint16_t i = 0; i < count; ++i) {
+      WriteWord(segment, static_cast<uint16_t>(offset + 2 * i),
+                static_cast<uint16_t>((attribute << 8) | chars[i]));
+    }
+  }
 
   virtual uint8_t InPort(uint16_t port) = 0;
   virtual void OutPort(uint16_t port, uint8_t value) = 0;

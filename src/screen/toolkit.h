@@ -38,6 +38,12 @@ constexpr uint8_t MakeAttr(uint8_t foreground, uint8_t background) {
 // that runs past column 80 continues on the next row. Stores past the last cell of the
 // screen are dropped, so nothing outside screen memory is ever written.
 void FastWrite(Toolkit& kit, uint8_t column, uint8_t row, uint8_t attribute, const String& text);
+// The same stores as FastWrite of a text holding the `count` characters of `chars`, or
+// `count` copies of `ch`, without building the text.
+void FastWriteBytes(Toolkit& kit, uint8_t column, uint8_t row, uint8_t attribute,
+                    const uint8_t* chars, uint16_t count);
+void FastWriteRun(Toolkit& kit, uint8_t column, uint8_t row, uint8_t attribute, uint8_t ch,
+                  uint16_t count);
 void FastWriteChars(Toolkit& kit, uint8_t column, uint8_t row, const String& text);
 void FastWriteAttrs(Toolkit& kit, uint8_t column, uint8_t row, uint8_t attribute, uint16_t count);
 // One cell as character (low byte) and attribute (high byte), read and written back.

@@ -38,6 +38,13 @@ uint16_t CellOffset(uint8_t column, uint8_t row) {
   return static_cast<uint16_t>((row - 1) * 160 + (column - 1) * 2);
 }
 
+// How many of `count` cells from `offset` on lie within the screen.
+uint16_t CellsOnScreen(uint16_t offset, uint16_t count) {
+  if (offset >= kScreenBytes) return 0;
+  const uint16_t room = static_cast<uint16_t>((kScreenBytes - offset) / 2);
+  return count < room ? count : room;
+}
+
 }  // namespace
 
 void DetectVideo(Toolkit& kit) {
@@ -79,9 +86,34 @@ bool IsEgaOrVga(Toolkit& kit) {
 }
 
 void FastWrite(Toolkit& kit, uint8_t column, uint8_t row, uint8_t attribute, const String& text) {
+  FastWriteBytes(kit, column, row, attribute, text.Chars, text.Length);
+}
+
+// Without retrace waits, a run goes to the PC in one piece.
+void FastWriteBytes(Toolkit& kit, uint8_t column, uint8_t row, uint8_t attribute,
+                    const uint8_t* chars, uint16_t count) {
   uint16_t offset = CellOffset(column, row);
-  for (uint8_t i = 0; i < text.Length; ++i, offset = static_cast<uint16_t>(offset + 2)) {
-    StoreCell(kit, offset, static_cast<uint16_t>((attribute << 8) | text.Chars[i]));
+  count = CellsOnScreen(offset, count);
+  if (kit.SnowCheck == 0) {
+    kit.ThePc.WriteCells(kit.VideoSegment, offset, chars, count, attribute);
+    return;
+  }
+  for (uint16_t i = 0; i < count; ++i, offset = static_cast<uint16_t>(offset + 2)) {
+    StoreCell(kit, offset, static_cast<uint16_t>((attribute << 8) | chars[i]));
+  }
+}
+
+void FastWriteRun(Toolkit& kit, uint8_t column, uint8_t row, uint8_t attribute, uint8_t ch,
+                  uint16_t count) {
+  uint16_t offset = CellOffset(column, row);
+  count = CellsOnScreen(offset, count);
+  const uint16_t cell = static_cast<uint16_t>((attribute << 8) | ch);
+  if (kit.SnowCheck == 0) {
+    kit.ThePc.FillWords(kit.VideoSegment, offset, cell, count);
+    return;
+  }
+  for (uint16_t i = 0; i < count; ++i, offset = static_cast<uint16_t>(offset + 2)) {
+    StoreCell(kit, offset, cell);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "viewer/text_layout.h"
 
+#include <cstddef>
+
 namespace selfdoc {
 
 namespace {
@@ -11,32 +13,6 @@ uint16_t ComputeTextEnd(const DocumentBlock& block) {
   if (length <= 1) return 0;
   if (length > kDocCapacity + 1) return kDocCapacity;
   return static_cast<uint16_t>(length - 1);
-}
-
-// Eight text bytes from index i, the first in the lowest byte.
-uint64_t LoadEight(const uint8_t* text, uint16_t i) {
-  const uint8_t* b = text + i;
-  return static_cast<uint64_t>(b[0]) | static_cast<uint64_t>(b[1]) << 8 |
-         static_cast<uint64_t>(b[2]) << 16 | static_cast<uint64_t>(b[3]) << 24 |
-         static_cast<uint64_t>(b[4]) << 32 | static_cast<uint64_t>(b[5]) << 40 |
-         static_cast<uint64_t>(b[6]) << 48 | static_cast<uint64_t>(b[7]) << 56;
-}
-
-// The position of the first CR in from..to (positions within DocText), or to + 1 if there
-// is none. Eight bytes are tested at a time: indexing the lines is most of the start-up's
-// work.
-uint16_t NextLineEnd(const uint8_t* text, uint16_t from, uint16_t to) {
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kHighs = 0x8080808080808080u;
-  constexpr uint64_t kLineEnds = kOnes * kCarriageReturn;
-  uint16_t p = from;
-  while (p + 7 <= to) {
-    const uint64_t x = LoadEight(text, static_cast<uint16_t>(p - 1)) ^ kLineEnds;
-    if (((x - kOnes) & ~x & kHighs) != 0) break;  // some byte of the eight is a CR
-    p = static_cast<uint16_t>(p + 8);
-  }
-  while (p <= to && text[p - 1] != kCarriageReturn) ++p;
-  return p;
 }
 
 }  // namespace
@@ -65,15 +41,22 @@ void BuildLineIndex(Viewer& v) {
     s.LineCount = 0;
     return;
   }
-  for (uint16_t j = NextLineEnd(v.Block.DocText, s.BodyStart, s.TextEnd); j <= s.TextEnd;
-       j = NextLineEnd(v.Block.DocText, static_cast<uint16_t>(j + 1), s.TextEnd)) {
+  // Each line end is found by the platform's own search for a byte (on the 386 one
+  // string instruction): indexing the lines is most of the start-up's work.
+  const uint8_t* const text = v.Block.DocText;
+  const uint8_t* const end = text + s.TextEnd;  // just past position TextEnd
+  for (const uint8_t* p = text + s.BodyStart - 1; p < end;) {
+    const auto* line_end = static_cast<const uint8_t*>(
+        __builtin_memchr(p, kCarriageReturn, static_cast<size_t>(end - p)));
+    if (line_end == nullptr) break;
+    p = line_end + 1;
     ++k;
-    s.LineStart[k] = static_cast<uint16_t>(j + 1);
+    s.LineStart[k] = static_cast<uint16_t>(p - text + 1);
     // The table holds the start after line 6999 as its last entry. The text ends there
     // for the whole reader: what lies beyond could be searched and printed but never
     // shown.
     if (k == kMaxLines) {
-      s.TextEnd = j;
+      s.TextEnd = static_cast<uint16_t>(line_end - text + 1);
       s.LineCount = static_cast<uint16_t>(k - 1);
       return;
     }

@@ -11,7 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace selfdoc {
 namespace {
@@ -110,12 +113,90 @@ TEST_F(HostPrinterTest, IsNotReadyWhenThePathCannotBeWritten) {
   EXPECT_FALSE(fs::exists(Path("missing-directory")));
 }
 
-TEST_F(HostPrinterTest, WithoutTheDefaultDeviceThereIsNoPrinter) {
+// The print system as the test makes it: PATH holds only a folder of the test's own, with
+// stand-ins of lp and lpstat when asked for, and no LPDEST or PRINTER; as it was after.
+class PrintSystem {
+ public:
+  PrintSystem(const fs::path& dir, const std::string& default_queue) : bin_(dir / "bin") {
+    for (const char* name : {"PATH", "LPDEST", "PRINTER"}) {
+      const char* value = std::getenv(name);
+      saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+      ::unsetenv(name);
+    }
+    fs::create_directories(bin_);
+    ::setenv("PATH", bin_.c_str(), 1);
+    if (default_queue.empty()) return;
+    Script("lpstat", "echo 'system default destination: " + default_queue + "'");
+    Script("lp", "exec /bin/cat > '" + (dir / "queued.pdf").string() + "'");
+  }
+  ~PrintSystem() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  void Script(const std::string& name, const std::string& body) {
+    std::ofstream(bin_ / name) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(bin_ / name, fs::perms::owner_all);
+  }
+  fs::path bin_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(HostPrinterTest, WithoutTheDefaultDeviceOrADefaultQueueThereIsNoPrinter) {
   if (fs::exists(kDefaultPrinterDevice)) GTEST_SKIP() << "this machine has the device";
+  const PrintSystem none(dir_, "");
   HostPrinter printer(nullptr);
   EXPECT_FALSE(printer.Ready());
   EXPECT_NE(printer.Open(), 0);
   EXPECT_FALSE(fs::exists(kDefaultPrinterDevice)) << "the device must not be made a file";
+}
+
+TEST_F(HostPrinterTest, WithoutTheDefaultDeviceTheDefaultQueuePrintsThePdf) {
+  if (fs::exists(kDefaultPrinterDevice)) GTEST_SKIP() << "this machine has the device";
+  const PrintSystem office(dir_, "office");
+  HostPrinter printer(nullptr);
+  EXPECT_TRUE(printer.Ready());
+  EXPECT_EQ(PrintRun(printer,
+                     "\x1B"
+                     "C\x42Line 1\r\n"),
+            0);
+  EXPECT_EQ(Read(Path("queued.pdf")).substr(0, 5), "%PDF-");
+}
+
+TEST_F(HostPrinterTest, APdfFileIsWrittenWholeByEachRunAndNotAtAllByACancelledOne) {
+  const std::string pdf = Path("out.pdf");
+  HostPrinter printer(("pdf:" + pdf).c_str());
+  EXPECT_EQ(printer.PdfTarget(), HostPrinter::Pdf::kFile);
+  EXPECT_EQ(printer.Target(), pdf);
+  EXPECT_TRUE(printer.Ready());
+  ASSERT_EQ(PrintRun(printer, "First\r\n"), 0);
+  const std::string first = Read(pdf);
+  EXPECT_EQ(first.substr(0, 5), "%PDF-");
+  EXPECT_EQ(first.substr(first.size() - 6), "%%EOF\n");
+  // The next run makes it anew.
+  ASSERT_EQ(PrintRun(printer, "Second\r\n\fThird\r\n"), 0);
+  EXPECT_NE(Read(pdf), first);
+  EXPECT_EQ(Read(pdf).rfind("%PDF-", 0), 0u);
+  // A cancelled run leaves the last PDF as it was, and nothing beside it.
+  const std::string second = Read(pdf);
+  ASSERT_EQ(printer.Open(), 0);
+  ASSERT_EQ(printer.Write(reinterpret_cast<const uint8_t*>("x"), 1), 0);
+  EXPECT_NE(printer.Cancel(), 0xFFFF);
+  EXPECT_EQ(Read(pdf), second);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+  // Nothing is there to print on: a folder, a folder that is not there, no name.
+  fs::create_directory(Path("folder"));
+  for (const std::string& setting :
+       {"pdf:" + Path("folder"), "pdf:" + Path("none/out.pdf"), std::string("pdf:")}) {
+    HostPrinter nowhere(setting.c_str());
+    EXPECT_FALSE(nowhere.Ready()) << setting;
+  }
 }
 
 TEST_F(HostPrinterTest, AWriteThatCannotGoOutFails) {

@@ -366,6 +366,55 @@ TEST(Presenter, MovesBetweenTwoUpdatesAddUpToOneScroll) {
   }
 }
 
+TEST(Presenter, APageDrawnAgainAFewLinesOnGoesOutAsAScroll) {
+  struct Case {
+    const char* name;
+    int first;  // the new page's first line; the old one's is 50
+    int lines;  // of the one scroll; 0: none
+    bool up;
+  };
+  const Case cases[] = {
+      {"seven lines on", 57, 7, true},
+      {"three lines back", 47, 3, false},
+      {"a new page", 80, 0, false},
+  };
+  for (const Case& c : cases) {
+    RecordingSurface surface(80, 25);
+    Presenter presenter(surface);
+    BodyScreen screen;
+    // Lines that differ from each other all along, as a text's do.
+    auto page = [&](int first) {
+      for (int row = 1; row <= 23; ++row) {
+        const int line = first + row - 1;
+        screen.Put(row, std::to_string(line) + std::string(40, static_cast<char>('a' + line % 26)) +
+                            (row == 11 ? " marked" : ""));  // as Find marks its match on row 12
+      }
+    };
+    page(50);
+    presenter.Present(screen.state);
+    surface.Take();
+    // Drawn anew, no BIOS scroll: the mark moves off its row and onto another.
+    page(c.first);
+    presenter.Present(screen.state);
+    const auto ops = surface.Take();
+    const auto scrolls = Scrolls(ops);
+    EXPECT_TRUE(ShowsState(surface, screen.state)) << c.name;
+    if (c.lines == 0) {
+      EXPECT_TRUE(scrolls.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(scrolls.size(), 1u) << c.name;
+    EXPECT_EQ(scrolls[0].top, 1) << c.name;
+    EXPECT_EQ(scrolls[0].bottom, 23) << c.name;
+    EXPECT_EQ(scrolls[0].lines, c.lines) << c.name;
+    EXPECT_EQ(scrolls[0].up, c.up) << c.name;
+    // The opened rows, the row the old mark came to and the new mark's row: no more.
+    std::set<int> drawn{11, c.up ? 11 - c.lines : 11 + c.lines};
+    for (int k = 0; k < c.lines; ++k) drawn.insert(c.up ? 23 - k : 1 + k);
+    EXPECT_EQ(RowsDrawn(ops), drawn) << c.name;
+  }
+}
+
 TEST(Presenter, At24RowsTheScreenShowsFromRow2AndTheTitleRowIsTheTerminalsTitle) {
   PresentedRun run(kDocument, Adapter::kVga, 80, 24);
   run.pc.Press(scan::kDown);

@@ -66,6 +66,8 @@ TEST(WindowsDevices, ThePrinterSettingNamesADeviceAFileOrACommand) {
       {u"|", {Kind::kCommand, u""}},
       {u"C:\\out\\print.prn", {Kind::kFile, u"C:\\out\\print.prn"}},
       {u"printout.prn", {Kind::kFile, u"printout.prn"}},
+      {u"pdf:C:\\out\\print.pdf", {Kind::kPdfFile, u"C:\\out\\print.pdf"}},
+      {u"pdf:", {Kind::kPdfFile, u""}},
       {u"Ausdruck-ä.prn", {Kind::kFile, u"Ausdruck-ä.prn"}},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,6 @@
-// The page's printer, the interpreter of the print run's printer commands, taken out of
-// the built page and run under node: pages, lines, looks, and what it leaves out.
+// The page's printer, taken out of the built page and run under node with the page's
+// own module, whose interpreter of the printer commands lays the pages out: pages,
+// lines, looks, and what it leaves out.
 //
 // Environment: SELFDOC_WEB_PAGE, the built page.
 import assert from "node:assert/strict";
@@ -10,11 +11,25 @@ import { finish, test } from "./runner.mjs";
 const html = fs.readFileSync(process.env.SELFDOC_WEB_PAGE, "utf8");
 const source = html.match(/<script id="selfdoc-printout">([\s\S]*?)<\/script>/);
 assert.ok(source, "the page carries its printer in the script selfdoc-printout");
+const encoded = html.match(/<script id="selfdoc-module" type="application\/wasm">([\s\S]*?)<\/script>/);
+assert.ok(encoded, "the page carries its module");
 const context = vm.createContext({});
 vm.runInContext(source[1], context);
-// Through JSON: arrays of the other realm are not deep-equal to this one's.
 const printout = context.SelfdocPrintout;
-const pages = (input) => JSON.parse(JSON.stringify(printout.pages(input)));
+
+// The module with the printer's imports; the reader's own are never called here.
+const module = await WebAssembly.compile(Buffer.from(encoded[1].trim(), "base64"));
+const env = {};
+for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
+  assert.equal(from, "env");
+  if (kind !== "function") continue;
+  env[name] = printout.imports[name] ||
+    (() => { throw new Error("the printer called the reader's import " + name); });
+}
+const { exports } = await WebAssembly.instantiate(module, { env });
+
+// Through JSON: arrays of the other realm are not deep-equal to this one's.
+const pages = (input) => JSON.parse(JSON.stringify(printout.pages(Uint8Array.from(input), exports)));
 const pageText = (page) => [...printout.pageText(page)];
 
 const ESC = "\x1B";
@@ -76,15 +91,21 @@ test("line feeds past the page length go on to the next page", () => {
 
 test("a line feed alone keeps the column; a carriage return alone goes back", () => {
   const [page] = pages(bytes("ab\ncd\rxy\r\n"));
-  assert.deepEqual(texts(page), ["ab", "  cd"]);
+  assert.deepEqual(texts(page), ["ab", "xycd"]);
 });
 
-test("commands it does not know and control codes are left out", () => {
-  const [page] = pages(bytes("a" + ESC + "@b" + ESC + "x\x01c\x07\x0E\x0F\x12\x14\x7F\x00d" +
+test("commands it does not know are left out; control codes print as the screen shows them", () => {
+  const [page] = pages(bytes("a" + ESC + "@b" + ESC + "x\x00c\x01\x07\x7F\x00d" +
                              ESC + "-\x05e" + ESC + "C\x00\x0Bf\r\n"));
-  assert.deepEqual(texts(page), ["abcdef"]);
+  assert.deepEqual(texts(page), ["abc\x01\x07\x7Fdef"]);
   assert.equal(page.length, 66, "ESC C 0 n (inches) is not taken");
-  assert.deepEqual(looks(page), [[["abcdef", ""]]]);
+  assert.deepEqual(looks(page), [[["abc\x01\x07\x7Fdef", ""]]]);
+});
+
+test("a run longer than the module's room is read whole", () => {
+  const printed = pages(bytes(ESC + "C\x0D" + ("x".repeat(79) + "\r\n").repeat(200)));
+  assert.equal(printed.length, Math.ceil(200 / 13));
+  assert.deepEqual(texts(printed[printed.length - 1]), Array(200 % 13).fill("x".repeat(79)));
 });
 
 test("code page 437 bytes are printed; a run cut off inside a command ends there", () => {
@@ -93,6 +114,7 @@ test("code page 437 bytes are printed; a run cut off inside a command ends there
   assert.equal(pages(bytes("")).length, 0);
   assert.equal(pages(bytes(ESC)).length, 0);
   assert.equal(pages(bytes("\f")).length, 1, "a form feed ejects a page, printed or not");
+  assert.equal(pages(bytes("\r\n".repeat(70))).length, 0, "line feeds alone take no sheet");
 });
 
 finish();

@@ -99,6 +99,31 @@ void DosPc::WriteWord(uint16_t segment, uint16_t offset, uint16_t value) {
                : "memory");
 }
 
+// The runs go out through ES, given back afterwards: the compiler's own string
+// instructions take ES to be the data segment.
+void DosPc::FillWords(uint16_t segment, uint16_t offset, uint16_t value, uint16_t count) {
+  uint32_t di = offset, cx = count;
+  asm volatile("pushw %%es\n\tmovw %w2, %%es\n\trep stosw\n\tpopw %%es"
+               : "+D"(di), "+c"(cx)
+               : "r"(segment), "a"(value)
+               : "memory");
+}
+
+void DosPc::WriteCells(uint16_t segment, uint16_t offset, const uint8_t* chars, uint16_t count,
+                       uint8_t attribute) {
+  if (count == 0) return;
+  uint32_t di = offset, cx = count;
+  const uint8_t* si = chars;
+  uint16_t ax = static_cast<uint16_t>(attribute << 8);  // lodsb fills in the character
+  asm volatile(
+      "pushw %%es\n\tmovw %w4, %%es\n"
+      "1:\tlodsb\n\tstosw\n\tloop 1b\n\t"
+      "popw %%es"
+      : "+D"(di), "+c"(cx), "+S"(si), "+a"(ax)
+      : "r"(segment)
+      : "memory");
+}
+
 uint8_t DosPc::InPort(uint16_t port) {
   uint8_t value;
   asm volatile("inb %1, %0" : "=a"(value) : "Nd"(port));

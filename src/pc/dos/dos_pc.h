@@ -21,6 +21,9 @@ class DosPc final : public Pc {
   void WriteByte(uint16_t segment, uint16_t offset, uint8_t value) override;
   uint16_t ReadWord(uint16_t segment, uint16_t offset) override;
   void WriteWord(uint16_t segment, uint16_t offset, uint16_t value) override;
+  void FillWords(uint16_t segment, uint16_t offset, uint16_t value, uint16_t count) override;
+  void WriteCells(uint16_t segment, uint16_t offset, const uint8_t* chars, uint16_t count,
+                  uint8_t attribute) override;
   uint8_t InPort(uint16_t port) override;
   void OutPort(uint16_t port, uint8_t value) override;
   void DisableInterrupts() override;

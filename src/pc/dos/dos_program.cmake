@@ -5,7 +5,8 @@
 set(SELFDOC_DOS_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(SELFDOC_DOS_FLAGS -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
     -fno-threadsafe-statics -fno-stack-protector -fno-pie -fno-pic
-    -fno-asynchronous-unwind-tables -fno-sanitize=all -ffunction-sections -fdata-sections)
+    -fno-asynchronous-unwind-tables -fno-sanitize=all -ffunction-sections -fdata-sections
+    -mstringop-strategy=rep_4byte -flto)
 
 # -m16 needs the 32-bit headers and libraries of g++-multilib.
 include(CheckCXXSourceCompiles)
@@ -28,7 +29,7 @@ function(selfdoc_dos_program target exe stack)
                  ${PROJECT_SOURCE_DIR}/src/pc/memory_functions.cpp)
   target_include_directories(${elf} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${elf} PRIVATE ${SELFDOC_DOS_FLAGS})
-  target_link_options(${elf} PRIVATE -m16 -nostdlib -static -no-pie -Wl,--no-check-sections
+  target_link_options(${elf} PRIVATE ${SELFDOC_DOS_FLAGS} -nostdlib -static -no-pie -Wl,--no-check-sections
                       -Wl,--gc-sections
                       -Wl,--build-id=none -Wl,-T,${SELFDOC_DOS_DIR}/small_model.ld)
   set_target_properties(${elf} PROPERTIES SUFFIX ".elf" POSITION_INDEPENDENT_CODE OFF

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 namespace selfdoc {
@@ -184,6 +185,57 @@ void Presenter::SendScrolls(const ScreenState& screen, int top) {
   pending_.clear();
 }
 
+void Presenter::FindMovedRows(const ScreenState& screen, int top) {
+  if (!pending_.empty() || !surface_.CanScroll()) return;
+  constexpr int kRowBytes = kScreenColumns * sizeof(uint32_t);
+  std::array<uint32_t, kScreenColumns* kScreenRows>& now = now_;
+  for (int i = top * kScreenColumns; i < kScreenColumns * kScreenRows; ++i) {
+    now[i] = static_cast<uint32_t>(screen.Cells[i * 2] | (screen.Cells[i * 2 + 1] << 8));
+  }
+  auto row_of = [](const auto& cells, int row) { return cells.data() + row * kScreenColumns; };
+  // Blank rows match each other anywhere, and erasing draws them cheaply: they tell
+  // nothing of a move.
+  auto blank = [&](int row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const uint8_t code = static_cast<uint8_t>(now[row * kScreenColumns + column] & 0xFF);
+      if (code != ' ' && code != 0 && code != 0xFF) return false;
+    }
+    return true;
+  };
+  // Only worth a look when several rows changed.
+  int changed = 0;
+  for (int row = top; row < kScreenRows; ++row) {
+    if (std::memcmp(row_of(now, row), row_of(shown_, row), kRowBytes) != 0) ++changed;
+  }
+  constexpr int kFewestRows = 3;
+  if (changed < kFewestRows) return;
+  PendingScroll best{0, 0, 0};
+  int best_saving = 0;
+  for (int lines = -(kScreenRows - top - 2); lines <= kScreenRows - top - 2; ++lines) {
+    if (lines == 0) continue;
+    // The rows that show now what another row showed `lines` rows below (above when
+    // negative); the window reaches from the first of them to the last one's source.
+    int first = -1, last = -1, matches = 0;
+    for (int row = top; row < kScreenRows; ++row) {
+      const int source = row + lines;
+      if (source < top || source >= kScreenRows || blank(row)) continue;
+      if (std::memcmp(row_of(now, row), row_of(shown_, source), kRowBytes) != 0) continue;
+      if (first < 0) first = row;
+      last = row;
+      ++matches;
+    }
+    if (matches < 2) continue;
+    const PendingScroll p = lines > 0 ? PendingScroll{first, last + lines, lines}
+                                      : PendingScroll{first + lines, last, lines};
+    const int saving = DrawCost(screen, p, 0) - DrawCost(screen, p, lines);
+    if (saving > best_saving) {
+      best_saving = saving;
+      best = p;
+    }
+  }
+  if (best.lines != 0) pending_.push_back(best);
+}
+
 void Presenter::ShowEnlargeRequest() {
   if (request_shown_) return;
   surface_.Clear();
@@ -227,13 +279,22 @@ void Presenter::Present(const ScreenState& screen) {
     pending_.clear();
     ClearForFullDraw(screen, top);
   }
+  FindMovedRows(screen, top);
   SendScrolls(screen, top);
   KeepStylesFor(screen);
   TerminalCell cells[kScreenColumns];
   bool changed[kScreenColumns];
-  // Row 1 last: after the body and the status row, whose look the title row shares.
-  for (int k = 1; k <= kScreenRows; ++k) {
-    const int row = k % kScreenRows;
+  // The status row first where the last update left the cursor on it (in an input
+  // field), so that drawing starts where the cursor is.
+  constexpr int kStatus = kScreenRows - 1;
+  const bool status_first = cursor_on_status_;
+  int order[kScreenRows];
+  int n = 0;
+  if (status_first) order[n++] = kStatus;
+  for (int row = 1; row < kStatus; ++row) order[n++] = row;
+  if (!status_first) order[n++] = kStatus;
+  order[n++] = 0;  // the title row last: after the body and the status row, whose look it shares
+  for (const int row : order) {
     if (row < top) continue;
     bool any = false;
     for (int column = 0; column < kScreenColumns; ++column) {
@@ -251,9 +312,16 @@ void Presenter::Present(const ScreenState& screen) {
       cells[column].Code = screen.Cells[i * 2];
       cells[column].Style = StyleFor(screen.Cells[i * 2 + 1]);
     }
-    surface_.DrawRow(row - top, cells, changed, kScreenColumns);
+    // With the cursor hidden, the next key's drawing goes on in the body, where this
+    // one's ended: the status row is drawn aside.
+    if (row == kStatus && !screen.CursorVisible && !status_first) {
+      surface_.DrawRowAside(row - top, cells, changed, kScreenColumns);
+    } else {
+      surface_.DrawRow(row - top, cells, changed, kScreenColumns);
+    }
   }
   ShowTitle(screen, top);
+  cursor_on_status_ = screen.CursorVisible && screen.CursorRow == kStatus;
   // A cursor on the title row has no cell to show at.
   surface_.SetCursor(screen.CursorVisible && screen.CursorRow >= top, screen.CursorColumn,
                      std::max(screen.CursorRow - top, 0));

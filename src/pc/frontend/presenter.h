@@ -67,15 +67,21 @@ class Presenter {
   void MoveShown(const PendingScroll& p, int lines);
   // Moves each window where that saves drawing; `top` is the first row the surface shows.
   void SendScrolls(const ScreenState& screen, int top);
+  // Rows that moved as a block without a BIOS scroll (a page drawn again a few lines on):
+  // the move of whole rows that saves the most drawing, as a pending scroll.
+  void FindMovedRows(const ScreenState& screen, int top);
 
   Surface& surface_;
   // What the surface shows of each cell: character and attribute, or kUnknown.
   std::array<uint32_t, kScreenColumns * kScreenRows> shown_;
+  // The screen's cells in the same form, while moved rows are looked for.
+  std::array<uint32_t, kScreenColumns * kScreenRows> now_;
   bool shown_monochrome_ = false;
   bool shown_blink_ = true;
   bool request_shown_ = false;
-  bool fresh_ = true;  // the surface shows nothing known: clear it, then draw it all
-  std::string title_;  // what SetTitle was last given
+  bool fresh_ = true;              // the surface shows nothing known: clear it, then draw it all
+  bool cursor_on_status_ = false;  // the last update left the cursor on the status row
+  std::string title_;              // what SetTitle was last given
   bool title_known_ = false;
   std::vector<PendingScroll> pending_;  // the moves since the last Present
   std::array<CellStyle, 256> styles_;

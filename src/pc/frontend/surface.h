@@ -28,6 +28,11 @@ class Surface {
   virtual bool ClearTo(const CellStyle& style) = 0;
   // Writes the cells of one row where `changed` is set; the others show already.
   virtual void DrawRow(int row, const TerminalCell* cells, const bool* changed, int count) = 0;
+  // The same, for a row away from where the drawing goes on: afterwards the surface's
+  // cursor and current look are back where they were, where that costs little.
+  virtual void DrawRowAside(int row, const TerminalCell* cells, const bool* changed, int count) {
+    DrawRow(row, cells, changed, count);
+  }
   // Plain text in the terminal's own colours, for the presenter's own messages.
   virtual void PutText(int column, int row, const std::string& text) = 0;
   // Whether Scroll can move rows at all.

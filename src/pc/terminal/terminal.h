@@ -14,7 +14,7 @@
 
 #include "pc/frontend/key_decoder.h"
 #include "pc/terminal/terminal_device.h"
-#include "pc/terminal/terminal_output.h"
+#include "pc/terminal/terminal_writer.h"
 
 namespace selfdoc {
 
@@ -25,7 +25,7 @@ class Terminal : public TerminalDevice {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // TerminalDevice.
+  // ScreenLoop::Device.
   bool Open(std::string& error) override;
   void Close() override;
   bool IsOpen() const override { return fd_ >= 0; }
@@ -34,6 +34,7 @@ class Terminal : public TerminalDevice {
   void Bell() override;
   int64_t Milliseconds() override;
   void Pause(int ms) override;
+  void Echo(const std::string& lines) override;
 
   // Surface.
   int Columns() const override;
@@ -41,6 +42,7 @@ class Terminal : public TerminalDevice {
   void Clear() override;
   bool ClearTo(const CellStyle& style) override;
   void DrawRow(int row, const TerminalCell* cells, const bool* changed, int count) override;
+  void DrawRowAside(int row, const TerminalCell* cells, const bool* changed, int count) override;
   void PutText(int column, int row, const std::string& text) override;
   bool CanScroll() const override;
   ScrollResult Scroll(int top, int bottom, int lines, bool up, const CellStyle* fill) override;

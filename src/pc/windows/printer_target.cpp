@@ -24,6 +24,7 @@ std::u16string Widened(const String& name) {
 PrinterTarget PrinterTargetOf(const std::u16string& setting) {
   if (setting.empty()) return {PrinterTarget::Kind::kDevice, u"\\\\.\\LPT1"};
   if (setting[0] == u'|') return {PrinterTarget::Kind::kCommand, setting.substr(1)};
+  if (setting.rfind(u"pdf:", 0) == 0) return {PrinterTarget::Kind::kPdfFile, setting.substr(4)};
   const String name = AsDosName(setting);
   switch (DosDeviceOf(name)) {
     case DosDevice::kNone:

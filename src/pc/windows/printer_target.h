@@ -1,7 +1,8 @@
 // Where the reader's printer port LPT1 goes on Windows, as the SELFDOC_PRINTER setting
 // says: unset or empty, the port LPT1; a DOS device name (LPT2, COM1, NUL, ...), that
 // device; "|" and a command line, a command that reads each print run on its standard
-// input; anything else, a file that each print run appends to.
+// input; "pdf:" and a path, a PDF file that each print run makes anew; anything else, a
+// file that each print run appends to.
 #pragma once
 
 #include <string>
@@ -14,6 +15,7 @@ struct PrinterTarget {
     kDevice,   // opened, never created
     kFile,     // created when missing, appended to
     kCommand,  // run through the command interpreter
+    kPdfFile,  // the PDF printer's pages, written whole
   };
   Kind kind = Kind::kNone;
   std::u16string path;  // the device's or file's path, or the command line

@@ -61,6 +61,47 @@ void CloseIf(void*& handle) {
 
 }  // namespace
 
+Paper PaperOfUserLocale() {
+  DWORD size = 0;
+  const int n = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_IPAPERSIZE | LOCALE_RETURN_NUMBER,
+                                reinterpret_cast<LPWSTR>(&size), sizeof size / sizeof(wchar_t));
+  // 1 Letter, 5 Legal: the paper of the Americas; 9 A4, 8 A3 and the rest elsewhere.
+  return n > 0 && (size == 1 || size == 5) ? Paper::kLetter : Paper::kA4;
+}
+
+uint16_t WriteFileWhole(const std::u16string& path, const std::string& data) {
+  const std::u16string temporary = path + u".selfdoc-" + [] {
+    std::u16string digits;
+    for (DWORD id = GetCurrentProcessId(); id != 0; id /= 10) {
+      digits.insert(digits.begin(), static_cast<char16_t>(u'0' + id % 10));
+    }
+    return digits;
+  }();
+  HANDLE file = CreateFileW(Wide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return DosErrorOf(GetLastError(), kErrorPathNotFound);
+  DWORD error = 0;
+  for (size_t done = 0; done < data.size() && error == 0;) {
+    DWORD n = 0;
+    if (!WriteFile(file, data.data() + done, static_cast<DWORD>(data.size() - done), &n, nullptr) ||
+        n == 0) {
+      error = GetLastError() != 0 ? GetLastError() : ERROR_DISK_FULL;
+    }
+    done += n;
+  }
+  if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
+  if (!CloseHandle(file) && error == 0) error = GetLastError();
+  if (error == 0 && !MoveFileExW(Wide(temporary), Wide(path),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = GetLastError();
+  }
+  if (error != 0) {
+    DeleteFileW(Wide(temporary));
+    return DosErrorOf(error, kErrorAccessDenied);
+  }
+  return 0;
+}
+
 Win32Printer::~Win32Printer() {
   Close();
 }
@@ -77,6 +118,14 @@ bool Win32Printer::Ready() {
       if (device == INVALID_HANDLE_VALUE) return false;
       CloseHandle(device);
       return true;
+    }
+    case PrinterTarget::Kind::kPdfFile: {
+      // Made beside its place and moved there: the folder must be there, the name no folder.
+      if (IsBlank(target_.path)) return false;
+      const DWORD there = GetFileAttributesW(Wide(target_.path));
+      if (there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+      const DWORD folder = GetFileAttributesW(ParentFolder(target_.path).c_str());
+      return folder != INVALID_FILE_ATTRIBUTES && (folder & FILE_ATTRIBUTE_DIRECTORY) != 0;
     }
     case PrinterTarget::Kind::kFile:
       break;
@@ -99,6 +148,11 @@ uint16_t Win32Printer::Open() {
   cancelled_ = false;
   if (target_.kind == PrinterTarget::Kind::kNone) return kErrorFileNotFound;
   if (target_.kind == PrinterTarget::Kind::kCommand) return StartCommand();
+  if (target_.kind == PrinterTarget::Kind::kPdfFile) {
+    printout_ = std::make_unique<PdfPrintout>(PaperOfUserLocale());
+    interpreter_ = std::make_unique<PrintInterpreter>(*printout_);
+    return 0;
+  }
   HANDLE file = OpenTarget(target_);
   if (file == INVALID_HANDLE_VALUE) return DosErrorOf(GetLastError(), kErrorPathNotFound);
   file_ = file;
@@ -198,6 +252,11 @@ uint16_t Win32Printer::WriteToCommand(const uint8_t* bytes, size_t count) {
 }
 
 uint16_t Win32Printer::Write(const uint8_t* bytes, size_t count) {
+  if (interpreter_ != nullptr) {
+    if (cancelled_) return kErrorDeviceFault;
+    interpreter_->Feed(bytes, count);
+    return 0;
+  }
   if (file_ == nullptr) return kErrorInvalidHandle;
   if (cancelled_) return kErrorDeviceFault;
   if (process_ != nullptr) return WriteToCommand(bytes, count);
@@ -239,6 +298,15 @@ uint16_t Win32Printer::Cancel() {
 
 uint16_t Win32Printer::Close() {
   uint16_t result = 0;
+  if (interpreter_ != nullptr) {
+    // A cancelled run prints nothing: no file.
+    if (!cancelled_) {
+      interpreter_->Finish();
+      result = WriteFileWhole(target_.path, printout_->File());
+    }
+    interpreter_.reset();
+    printout_.reset();
+  }
   if (file_ != nullptr && !CloseHandle(file_)) result = kErrorDeviceFault;
   file_ = nullptr;
   if (process_ != nullptr && EndCommand() != 0) result = kErrorDeviceFault;

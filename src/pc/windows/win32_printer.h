@@ -1,13 +1,17 @@
 // The printer port LPT1 of the Windows reader: a device (LPT1 itself by default), a file
-// that each print run appends to, or a command that reads each print run on its standard
-// input through a pipe, as the printer setting names it.
+// that each print run appends to, a command that reads each print run on its standard
+// input through a pipe, or the PDF printer writing a PDF file, as the printer setting
+// names it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "pc/machine/printer_port.h"
+#include "pc/pdf/pdf_printout.h"
+#include "pc/printout/print_interpreter.h"
 #include "pc/windows/printer_target.h"
 
 namespace selfdoc::windows_console {
@@ -53,6 +57,17 @@ class Win32Printer final : public PrinterPort {
   void* process_ = nullptr;
   void* job_ = nullptr;  // the command and whatever it starts
   bool cancelled_ = false;
+
+  // The PDF printer of the run being printed.
+  std::unique_ptr<PdfPrintout> printout_;
+  std::unique_ptr<PrintInterpreter> interpreter_;
 };
+
+// The paper of the user's locale: Letter or A4.
+Paper PaperOfUserLocale();
+
+// Writes `data` to `path` whole or not at all: into a new file beside it, moved over it
+// once complete. 0 or a DOS error code.
+uint16_t WriteFileWhole(const std::u16string& path, const std::string& data);
 
 }  // namespace selfdoc::windows_console

@@ -1,5 +1,6 @@
-# The reader as a web page: the logic, the machine, the front end's cell styles and the
-# web platform compiled freestanding for WebAssembly with clang, linked by wasm-ld,
+# The reader as a web page: the logic, the machine, the front end's cell styles, the
+# printer's interpreter of the print run and the web platform compiled freestanding for
+# WebAssembly with clang, linked by wasm-ld,
 # rewritten by binaryen's wasm-opt so that waiting for a key can return to the browser,
 # and put base64-encoded into the page template. Result: build/web/selfdoc.html, carrying the manual.
 
@@ -24,6 +25,8 @@ set(SELFDOC_WASM_SOURCES ${SELFDOC_LOGIC_SOURCES}
     ${SELFDOC_MACHINE_SOURCES}
     ${PROJECT_SOURCE_DIR}/src/pc/frontend/cell_style.cpp
     ${PROJECT_SOURCE_DIR}/src/pc/web/web_pc.cpp
+    ${SELFDOC_PRINTOUT_SOURCES}
+    ${PROJECT_SOURCE_DIR}/src/pc/web/page_printout.cpp
     ${PROJECT_SOURCE_DIR}/src/pc/runtime_support.cpp
     ${PROJECT_SOURCE_DIR}/src/pc/memory_functions.cpp
     ${SELFDOC_WEB_DIR}/text_view.cpp

@@ -9,7 +9,8 @@
 
 #include "pc/pc.h"
 
-extern "C" bool OnHook(uint16_t slot, selfdoc::Registers* regs);
+// Called from the stubs alone, so kept when the link optimises the program as a whole.
+extern "C" __attribute__((used)) bool OnHook(uint16_t slot, selfdoc::Registers* regs);
 
 namespace selfdoc::runkeys {
 

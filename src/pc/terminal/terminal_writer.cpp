@@ -1,4 +1,4 @@
-#include "pc/terminal/terminal_output.h"
+#include "pc/terminal/terminal_writer.h"
 
 #include <curses.h>
 #include <term.h>
@@ -14,30 +14,6 @@
 namespace selfdoc {
 
 namespace {
-
-// A capability without its padding ("$<5>", "$<2*/>"): delays that only a slow line to
-// a real terminal needs.
-std::string WithoutPadding(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '$' && i + 1 < s.size() && s[i + 1] == '<') {
-      const size_t end = s.find('>', i + 2);
-      if (end != std::string::npos && s.find_first_not_of("0123456789.*/", i + 2) == end) {
-        i = end;
-        continue;
-      }
-    }
-    out += s[i];
-  }
-  return out;
-}
-
-// A string of the loaded description, read through the library's named fields (a
-// lookup by name searches every name each time); absent and cancelled ones are empty.
-std::string StringCap(const char* value) {
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return "";
-  return WithoutPadding(value);
-}
 
 // The parameters of a string "ESC [ parameters m", or false when it is something else.
 bool CsiParameters(const std::string& s, std::string& parameters) {
@@ -82,128 +58,11 @@ size_t ShortestExpansion(const std::string& cap) {
   return length;
 }
 
-// An operating system command that sets the window's title, without parameters.
-bool IsTitleCommand(const std::string& s) {
-  return s.size() >= 4 && s.compare(0, 2, "\033]") == 0 && s.find('%') == std::string::npos &&
-         (s[2] == '0' || s[2] == '2') && s[3] == ';';
-}
-
 // Pushing the window's title (and the icon's) onto the terminal's stack, and taking it back.
 constexpr char kPushTitle[] = "\033[22;0t";
 constexpr char kPopTitle[] = "\033[23;0t";
 
 }  // namespace
-
-TerminalCaps TerminalCaps::FromTerminfo() {
-  TerminalCaps c;
-  c.cup = StringCap(cursor_address);
-  c.csr = StringCap(change_scroll_region);
-  c.ind = StringCap(scroll_forward);
-  c.ri = StringCap(scroll_reverse);
-  c.indn = StringCap(parm_index);
-  c.rin = StringCap(parm_rindex);
-  c.il1 = StringCap(insert_line);
-  c.dl1 = StringCap(delete_line);
-  c.el = StringCap(clr_eol);
-  c.ech = StringCap(erase_chars);
-  c.clear = StringCap(clear_screen);
-  c.ed = StringCap(clr_eos);
-  c.sgr0 = StringCap(exit_attribute_mode);
-  c.setaf = StringCap(set_a_foreground);
-  c.setab = StringCap(set_a_background);
-  c.setf = StringCap(set_foreground);
-  c.setb = StringCap(set_background);
-  c.bold = StringCap(enter_bold_mode);
-  c.smul = StringCap(enter_underline_mode);
-  c.blink = StringCap(enter_blink_mode);
-  c.rev = StringCap(enter_reverse_mode);
-  c.civis = StringCap(cursor_invisible);
-  c.cnorm = StringCap(cursor_normal);
-  c.smcup = StringCap(enter_ca_mode);
-  c.rmcup = StringCap(exit_ca_mode);
-  c.smkx = StringCap(keypad_xmit);
-  c.rmkx = StringCap(keypad_local);
-  c.bel = StringCap(bell);
-  c.op = StringCap(orig_pair);
-  const std::string cr = StringCap(carriage_return);
-  if (!cr.empty()) c.cr = cr;
-  c.cud1 = StringCap(cursor_down);
-  c.cuu1 = StringCap(cursor_up);
-  c.cuf = StringCap(parm_right_cursor);
-  c.cub1 = StringCap(cursor_left);
-  c.hpa = StringCap(column_address);
-  c.home = StringCap(cursor_home);
-  c.rep = StringCap(repeat_char);
-  c.vpa = StringCap(row_address);
-  // A status line that is the window's title: an operating system command.
-  const std::string tsl = StringCap(to_status_line), fsl = StringCap(from_status_line);
-  if (has_status_line > 0 && IsTitleCommand(tsl) && (fsl == "\a" || fsl == "\033\\")) {
-    c.tsl = tsl;
-    c.fsl = fsl;
-    const std::string dsl = StringCap(dis_status_line);
-    if (IsTitleCommand(dsl)) c.dsl = dsl;
-  }
-  c.xterm_extensions = tigetflag(const_cast<char*>("XT")) > 0;
-  c.bce = back_color_erase > 0;
-  c.am = auto_right_margin > 0;
-  c.xenl = eat_newline_glitch > 0;
-  const int colours = max_colors;
-  c.colours = colours > 0 ? colours : 0;
-  return c;
-}
-
-TerminalCaps TerminalCaps::CommonConvention() {
-  TerminalCaps c;
-  c.cup = "\033[%i%p1%d;%p2%dH";
-  c.csr = "\033[%i%p1%d;%p2%dr";
-  c.ind = "\n";
-  c.ri = "\033M";
-  c.il1 = "\033[L";
-  c.dl1 = "\033[M";
-  c.el = "\033[K";
-  c.ech = "\033[%p1%dX";
-  c.clear = "\033[H\033[2J";
-  c.ed = "\033[J";
-  c.sgr0 = "\033[m";
-  c.setaf = "\033[3%p1%dm";
-  c.setab = "\033[4%p1%dm";
-  c.bold = "\033[1m";
-  c.smul = "\033[4m";
-  c.blink = "\033[5m";
-  c.rev = "\033[7m";
-  c.civis = "\033[?25l";
-  c.cnorm = "\033[?25h";
-  c.smcup = "\033[?1049h";
-  c.rmcup = "\033[?1049l";
-  c.smkx = "\033[?1h\033=";
-  c.rmkx = "\033[?1l\033>";
-  c.bel = "\a";
-  c.op = "\033[39;49m";
-  c.home = "\033[H";
-  c.cud1 = "\n";
-  c.cuu1 = "\033[A";
-  c.cuf = "\033[%p1%dC";
-  c.cub1 = "\b";
-  c.hpa = "\033[%i%p1%dG";
-  c.vpa = "\033[%i%p1%dd";
-  // Eight colours with bold for the bright foregrounds; erasing is not assumed to take
-  // the current background.
-  c.am = true;
-  c.xenl = true;
-  c.colours = 8;
-  return c;
-}
-
-void TerminalCaps::UseTitleOf(const std::string& type) {
-  auto named = [&](const char* family) { return type.rfind(family, 0) == 0; };
-  const bool xterm_like = xterm_extensions || named("xterm") || named("tmux") || named("screen");
-  if (tsl.empty() && xterm_like) {
-    tsl = "\033]2;";
-    fsl = "\a";
-    dsl = "\033]2;\a";
-  }
-  title_stack = xterm_like && !tsl.empty();
-}
 
 TerminalWriter::TerminalWriter(const TerminalCaps& caps, bool unicode)
     : caps_(caps), unicode_(unicode) {
@@ -214,7 +73,7 @@ TerminalWriter::TerminalWriter(const TerminalCaps& caps, bool unicode)
         &caps_.smul,  &caps_.blink, &caps_.rev,   &caps_.civis, &caps_.cnorm, &caps_.smcup,
         &caps_.rmcup, &caps_.smkx,  &caps_.rmkx,  &caps_.bel,   &caps_.op,    &caps_.cr,
         &caps_.home,  &caps_.cud1,  &caps_.cuu1,  &caps_.cuf,   &caps_.cub1,  &caps_.hpa,
-        &caps_.vpa,   &caps_.rep}) {
+        &caps_.vpa,   &caps_.rep,   &caps_.sc,    &caps_.rc}) {
     *s = WithoutPadding(*s);
   }
   // Attribute changes can be sent as one sequence when every part of them is one. The
@@ -264,8 +123,9 @@ std::string TerminalWriter::Param(const std::string& cap, int a, int b) const {
   return s == nullptr ? "" : WithoutPadding(s);
 }
 
-std::string TerminalWriter::StartSequence() const {
-  return caps_.smcup + caps_.smkx + caps_.civis + (caps_.title_stack ? kPushTitle : "");
+std::string TerminalWriter::StartSequence(bool keep_title) const {
+  return caps_.smcup + caps_.smkx + caps_.civis +
+         (caps_.title_stack && keep_title ? kPushTitle : "");
 }
 
 std::string TerminalWriter::RestoreSequence() const {
@@ -497,13 +357,7 @@ void TerminalWriter::PutGlyph(uint8_t code, const CellStyle& style) {
   } else {
     out_ += Utf8(ScreenGlyph(code));
   }
-  ++column_;
-  // At the right edge the cursor waits for the next character, or has wrapped already:
-  // where it is then differs between terminals.
-  if (column_ >= columns_) {
-    column_ = -1;
-    if (caps_.am && !caps_.xenl) row_ = -1;
-  }
+  Advanced(1);
 }
 
 char TerminalWriter::Shown(const TerminalCell& cell) const {
@@ -557,6 +411,103 @@ bool TerminalWriter::ClearTo(const CellStyle& style) {
   return true;
 }
 
+// A blank end of the row, all in one background, that can go out as one erase where the
+// terminal erases in the current background: to the line's end when the line is the
+// screen's width, else a counted erase. Its first column, or -1 when there is none worth
+// erasing.
+int TerminalWriter::ErasableEnd(const TerminalCell* cells, int first, int last, int count) const {
+  const bool can_erase =
+      caps_.bce && ((!caps_.el.empty() && count == columns_) || !caps_.ech.empty());
+  // Only worth looking for when the last cell to draw is part of it.
+  if (!can_erase || !IsErasableBlank(cells[count - 1]) || !IsErasableBlank(cells[last]) ||
+      !(LookOf(cells[last].Style) == LookOf(cells[count - 1].Style))) {
+    return -1;
+  }
+  const Look end_look = LookOf(cells[count - 1].Style);
+  int p = count - 1;
+  while (p > 0 && IsErasableBlank(cells[p - 1]) && LookOf(cells[p - 1].Style) == end_look) --p;
+  if (p > last || count - p < 4) return -1;
+  return std::max(p, first);
+}
+
+void TerminalWriter::EraseEnd(const TerminalCell* cells, int from, int count, int row) {
+  MoveTo(from, row);
+  SetLook(LookOf(cells[count - 1].Style));
+  if (!caps_.el.empty() && count == columns_) {
+    Emit(caps_.el);
+  } else {
+    Emit(Param(caps_.ech, count - from));
+  }
+}
+
+void TerminalWriter::Advanced(int cells) {
+  column_ += cells;
+  // At the right edge the cursor waits for the next character, or has wrapped already:
+  // where it is then differs between terminals.
+  if (column_ >= columns_) {
+    column_ = -1;
+    if (caps_.am && !caps_.xenl) row_ = -1;
+  }
+}
+
+int TerminalWriter::PassUnchanged(const TerminalCell* cells, const bool* changed, int c, int last,
+                                  int row) {
+  int next = c;
+  while (next <= last && !changed[next]) ++next;
+  // Writing a few unchanged cells again is cheaper than moving over them, as long as
+  // they need no change of look.
+  bool bridge = next - c <= 4 && column_ == c;
+  for (int i = c; bridge && i < next; ++i) {
+    if (!look_known_ || !(LookOf(cells[i].Style) == look_)) bridge = false;
+    if (!unicode_ || cells[i].Code >= 0x80 || cells[i].Code < 0x20) bridge = false;
+  }
+  if (bridge) {
+    for (int i = c; i < next; ++i) PutGlyph(cells[i].Code, cells[i].Style);
+  } else {
+    MoveTo(next, row);
+  }
+  return next;
+}
+
+int TerminalWriter::PutChanged(const TerminalCell* cells, const bool* changed, int c, int last,
+                               int row) {
+  if (column_ != c || row_ != row) MoveTo(c, row);
+  const Look look = LookOf(cells[c].Style);
+  SetLook(look);
+  // Plain characters in one look go out as they are, up to one that a count of repeats
+  // could take.
+  auto plain = [&](int i) {
+    return changed[i] && !cells[i].Style.Invisible && cells[i].Code >= ' ' &&
+           cells[i].Code < 0x7F && cells[i].Style == cells[c].Style &&
+           (caps_.rep.empty() || i == last || cells[i + 1].Code != cells[i].Code);
+  };
+  if (plain(c)) {
+    int end = c + 1;
+    while (end <= last && plain(end)) ++end;
+    for (int i = c; i < end; ++i) out_ += static_cast<char>(cells[i].Code);
+    Advanced(end - c);
+    return end;
+  }
+  // A run of one plain character in one look can go out as the character and a count.
+  const char ch = Shown(cells[c]);
+  int run = 1;
+  if (!caps_.rep.empty() && ch != 0) {
+    while (c + run <= last && Shown(cells[c + run]) == ch && LookOf(cells[c + run].Style) == look) {
+      ++run;
+    }
+  }
+  // Worked out only for a run that the count could make shorter.
+  const std::string repeated =
+      run > 1 && static_cast<size_t>(run) > shortest_rep_ ? Param(caps_.rep, ch, run) : "";
+  if (!repeated.empty() && repeated.size() < static_cast<size_t>(run)) {
+    Emit(repeated);
+    Advanced(run);
+    return c + run;
+  }
+  PutGlyph(cells[c].Code, cells[c].Style);
+  return c + 1;
+}
+
 void TerminalWriter::DrawRow(int row, const TerminalCell* cells, const bool* changed, int count) {
   if (row >= rows_) return;
   count = std::min(count, columns_);
@@ -570,102 +521,38 @@ void TerminalWriter::DrawRow(int row, const TerminalCell* cells, const bool* cha
     if (last == count - 1) --last;
     if (last < first) return;
   }
+  const int erase_from = ErasableEnd(cells, first, last, count);
+  if (erase_from >= 0) last = erase_from - 1;
+  MoveTo(first, row);
+  for (int c = first; c <= last;) {
+    c = changed[c] ? PutChanged(cells, changed, c, last, row)
+                   : PassUnchanged(cells, changed, c, last, row);
+  }
+  if (erase_from >= 0) EraseEnd(cells, erase_from, count, row);
+}
 
-  // A blank end of the row, all in one background, goes out as one erase where the
-  // terminal erases in the current background: to the line's end when the line is the
-  // screen's width, else a counted erase.
-  int erase_from = -1;
-  const bool can_erase =
-      caps_.bce && ((!caps_.el.empty() && count == columns_) || !caps_.ech.empty());
-  // Only worth looking for when the last cell to draw is part of it.
-  if (can_erase && IsErasableBlank(cells[count - 1]) && IsErasableBlank(cells[last]) &&
-      LookOf(cells[last].Style) == LookOf(cells[count - 1].Style)) {
-    const Look end_look = LookOf(cells[count - 1].Style);
-    int p = count - 1;
-    while (p > 0 && IsErasableBlank(cells[p - 1]) && LookOf(cells[p - 1].Style) == end_look) --p;
-    if (p <= last && count - p >= 4) {
-      erase_from = std::max(p, first);
-      last = erase_from - 1;
-    }
+void TerminalWriter::DrawRowAside(int row, const TerminalCell* cells, const bool* changed,
+                                  int count) {
+  // The cursor's save of the VT100 and its successors keeps the look with the place.
+  const bool saves_look = caps_.sc == "\0337" && caps_.rc == "\0338";
+  if (!saves_look || column_ < 0 || row_ < 0 || !look_known_) {
+    DrawRow(row, cells, changed, count);
+    return;
   }
-
-  int c = first;
-  MoveTo(c, row);
-  while (c <= last) {
-    if (!changed[c]) {
-      int next = c;
-      while (next <= last && !changed[next]) ++next;
-      // Writing a few unchanged cells again is cheaper than moving over them, as long as
-      // they need no change of look.
-      bool bridge = next - c <= 4 && column_ == c;
-      for (int i = c; bridge && i < next; ++i) {
-        if (!look_known_ || !(LookOf(cells[i].Style) == look_)) bridge = false;
-        if (!unicode_ || cells[i].Code >= 0x80 || cells[i].Code < 0x20) bridge = false;
-      }
-      if (bridge) {
-        for (int i = c; i < next; ++i) PutGlyph(cells[i].Code, cells[i].Style);
-      } else {
-        MoveTo(next, row);
-      }
-      c = next;
-      continue;
-    }
-    if (column_ != c || row_ != row) MoveTo(c, row);
-    const Look look = LookOf(cells[c].Style);
-    SetLook(look);
-    // Plain characters in one look go out as they are, up to one that a count of
-    // repeats could take.
-    auto plain = [&](int i) {
-      return changed[i] && !cells[i].Style.Invisible && cells[i].Code >= ' ' &&
-             cells[i].Code < 0x7F && cells[i].Style == cells[c].Style &&
-             (caps_.rep.empty() || i == last || cells[i + 1].Code != cells[i].Code);
-    };
-    if (plain(c)) {
-      int end = c + 1;
-      while (end <= last && plain(end)) ++end;
-      for (int i = c; i < end; ++i) out_ += static_cast<char>(cells[i].Code);
-      column_ += end - c;
-      if (column_ >= columns_) {
-        column_ = -1;
-        if (caps_.am && !caps_.xenl) row_ = -1;
-      }
-      c = end;
-      continue;
-    }
-    // A run of one plain character in one look can go out as the character and a count.
-    const char ch = Shown(cells[c]);
-    int run = 1;
-    if (!caps_.rep.empty() && ch != 0) {
-      while (c + run <= last && Shown(cells[c + run]) == ch &&
-             LookOf(cells[c + run].Style) == look) {
-        ++run;
-      }
-    }
-    // Worked out only for a run that the count could make shorter.
-    const std::string repeated =
-        run > 1 && static_cast<size_t>(run) > shortest_rep_ ? Param(caps_.rep, ch, run) : "";
-    if (!repeated.empty() && repeated.size() < static_cast<size_t>(run)) {
-      Emit(repeated);
-      column_ += run;
-      if (column_ >= columns_) {
-        column_ = -1;
-        if (caps_.am && !caps_.xenl) row_ = -1;
-      }
-      c += run;
-      continue;
-    }
-    PutGlyph(cells[c].Code, cells[c].Style);
-    ++c;
+  const int column = column_, at_row = row_;
+  const Look look = look_;
+  const size_t before = out_.size();
+  Emit(caps_.sc);
+  const size_t saved = out_.size();
+  DrawRow(row, cells, changed, count);
+  if (out_.size() == saved) {
+    out_.resize(before);  // nothing drawn
+    return;
   }
-  if (erase_from >= 0) {
-    MoveTo(erase_from, row);
-    SetLook(LookOf(cells[count - 1].Style));
-    if (!caps_.el.empty() && count == columns_) {
-      Emit(caps_.el);
-    } else {
-      Emit(Param(caps_.ech, count - erase_from));
-    }
-  }
+  Emit(caps_.rc);
+  column_ = column;
+  row_ = at_row;
+  look_ = look;
 }
 
 void TerminalWriter::PutText(int column, int row, const std::string& text) {

@@ -1,7 +1,7 @@
 // The bytes that bring a terminal to show what the presenter wants, made from the
-// terminal's description (terminfo): cursor moves chosen by their cost, attribute changes
-// only where the look changes, erasing of blank row ends where the terminal erases in the
-// current background, and scrolls of a row range through a scroll region that stays set.
+// terminal's description: cursor moves chosen by their cost, attribute changes only where
+// the look changes, erasing of blank row ends where the terminal erases in the current
+// background, and scrolls of a row range through a scroll region that stays set.
 #pragma once
 
 #include <cstdint>
@@ -10,37 +10,9 @@
 
 #include "pc/frontend/cell_style.h"
 #include "pc/frontend/surface.h"
+#include "pc/terminal/terminal_caps.h"
 
 namespace selfdoc {
-
-// What the writer needs of a terminal description. Parameterised strings are kept as
-// the description has them.
-struct TerminalCaps {
-  std::string cup, csr, ind, ri, indn, rin, il1, dl1, el, ech, clear, ed, sgr0, setaf, setab, setf,
-      setb;
-  std::string bold, smul, blink, rev, civis, cnorm, smcup, rmcup, smkx, rmkx, bel, op;
-  std::string cr = "\r", home, cud1, cuu1, cuf, cub1, hpa, vpa, rep;
-  // The window's title: the string that starts it and the one that ends it, and the one
-  // that empties it; `title_stack`: the terminal keeps earlier titles on a stack
-  // (pushed with CSI 22;0 t, taken back with CSI 23;0 t).
-  std::string tsl, fsl, dsl;
-  bool title_stack = false;
-  bool xterm_extensions = false;  // the description's XT flag
-  bool bce = false;               // erasing fills with the current background
-  bool am = false;                // writing the last column wraps
-  bool xenl = false;              // ... but only at the next character
-  int colours = 0;
-
-  // The description of the terminal that setupterm loaded.
-  static TerminalCaps FromTerminfo();
-  // The sequences that xterm-compatible terminals, the Linux console and tmux all take:
-  // the description of a terminal that terminfo does not know.
-  static TerminalCaps CommonConvention();
-  // The title sequences for a terminal of type `type`: the description's own where its
-  // status line is the window title, else those of xterm-compatible terminals and tmux
-  // for the types known to take them; none for the others.
-  void UseTitleOf(const std::string& type);
-};
 
 class TerminalWriter {
  public:
@@ -50,8 +22,9 @@ class TerminalWriter {
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
 
-  // Taking the terminal over, and giving it back.
-  std::string StartSequence() const;
+  // Taking the terminal over, and giving it back. `keep_title`: the window's title is
+  // kept on the terminal's stack too (RestoreSequence takes it back).
+  std::string StartSequence(bool keep_title = true) const;
   std::string RestoreSequence() const;
   // What the terminal is in after StartSequence was written: nothing of it is known.
   void Reset();
@@ -64,6 +37,9 @@ class TerminalWriter {
   // Writes the cells of one row (80 of them) where `changed` is set; the others already
   // show on the terminal.
   void DrawRow(int row, const TerminalCell* cells, const bool* changed, int count);
+  // The same, and afterwards the cursor and the look as they were before, where the
+  // terminal saves both in one short sequence.
+  void DrawRowAside(int row, const TerminalCell* cells, const bool* changed, int count);
   // Plain text in the terminal's own colours.
   void PutText(int column, int row, const std::string& text);
   // Moves rows top..bottom by `lines`. The rows that open are blank, in the look of
@@ -96,6 +72,13 @@ class TerminalWriter {
   std::optional<std::string> Horizontal(int from, int to) const;
   std::optional<std::string> Vertical(int from, int to) const;
   void PutGlyph(uint8_t code, const CellStyle& style);
+  // The cursor's column after `cells` characters were written.
+  void Advanced(int cells);
+  // Parts of DrawRow: each writes from column `c` and gives the column it stopped at.
+  int PutChanged(const TerminalCell* cells, const bool* changed, int c, int last, int row);
+  int PassUnchanged(const TerminalCell* cells, const bool* changed, int c, int last, int row);
+  int ErasableEnd(const TerminalCell* cells, int first, int last, int count) const;
+  void EraseEnd(const TerminalCell* cells, int from, int count, int row);
   void Emit(const std::string& bytes) { out_ += bytes; }
   std::string Param(const std::string& cap, int a) const;
   std::string Param(const std::string& cap, int a, int b) const;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/terminal/terminal_output.h"
+#include "pc/terminal/terminal_writer.h"
 
 namespace selfdoc {
 namespace {
@@ -39,10 +39,14 @@ struct Row {
       cells[i].Style = style;
     }
   }
-  void Draw(TerminalWriter& w, int row) {
+  void Draw(TerminalWriter& w, int row, bool aside = false) {
     bool flags[80];
     for (int i = 0; i < 80; ++i) flags[i] = changed[i] != 0;
-    w.DrawRow(row, cells.data(), flags, 80);
+    if (aside) {
+      w.DrawRowAside(row, cells.data(), flags, 80);
+    } else {
+      w.DrawRow(row, cells.data(), flags, 80);
+    }
   }
 };
 
@@ -70,6 +74,33 @@ TEST(TerminalWriter, TheBodyScrollSetsItsRegionOnceAndThenCostsALineFeed) {
   const std::string down = w.Take();
   EXPECT_EQ(down.find("r"), std::string::npos) << down;
   EXPECT_EQ(down.substr(down.size() - 2), "\033M");
+}
+
+TEST(TerminalWriter, ARowDrawnAsideLeavesTheCursorAndTheLookWhereTheyWere) {
+  // Where the terminal saves the cursor with its look: the status row between ESC 7 and
+  // ESC 8, and the body goes on from where it was, with no move and no change of look.
+  TerminalWriter w = Fresh();
+  Row("body line").Draw(w, 23);
+  w.Take();
+  Row status(" More..", kStatus);
+  for (int i = 0; i < 80; ++i) status.changed[i] = i < 7;
+  status.Draw(w, 24, true);
+  const std::string aside = w.Take();
+  EXPECT_EQ(aside.substr(0, 2), "\0337") << aside;
+  EXPECT_EQ(aside.substr(aside.size() - 2), "\0338") << aside;
+  Row more("body line, more");
+  for (int i = 0; i < 80; ++i) more.changed[i] = i >= 9 && i < 15;
+  more.Draw(w, 23);
+  EXPECT_EQ(w.Take(), ", more");
+  // Without the save that keeps the look, the row is drawn as any other.
+  TerminalCaps caps = ColourTerminal();
+  caps.sc = "\033[s";
+  caps.rc = "\033[u";
+  TerminalWriter plain = Fresh(caps);
+  Row("body line").Draw(plain, 23);
+  plain.Take();
+  status.Draw(plain, 24, true);
+  EXPECT_EQ(plain.Take().find("\033[s"), std::string::npos);
 }
 
 TEST(TerminalWriter, ALineFeedNeverLeavesTheRegionsBottomRow) {
