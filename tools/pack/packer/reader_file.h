@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -81,6 +82,21 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, const std::string& w
 // FIFO) is refused. On any failure, an interrupting signal included, the temporary file
 // is removed and `path` is left as it was. Throws ToolError (exit 2).
 void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, mode_t mode);
+
+// The step of writing files that a test can make fail.
+struct FileSteps {
+  std::function<int(const char*, const char*)> rename = ::rename;
+};
+
+// Writes the files `paths` as one: file k gets `bytes_of(k)` and `mode`, each written to
+// a temporary file beside it first (each path checked as for WriteFileAtomically before
+// anything is written), then all renamed over their names. When a step fails, every
+// temporary file is removed and every file already replaced is put back (the old one
+// kept as a hard link meanwhile): either all files are new or all are as they were, and
+// the message says which. Throws ToolError (exit 2).
+void WriteFilesAtomically(const std::vector<std::string>& paths,
+                          const std::function<std::vector<uint8_t>(size_t)>& bytes_of, mode_t mode,
+                          const FileSteps& steps = {});
 
 // Writes `bytes` to `out`, the program's standard output, which must not be a terminal;
 // `what` names them in the refusal. Throws ToolError (exit 2).
