@@ -3,13 +3,20 @@
 #include <cmark-gfm.h>
 
 #include <cctype>
+#include <utility>
 
 namespace selfdoc::pack {
 
 std::map<std::string, uint32_t> HeadingAnchors(cmark_node* doc) {
-  std::map<std::string, uint32_t> anchors;
-  std::map<std::string, int> seen;
-  uint32_t label = 0;
+  HeadingAnchorList list;
+  AddHeadingAnchors(doc, list);
+  return std::move(list.anchors);
+}
+
+void AddHeadingAnchors(cmark_node* doc, HeadingAnchorList& list) {
+  std::map<std::string, uint32_t>& anchors = list.anchors;
+  std::map<std::string, int>& seen = list.seen;
+  uint32_t& label = list.headings;
   cmark_iter* iter = cmark_iter_new(doc);
   for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
     cmark_node* node = cmark_iter_get_node(iter);
@@ -31,7 +38,6 @@ std::map<std::string, uint32_t> HeadingAnchors(cmark_node* doc) {
     anchors.emplace(anchor, label);
   }
   cmark_iter_free(iter);
-  return anchors;
 }
 
 std::string AnchorOf(std::string_view text, bool from_heading) {

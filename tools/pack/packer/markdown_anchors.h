@@ -12,6 +12,16 @@ struct cmark_node;
 
 namespace selfdoc::pack {
 
+// The anchors of headings, gathered from the pieces of a text in order.
+struct HeadingAnchorList {
+  std::map<std::string, uint32_t> anchors;  // with the heading's number, from 1
+  std::map<std::string, int> seen;          // how often each heading's anchor came
+  uint32_t headings = 0;
+};
+
+// Adds the anchor of every heading under `doc`, numbered on from those in `list`.
+void AddHeadingAnchors(cmark_node* doc, HeadingAnchorList& list);
+
 // The anchor of every heading under `doc`, with the heading's number (from 1, in order).
 std::map<std::string, uint32_t> HeadingAnchors(cmark_node* doc);
 

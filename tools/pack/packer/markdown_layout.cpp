@@ -17,6 +17,7 @@
 #include "document/text_format.h"
 #include "packer/cp437.h"
 #include "packer/markdown_anchors.h"
+#include "packer/markdown_pieces.h"
 #include "packer/markdown_front_matter.h"
 #include "packer/markdown_glyphs.h"
 #include "packer/markdown_html.h"
@@ -36,11 +37,22 @@ struct NodeDeleter {
   void operator()(cmark_node* n) const { cmark_node_free(n); }
 };
 
+std::unique_ptr<cmark_node, NodeDeleter> Parse(std::string_view markdown) {
+  const std::unique_ptr<cmark_parser, ParserDeleter> parser(
+      cmark_parser_new(CMARK_OPT_DEFAULT | CMARK_OPT_FOOTNOTES));
+  if (cmark_syntax_extension* table = cmark_find_syntax_extension("table")) {
+    cmark_parser_attach_syntax_extension(parser.get(), table);
+  }
+  cmark_parser_feed(parser.get(), markdown.data(), markdown.size());
+  return std::unique_ptr<cmark_node, NodeDeleter>(cmark_parser_finish(parser.get()));
+}
+
 }  // namespace
 
 namespace markdown_walk {
 
-void Layout::Document(cmark_node* doc) {
+void Layout::Document(cmark_node* doc, uint32_t first_line) {
+  line_offset_ = static_cast<int>(first_line) - 1;
   // Each block is freed once laid out: the parser's tree takes several times the
   // memory of the lines it gives.
   // The footnotes' texts, which the parser puts at the end in the order of their first
@@ -55,12 +67,15 @@ void Layout::Document(cmark_node* doc) {
     }
     n = next;
   }
-  anchors_ = HeadingAnchors(doc);
+  if (!anchors_known_) anchors_ = HeadingAnchors(doc);
   while (cmark_node* n = cmark_node_first_child(doc)) {
     if (cmark_node_get_type(n) == CMARK_NODE_HEADING) Notes();
     Block(n, {}, false);
     cmark_node_free(n);  // unlinks it too
   }
+}
+
+void Layout::End() {
   Notes();
   for (auto& [name, note] : notes_) cmark_node_free(note);
   while (!out_.lines.empty() && out_.lines.back().empty()) out_.lines.pop_back();
@@ -93,7 +108,7 @@ std::vector<char32_t> Layout::CharsOf(std::string_view utf8, uint32_t line) {
 
 MarkdownPos Layout::PosOf(cmark_node* node) const {
   for (; node != nullptr; node = cmark_node_parent(node)) {
-    const int line = cmark_node_get_start_line(node);
+    const int line = LineOf(cmark_node_get_start_line(node));
     if (line > 0) {
       const uint32_t l = static_cast<uint32_t>(line);
       return {l, text_.CharColumn(l, static_cast<uint32_t>(cmark_node_get_start_column(node)))};
@@ -177,8 +192,8 @@ size_t LeastBytes(const LaidOutLine& line) {
   return bytes;
 }
 
-MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_name,
-                              bool translit) {
+MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_name, bool translit,
+                              size_t least_piece) {
   MarkdownLayout layout;
   PreparedText text(source, file_name, layout.diagnostics, layout.form_feeds);
   const FrontMatter front = ReadFrontMatter(text.text());
@@ -201,16 +216,27 @@ MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_n
     return layout;
   }
   cmark_gfm_core_extensions_ensure_registered();
-  const std::unique_ptr<cmark_parser, ParserDeleter> parser(
-      cmark_parser_new(CMARK_OPT_DEFAULT | CMARK_OPT_FOOTNOTES));
-  if (cmark_syntax_extension* table = cmark_find_syntax_extension("table")) {
-    cmark_parser_attach_syntax_extension(parser.get(), table);
+  const std::string_view all = text.text();
+  const std::vector<size_t> starts = MarkdownPieceStarts(all, least_piece);
+  // The lines before each piece, and the piece.
+  std::vector<std::pair<uint32_t, std::string_view>> pieces;
+  uint32_t lines_before = 0;
+  for (size_t k = 0; k < starts.size(); ++k) {
+    const size_t end = k + 1 < starts.size() ? starts[k + 1] : all.size();
+    const std::string_view piece = all.substr(starts[k], end - starts[k]);
+    pieces.emplace_back(lines_before, piece);
+    lines_before += static_cast<uint32_t>(std::count(piece.begin(), piece.end(), '\n'));
   }
-  cmark_parser_feed(parser.get(), text.text().data(), text.text().size());
-  const std::unique_ptr<cmark_node, NodeDeleter> doc(cmark_parser_finish(parser.get()));
 
   markdown_walk::Layout lay(text, file_name, translit, layout.title.has_value(), layout);
-  lay.Document(doc.get());
+  if (pieces.size() > 1 && all.find('#') != std::string_view::npos) {
+    // Links may lead to headings of later pieces: their anchors are gathered first.
+    HeadingAnchorList anchors;
+    for (const auto& [before, piece] : pieces) AddHeadingAnchors(Parse(piece).get(), anchors);
+    lay.SetAnchors(std::move(anchors.anchors));
+  }
+  for (const auto& [before, piece] : pieces) lay.Document(Parse(piece).get(), before + 1);
+  lay.End();
   if (!layout.title && !layout.headings.empty()) {
     // No level-1 heading: the first heading of any level is the title.
     const MarkdownHeading& first = layout.headings.front();

@@ -106,6 +106,13 @@ struct MarkdownLayout {
 // A line too wide for the screen (code, or a word longer than a line) goes on in the next
 // lines behind a continuation mark. With `translit`, characters without a glyph become
 // their nearest form. Messages carry `file_name`.
-MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_name, bool translit);
+// A long text is parsed in pieces of at least `least_piece` bytes where the pieces
+// cannot change what it says (see markdown_pieces.h): the parser's tree of the whole text
+// would take many times its size.
+// Big enough that a parser's start costs nothing, small enough that the tree of one piece
+// is little next to the text.
+inline constexpr size_t kLeastMarkdownPiece = 64 * 1024;
+MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_name, bool translit,
+                              size_t least_piece = kLeastMarkdownPiece);
 
 }  // namespace selfdoc::pack

@@ -145,8 +145,8 @@ void Layout::NoteHtml(cmark_node* node) {
   std::string_view html = literal == nullptr ? "" : literal;
   while (!html.empty() && (html[0] == ' ' || html[0] == '\n')) html.remove_prefix(1);
   if (html.substr(0, 4) == "<!--") return;  // a comment, meant to be unseen
-  const int start = cmark_node_get_start_line(node);
-  const int end = std::max(start, cmark_node_get_end_line(node));
+  const int start = LineOf(cmark_node_get_start_line(node));
+  const int end = std::max(start, LineOf(cmark_node_get_end_line(node)));
   if (start > 0) html_.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end)});
 }
 

@@ -15,7 +15,7 @@ void Layout::InlineHtml(cmark_node* node, MarkdownPos pos, uint8_t style, Glyphs
   const char* literal = cmark_node_get_literal(node);
   const std::string_view html = literal == nullptr ? "" : literal;
   if (html.substr(0, 4) == "<!--") {
-    const int start = cmark_node_get_start_line(node);
+    const int start = LineOf(cmark_node_get_start_line(node));
     const auto lines = static_cast<int>(std::count(html.begin(), html.end(), '\n'));
     if (start > 0) LeftOut(static_cast<uint32_t>(start), static_cast<uint32_t>(start + lines));
     return;

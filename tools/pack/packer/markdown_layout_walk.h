@@ -37,7 +37,16 @@ class Layout : public HtmlSink {
          MarkdownLayout& out)
       : text_(text), file_(file), translit_(translit), out_(out), has_title_(has_title) {}
 
-  void Document(cmark_node* doc);
+  // Lays out the blocks of one piece of the text, whose first line is line
+  // `first_line` of the text; then, once all pieces are laid out, the end.
+  void Document(cmark_node* doc, uint32_t first_line = 1);
+  void End();
+
+  // The anchors of all the text's headings, when it is parsed in pieces.
+  void SetAnchors(std::map<std::string, uint32_t> anchors) {
+    anchors_ = std::move(anchors);
+    anchors_known_ = true;
+  }
 
   // Raw HTML too large to read, and scripts, styles and comments: ranges of lines.
   const std::vector<std::pair<uint32_t, uint32_t>>& html() const { return html_; }
@@ -50,6 +59,8 @@ class Layout : public HtmlSink {
   std::vector<char32_t> CharsOf(std::string_view utf8, uint32_t line);
 
   MarkdownPos PosOf(cmark_node* node) const;
+  // The line of the text where the parser's line `line` of the piece is (0 stays 0).
+  int LineOf(int line) const { return line > 0 ? line + line_offset_ : line; }
 
   // Inline HTML: a tag's attribute lasts to its closing tag (or the paragraph's end), a
   // link's address follows its text, an image shows its alt text, <br> breaks the line.
@@ -191,6 +202,8 @@ class Layout : public HtmlSink {
   std::vector<std::pair<int, cmark_node*>> pending_notes_;
   // The anchor of every heading (as links write it) and the label of its line.
   std::map<std::string, uint32_t> anchors_;
+  bool anchors_known_ = false;
+  int line_offset_ = 0;  // the lines of the text before the piece being laid out
   int next_key_ = 1;
   bool too_deep_ = false;  // said once
 };

@@ -1,0 +1,117 @@
+// A long Markdown text parsed in pieces: where the pieces start, and that the layout is
+// the same as that of the text parsed whole.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "packer/diagnostics.h"
+#include "packer/markdown_pieces.h"
+#include "packer/markdown_layout.h"
+
+namespace selfdoc::pack {
+namespace {
+
+// The lines (from 1) at which the pieces of `text` start, with pieces as small as can be.
+std::vector<int> PieceLines(const std::string& text) {
+  std::vector<int> lines;
+  for (const size_t start : MarkdownPieceStarts(text, 0)) {
+    int line = 1;
+    for (size_t k = 0; k < start; ++k) line += text[k] == '\n';
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(MarkdownPieces, StartOnlyWhereEveryBlockHasEnded) {
+  struct Case {
+    const char* name;
+    std::string markdown;
+    std::vector<int> lines;
+  };
+  const Case cases[] = {
+      {"paragraphs", "a\n\nb\n\nc\n", {1, 3, 5}},
+      {"after a heading and a quote, not at a rule", "# A\n\n---\n\n> q\n\nb\n", {1, 5, 7}},
+      {"not at an item of a list, nor its text", "- a\n\n- b\n\n  c\n\nd\n", {1, 7}},
+      {"not at an ordered item", "1. a\n\n2. b\n", {1}},
+      {"not inside fenced code", "```\na\n\nb\n```\n\nc\n", {1, 7}},
+      {"nor at a shorter fence inside it", "````\na\n```\n\nb\n````\n\nc\n", {1, 8}},
+      {"not inside a comment", "<!--\na\n\nb\n-->\n\nc\n", {1, 7}},
+      {"not inside a script", "<script>\na\n\nb\n</script>\n\nc\n", {1, 7}},
+      {"at an indented line, nowhere", "a\n\n    code\n\nb\n", {1, 5}},
+      {"a link reference definition holds everywhere", "[x]\n\nb\n\n[x]: /u\n", {1}},
+      {"a footnote too", "a[^1]\n\nb\n\n[^1]: n\n", {1}},
+      {"a table's rows may take in other blocks", "a\n\n| x |\n|---|\n\nb\n", {1}},
+      {"fenced code opened in an item, then a line that ends the item",
+       "- a\n  ```\n  x\n\nb\n\n```\nc\n\nd\n```\n\ne\n",
+       {1}},
+      {"fenced code after what may be raw HTML",
+       "<div>\n```\n</div>\n\nb\n\n```\nc\n\nd\n```\n",
+       {1}},
+      {"raw HTML that ends at an empty line", "<div>\na\n\nb\n", {1, 4}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PieceLines(c.markdown), c.lines) << c.name;
+  }
+}
+
+TEST(MarkdownPieces, PiecesAreAtLeastTheSizeAsked) {
+  std::string text;
+  for (int k = 0; k < 1000; ++k) text += "a\n\n";
+  const std::vector<size_t> starts = MarkdownPieceStarts(text, 1000);
+  ASSERT_GT(starts.size(), 1u);
+  for (size_t k = 1; k < starts.size(); ++k) EXPECT_GE(starts[k] - starts[k - 1], 1000u);
+}
+
+// Everything the layout gives, as text, to compare in a failure.
+std::string Dump(const MarkdownLayout& layout) {
+  std::string out;
+  auto pos = [&](MarkdownPos p) {
+    out += "@" + std::to_string(p.line) + ":" + std::to_string(p.column);
+  };
+  for (const LaidOutLine& line : layout.lines) {
+    for (const LinePiece& p : line) {
+      out += std::to_string(static_cast<int>(p.kind)) + "," + std::to_string(p.code) + "," +
+             std::to_string(p.repeat) + "," + std::to_string(p.label);
+      pos(p.pos);
+      out += " ";
+    }
+    out += "\n";
+  }
+  for (const MarkdownHeading& h : layout.headings) {
+    out += "heading " + std::to_string(h.level) + " " + std::to_string(h.label) + " " +
+           std::to_string(h.line) + "\n";
+  }
+  for (const size_t l : layout.label_lines) out += "label " + std::to_string(l) + "\n";
+  out += "title " + layout.title.value_or("(none)") + "\n";
+  for (const MarkdownPos& p : layout.title_pos) pos(p);
+  for (const Diagnostic& d : layout.diagnostics) out += FormatDiagnostic(d) + "\n";
+  return out;
+}
+
+TEST(MarkdownPieces, LayOutAsTheWholeText) {
+  // Of every kind of block, links to headings before and after, the same heading twice,
+  // raw HTML left out (its lines named), characters without a glyph.
+  const std::string section =
+      "## Part\n\nSee [the end](#the-end) and [this part](#part-1).\n\n"
+      "- one\n- two\n\n  more of two\n\nAfter the list.\n\n"
+      "```\ncode\n\n\tafter a tab\n```\n\n> quoted\n>\n> on\n\n"
+      "<!-- a comment\n\nover lines -->\n\n<script>\nx\n</script>\n\n"
+      "1. first\n2. second\n\n    indented code\n\nSnow \u2603 and *emphasis* and `code`.\n\n"
+      "***\n\n<div>\n<b>bold</b>\n</div>\n\n";
+  std::string text = "# Title\n\n";
+  for (int k = 0; k < 40; ++k) text += section;
+  text += "## The end\n\nLast.\n";
+  ASSERT_GT(PieceLines(text).size(), 40u);
+  for (const bool translit : {false, true}) {
+    const MarkdownLayout whole =
+        LayOutMarkdown(text, "doc.md", translit, std::numeric_limits<size_t>::max());
+    const MarkdownLayout pieces = LayOutMarkdown(text, "doc.md", translit, 0);
+    EXPECT_EQ(Dump(pieces), Dump(whole)) << "translit " << translit;
+  }
+}
+
+}  // namespace
+}  // namespace selfdoc::pack

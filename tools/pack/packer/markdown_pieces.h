@@ -1,0 +1,20 @@
+// Where a Markdown text can be parsed in pieces without changing what it says: the parser
+// keeps the tree of all it is given, which takes many times the memory of the text, so a
+// long text is parsed, laid out and freed a piece at a time.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace selfdoc::pack {
+
+// The offsets at which the pieces of `text` start (the first is 0), each piece at least
+// `least` bytes long but the last. A piece starts only where every block before it has
+// ended for sure: after an empty line outside fenced code and raw HTML, at a line that
+// starts in the first column with a character that cannot go on a list, a quote or a
+// table. A text with link reference or footnote definitions, which hold for the whole
+// text, is one piece.
+std::vector<size_t> MarkdownPieceStarts(std::string_view text, size_t least);
+
+}  // namespace selfdoc::pack
