@@ -20,8 +20,10 @@ TextOptions OptionsOf(uint8_t choice) {
   options.raw = (choice & 1) != 0;
   if (!options.raw) {
     options.plain = (choice & 2) != 0;
+    options.markup = !options.plain;
     options.wrap = options.plain && (choice & 4) != 0;
-    options.translit = (choice & 8) != 0;
+    // Refused as they stand, or written in their nearest form.
+    options.strict = (choice & 8) == 0;
   }
   if ((choice & 16) != 0) {
     options.title = (choice & 32) != 0 ? "A title" : "";
@@ -48,13 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t second = in.Byte();
   const RawRules rules = second % 2 == 0 ? RawRules::kWarn : RawRules::kRefuse;
   options.markdown = (second & 2) != 0 && !options.raw && !options.plain;
+  if (options.markdown) options.markup = false;
   const std::string rest = in.Rest();
   const std::vector<uint8_t> input(rest.begin(), rest.end());
   try {
     ValidateTextOptions(options);
     const ConvertedText converted = ConvertInput(input, "input", options, rules);
-    if (converted.ok() && !options.raw && !options.plain && !options.translit &&
-        !options.markdown) {
+    if (converted.ok() && !options.raw && !options.plain && options.strict && !options.markdown) {
       CheckRoundTrip(converted);
     }
   } catch (const ToolError&) {

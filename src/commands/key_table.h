@@ -54,7 +54,7 @@ inline constexpr KeyBinding kKeyBindings[] = {
     {{{"Backspace", "Backspace"}},
      " ",
      "back before the last jump",
-     "back to the page before the last jump or search",
+     "back before the last jump, search, Home or End",
      false},
     {{{"P", "P"}},
      " ",

@@ -16,9 +16,10 @@ const ReaderPlatform kTerminalReader = {
     "least 80 columns and 24 rows; nothing else needs to be installed. The title\n"
     "stands on row 1, the text on rows 2 to 24, key help and the number of the\n"
     "bottom line on row 25.\n",
-    "  SELFDOC_PRINTER  where the printer port LPT1 goes: a file or device (the\n"
-    "                   default is /dev/lp0), or | and a command that reads the\n"
-    "                   print run\n",
+    "  SELFDOC_PRINTER  where the printer port LPT1 goes: a file or device, | and\n"
+    "                   a command that reads the print run, pdf:FILE for a PDF\n"
+    "                   file, or lp:QUEUE for a PDF on a print queue (the default\n"
+    "                   is /dev/lp0, else the PDF on the default print queue)\n",
     "",
     "Exit status: 0 after Esc or Q and after a refused colour number, 255 after\n"
     "Ctrl-C, 1 without a terminal to show the document on, or when --help or\n"
@@ -36,8 +37,8 @@ const ReaderPlatform kWindowsReader = {
     "1, the text on rows 2 to 24, key help and the number of the bottom line on\n"
     "row 25.\n",
     "  SELFDOC_PRINTER  where the printer port LPT1 goes: a file, a device such as\n"
-    "                   LPT2 or COM1 (the default is LPT1), or | and a command that\n"
-    "                   reads the print run\n",
+    "                   LPT2 or COM1 (the default is LPT1), | and a command that\n"
+    "                   reads the print run, or pdf:FILE for a PDF file\n",
     "  SELFDOC_CONSOLE  cells: draw the screen as character cells even where the\n"
     "                   console takes virtual terminal sequences\n",
     "Exit status: 0 after Esc or Q and after a refused colour number, 255 after\n"

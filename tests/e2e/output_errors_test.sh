@@ -48,6 +48,10 @@ if mknod "$work/full" c 1 7 2>/dev/null; then
     ((status != 0)) || fail "$command: exit status 0 on a full device"
     grep -q 'cannot write to standard output: No space left on device' "$work/err" ||
       fail "$command: no message on a full device (it said: $(cat "$work/err"))"
+    # What was not written is not offered for packing again.
+    if grep -q 'not part of the extract' "$work/err"; then
+      fail "$command: a hint to pack the extract after it was not written: $(cat "$work/err")"
+    fi
 
     run_to closed $command
     ((status != 0)) || fail "$command: exit status 0 with standard output closed"

@@ -40,7 +40,7 @@ check_terminal_given_back
 
 # A document with an error opens nothing.
 printf '*open\n' >"$WORK_DIR/doc/bad.txt"
-pack "--preview $WORK_DIR/doc/bad.txt"
+pack "--preview --markup $WORK_DIR/doc/bad.txt"
 wait_for '^rc=1$'
 [[ "$(flag alternate_on)" == 0 ]] || fail "the reader opened on a document with an error"
 pane | grep -q 'bad.txt:1:1: error: emphasis opened' || fail "the error is not shown"

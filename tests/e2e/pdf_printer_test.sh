@@ -27,7 +27,7 @@ done
   done
 } >"$WORK_DIR/doc.txt"
 READER="$WORK_DIR/doc"
-"$SELFDOC_PACK" "$WORK_DIR/doc.txt" -o "$READER" --reader "$SELFDOC" --title "PDF test" \
+"$SELFDOC_PACK" --markup "$WORK_DIR/doc.txt" -o "$READER" --reader "$SELFDOC" --title "PDF test" \
   --output print >"$WORK_DIR/pack.log" 2>&1 || fail "selfdoc-pack failed: $(cat "$WORK_DIR/pack.log")"
 
 # Stand-ins of the print system: lp and lpr keep what they are given and their

@@ -85,24 +85,28 @@ for leave in Escape q; do
   grep -aq 'Line 9' sorted.txt && fail "the command got more than the first page"
 done
 
-# ---- A command that keeps running after N is awaited; Esc cancels it, and only that.
-run_line "export SELFDOC_PRINTER='|echo \$\$ > command.pid; cat > printed; sleep 600 & echo \$! > part.pid; wait'"
-start_reader
-wait_for_row 1 '^Numbered lines'
-print_run y
-wait_for_row 25 '^Continue with next page \? \(Y/N\)'
-keys n
-wait_for_command
-wait_for_file_line printed 'Line 8' "the command did not get the end of its input after N"
-keys Escape
-wait_until_ended "$(cat part.pid)" "Esc does not end the printer command awaited after N"
-sleep 0.5
-[[ "$(flag alternate_on)" == 1 ]] || fail "the Esc that ended the command ended the reader"
-keys PageDown
-wait_for_line 45
-keys Escape
-wait_for '^rc=0$'
-rm -f command.pid part.pid
+# ---- A command that keeps running after N is awaited; Esc cancels it, and only that:
+# all of it, also a part that ignores SIGTERM and outlives the command's shell.
+for part in "sleep 600 & echo \$! > part.pid; wait" \
+  "(trap \"\" TERM; exec sleep 4545) & echo \$! > part.pid; exec sleep 4646"; do
+  run_line "export SELFDOC_PRINTER='|echo \$\$ > command.pid; cat > printed; $part'"
+  start_reader
+  wait_for_row 1 '^Numbered lines'
+  print_run y
+  wait_for_row 25 '^Continue with next page \? \(Y/N\)'
+  keys n
+  wait_for_command
+  wait_for_file_line printed 'Line 8' "the command did not get the end of its input after N"
+  keys Escape
+  wait_until_ended "$(cat part.pid)" "Esc does not end the printer command awaited after N: $part"
+  sleep 0.5
+  [[ "$(flag alternate_on)" == 1 ]] || fail "the Esc that ended the command ended the reader"
+  keys PageDown
+  wait_for_line 45
+  keys Escape
+  wait_for '^rc=0$'
+  rm -f command.pid part.pid
+done
 
 # ---- The reader ends while the command runs: by a signal, or by Ctrl-C. The command
 # (the shell and what it started) ends with it.

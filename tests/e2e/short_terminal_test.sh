@@ -86,6 +86,27 @@ wait_for_flag pane_title "the shell"
 wait_for '^\$ ?$' "the shell's prompt after SIGTERM"
 check_terminal_given_back
 
+# Continue signals without a stop, and a stop that no program can catch, take the
+# terminal again each time, but keep the shell's title once: it is the shell's at the end.
+rm -f "$WORK_DIR/pid"
+run_line "clear; sh -c 'echo \$\$ > $WORK_DIR/pid; exec $(printf %q "$READER")'"
+wait_for_short_screen 'Line 1'
+wait_for_flag pane_title "Numbered lines"
+[[ -s "$WORK_DIR/pid" ]] || fail "no process number"
+for ((i = 0; i < 20; i++)); do
+  kill -s CONT "$(cat "$WORK_DIR/pid")"
+  sleep 0.05
+done
+kill -s STOP "$(cat "$WORK_DIR/pid")"
+wait_for '^\[1\]\+ +Stopped' "the shell to report the reader stopped from outside"
+run_line "clear; fg"
+wait_for_short_screen 'Line 1'
+wait_for_flag pane_title "Numbered lines"
+keys Escape
+wait_for_flag alternate_on 0
+wait_for_flag pane_title "the shell"
+check_terminal_given_back
+
 # Ctrl-Z gives the shell its title; fg takes the pane's title again. The reader alone on
 # the line: a stopped job in a list would let the list go on.
 run_line "clear; $(printf %q "$READER")"

@@ -33,12 +33,37 @@ export_to unread
 wait_for_row 25 '^File not found' "File not found for a FIFO that nobody reads"
 wait_for_key_help
 
+# Esc cancels a run that waits, quietly, also after other keys typed while it waits:
+# row 25 goes from the banner straight back to the key help, no error between.
+cancel_quietly() {
+  # The run is held up by now: the keys come while it waits.
+  sleep 0.5
+  keys PageDown
+  sleep 0.3
+  keys Escape
+  local deadline=$((SECONDS + WAIT_SECONDS)) now
+  until now=$(row 25) && [[ "$now" =~ Esc\ to\ exit,\ L:\ +[0-9]+ ]]; do
+    [[ "$now" == *"Out of disk space"* || "$now" == *"Printer error"* ]] &&
+      fail "Esc that cancels a waiting run shows an error: $now"
+    ((SECONDS < deadline)) || fail "Esc does not cancel the waiting run"
+    sleep 0.02
+  done
+}
+
+# ---- The terminal the reader shows its screen on is refused as an export target, under
+# any of its names: nothing is written over the screen.
+for name in /dev/tty /dev/stderr; do
+  export_to "$name"
+  wait_for_row 25 '^File not found' "File not found for an export to $name"
+  wait_for_key_help
+done
+
 # ---- A FIFO whose reader takes nothing: the export waits; Esc cancels it.
 sleep 600 <>"$WORK_DIR/stalled" &
 started+=($!)
 export_to stalled
 wait_for_row 25 '^  SENDING TO FILE '
-keys Escape
+cancel_quietly
 wait_for_key_help
 keys PageDown
 wait_for_line 45
@@ -86,7 +111,7 @@ started+=("$(cat "$WORK_DIR/command.pid")")
 tm resize-window -t main -x 90 -y 25 >/dev/null
 wait_for_row 25 '^  PRINTING \(press Esc to cancel\)  '
 tm resize-window -t main -x 80 -y 25 >/dev/null
-keys Escape
+cancel_quietly
 wait_for_key_help
 running "$(cat "$WORK_DIR/command.pid")" && fail "the cancelled printer command still runs"
 # The Esc cancelled the run and nothing more: the reader goes on.

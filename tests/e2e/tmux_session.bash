@@ -19,7 +19,8 @@ tm() { env -u TMUX tmux -L "$SOCKET" "$@"; }
 
 cleanup() {
   local pid
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # KILL: a process of a test may ignore SIGTERM on purpose.
+  for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
   if [[ -n "$SOCKET" ]]; then
     tm kill-server 2>/dev/null || true
     rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCKET"

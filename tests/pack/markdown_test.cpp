@@ -131,12 +131,12 @@ TEST(Markdown, MessagesNameTheMarkdownLineAndColumn) {
        "# T\n\nok\n\nsome \xE2\x82\xAC here\n",
        {},
        "doc.md:5:6: error: U+20AC '\xE2\x82\xAC' has no glyph in code page 437, the PC's "
-       "character set; write EUR instead, or give --translit to have it written as 'EUR'\n"},
+       "character set; write EUR instead, or leave out --strict to have it written as 'EUR'\n"},
       {"in the title heading",
        "# Caf\xC4\x8C\n",
        {},
        "doc.md:1:6: error: U+010C '\xC4\x8C' has no glyph in code page 437, the PC's character "
-       "set; give --translit to have it written as 'C'\n"},
+       "set; leave out --strict to have it written as 'C'\n"},
       {"a code line too wide",
        "text\n\n```\n" + std::string(81, 'c') + "\n```\n",
        {},
@@ -165,7 +165,7 @@ TEST(Markdown, MessagesNameTheMarkdownLineAndColumn) {
   const ConvertedText replaced =
       Convert("```\n" + std::string(78, 'x') + "\xE2\x80\xA6\n```\n", translit);
   EXPECT_FALSE(replaced.ok());  // the ellipsis becomes three full stops: 81 columns
-  EXPECT_EQ(replaced.transliterated, 1u);
+  EXPECT_EQ(replaced.transliterated.total(), 1u);
 }
 
 TEST(Markdown, PlainTextHabitsKeepWorking) {
@@ -265,11 +265,17 @@ TEST(MarkdownCommand, ChoosesMarkdownByNameAndSaysWhenMarkupLooksLikeIt) {
            " looks like Markdown (its name ends in .md), which this packing does not read as "
            "such; give --markdown to pack it as Markdown (with a contents menu), or --plain "
            "for text without markup"},
-      {{notes, "-o", dir.Path("x")},
+      // Plain text unless asked: the markup names the mode that packs it.
+      {{notes, "-o", dir.Path("x")}, 0, ""},
+      {{"--markup", notes, "-o", dir.Path("x")},
        1,
        "selfdoc-pack: " + notes + " looks like Markdown (line 3 reads \"## Options\"), which"},
       {{"--markdown", notes, "-o", dir.Path("x")}, 0, ""},
       {{"--plain", wide, "-o", dir.Path("x")},
+       0,
+       wide + ":1:1: warning: lines wider than 80 columns are wrapped at blanks (line 1); "
+              "--strict refuses them\n"},
+      {{"--plain", "--strict", wide, "-o", dir.Path("x")},
        1,
        "selfdoc-pack: give --wrap to wrap the lines wider than 80 columns at blanks"},
       {{"--plain", "--markdown", guide, "-o", dir.Path("x")},

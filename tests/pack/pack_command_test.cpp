@@ -251,13 +251,23 @@ TEST_F(PackCommand, SummaryCountsTransliteratedCharacters) {
   dir.Write("names.txt",
             "\xC4\x8C\xC3\xA1slav \xC5\x81\xC3\xB3"
             "d\xC5\xBA\n");
-  const testing::ToolRun run = Pack({"--translit", dir.Path("names.txt"), "-o", dir.Path("out")});
-  ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_NE(run.out.find("(12 of 30000 bytes, 1 of 6999 lines, 3 characters transliterated)"),
-            std::string::npos)
-      << run.out;
-  const testing::ToolRun check = Pack({"--check", "--translit", dir.Path("names.txt")});
-  EXPECT_NE(check.out.find("3 characters transliterated"), std::string::npos) << check.out;
+  // Transliteration is the default; --translit is what it was, and --strict refuses.
+  for (const char* option : {"--translit", "--plain"}) {
+    const testing::ToolRun run = Pack({option, dir.Path("names.txt"), "-o", dir.Path("out")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("(12 of 30000 bytes, 1 of 6999 lines, 3 letters transliterated)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.err, dir.Path("names.txt") +
+                           ":1:1: warning: letters that code page 437 lacks are transliterated "
+                           "to Latin letters (line 1); --strict refuses them\n");
+  }
+  const testing::ToolRun check = Pack({"--check", dir.Path("names.txt")});
+  EXPECT_NE(check.out.find("3 letters transliterated"), std::string::npos) << check.out;
+  const testing::ToolRun strict = Pack({"--check", "--strict", dir.Path("names.txt")});
+  EXPECT_EQ(strict.code, 1);
+  EXPECT_NE(strict.err.find("leave out --strict to have it written as 'C'"), std::string::npos)
+      << strict.err;
 }
 
 TEST_F(PackCommand, CheckWritesNothing) {
@@ -267,7 +277,7 @@ TEST_F(PackCommand, CheckWritesNothing) {
       << good.out;
 
   dir.Write("bad.txt", "*open\n");
-  const testing::ToolRun bad = Pack({"--check", dir.Path("bad.txt")});
+  const testing::ToolRun bad = Pack({"--check", "--markup", dir.Path("bad.txt")});
   EXPECT_EQ(bad.code, 1);
   EXPECT_NE(bad.err.find("bad.txt:1:1: error: emphasis opened"), std::string::npos);
 
@@ -342,7 +352,9 @@ TEST_F(PackCommand, BadUsage) {
       {{"--extract", "r", "--title", "T"}, "--extract takes only --raw and -o"},
       {{"--extract", "r", "--check"}, "cannot be given together"},
       {{"--extract", "r", "--plain"}, "--extract takes only --raw and -o"},
-      {{"--wrap", in, "-o", "y"}, "--wrap wraps only text without markup: give --plain too"},
+      {{"--markup", "--wrap", in, "-o", "y"}, "--wrap wraps only text without markup"},
+      {{"--strict", "--translit", in, "-o", "y"}, "--strict refuses the characters"},
+      {{"--raw", "--strict", in, "-o", "y"}, "--strict cannot be given with it"},
       {{"--raw", "--plain", in, "-o", "y"}, "--plain cannot be given with it"},
       {{"--raw", "--translit", in, "-o", "y"}, "--translit cannot be given with it"},
       {{"--preview", in, "-o", "y"}, "--preview leaves no file; -o cannot be given"},

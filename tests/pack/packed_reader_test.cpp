@@ -81,7 +81,7 @@ TEST_F(PackedReader, ShowsTitleGlyphsAndHighlightsAndJumpsByLabel) {
 }
 
 TEST_F(PackedReader, CarriesTheChosenColours) {
-  ReaderRun run(PackSource("Plain *bright*\n", {"--colours", "4F,1E,70"}));
+  ReaderRun run(PackSource("Plain *bright*\n", {"--markup", "--colours", "4F,1E,70"}));
   ASSERT_FALSE(run.Run());
   EXPECT_EQ(run.Trimmed(2), "Plain bright");
   EXPECT_EQ(run.Attr(1, 2), 0x1E);

@@ -171,7 +171,7 @@ TEST(SourceText, EveryFaultOfALineIsReportedInOrder) {
             "doc.txt:2:1: error: a menu target needs its key, a digit 1 to 9, right before it "
             "(only attribute codes may stand between)\n"
             "doc.txt:2:6: error: U+20AC '\xE2\x82\xAC' has no glyph in code page 437, the PC's "
-            "character set; write EUR instead, or give --translit to have it written as 'EUR'\n"
+            "character set; write EUR instead, or leave out --strict to have it written as 'EUR'\n"
             "doc.txt:2:8: error: emphasis opened by '*' is not closed on this line: close it "
             "with a '*' at the end of a word, or write \\* for a literal *\n");
 }
@@ -271,7 +271,8 @@ TEST(SourceText, PlainTextHasNoMarkup) {
       ConvertSource("\xE2\x99\xA5 x\n" + std::string(81, 'y') + "\n", "notes.txt", plain);
   EXPECT_EQ(AllMessages(bad),
             "notes.txt:1:1: error: U+2665 '\xE2\x99\xA5' is byte 3 in code page 437, which the "
-            "document format keeps for the underline-on code; it cannot stand as a character\n"
+            "document format keeps for the underline-on code; it cannot stand as a character "
+            "(without --strict it is written as '[black heart suit]')\n"
             "notes.txt:2:81: error: the line is 81 columns wide; a line shows at most 80 (a tab "
             "takes 8, codes and hidden line numbers none)\n");
 }
@@ -353,7 +354,7 @@ TEST(SourceText, TranslitWritesTheNearestForm) {
   const ConvertedText c = ConvertSource(line, "doc.txt", translit);
   EXPECT_EQ(AllMessages(c), "");
   EXPECT_EQ(TextOf(c), "ClOoe - \"q\" 's' caf\x82\r");  // é has a glyph and stays
-  EXPECT_EQ(c.transliterated, 9u);
+  EXPECT_EQ(c.transliterated.total(), 9u);
   translit.title =
       "\xC5\x81\xC3\xB3"
       "d\xC5\xBA";  // Łódź: the title too
@@ -361,18 +362,56 @@ TEST(SourceText, TranslitWritesTheNearestForm) {
   EXPECT_EQ(TextOf(titled),
             "#L\xA2"
             "dz\rx\r");
-  EXPECT_EQ(titled.transliterated, 2u);
+  EXPECT_EQ(titled.transliterated.total(), 2u);
 
   // Without the option, each character is refused with what the option would write.
   const ConvertedText refused = Convert("\xC4\x8C\xC3\x98");
   ASSERT_EQ(refused.diagnostics.size(), 2u);
   EXPECT_EQ(refused.diagnostics[0].message,
-            "U+010C '\xC4\x8C' has no glyph in code page 437, the PC's character set; give "
-            "--translit to have it written as 'C'");
-  // A character the library cannot replace either.
-  const ConvertedText none = ConvertSource("\xF0\x9F\x98\x80", "doc.txt", translit);
-  ASSERT_EQ(none.diagnostics.size(), 1u) << AllMessages(none);
-  EXPECT_NE(none.diagnostics[0].message.find("knows no transliteration for it"), std::string::npos);
+            "U+010C '\xC4\x8C' has no glyph in code page 437, the PC's character set; leave "
+            "out --strict to have it written as 'C'");
+}
+
+// Each kind of replacement, what it writes, and how it is counted.
+TEST(SourceText, TranslitWritesEachKindAndCountsItsLines) {
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string text;  // DocText
+    ReplacementKind kind;
+    size_t count;
+  };
+  const Case cases[] = {
+      {"typographic punctuation", "\xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x94 a\xE2\x80\xA6",
+       "\"q\" - a...\r", ReplacementKind::kPunctuation, 4},
+      {"Cyrillic, a word at a time", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "Privet\r",
+       ReplacementKind::kLetter, 6},
+      // A Greek word loses even the Greek letters the PC has (alpha), but a lone alpha
+      // among Latin letters stays.
+      {"Greek", "\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1 \xCE\xB1=1", "alpha \xE0=1\r",
+       ReplacementKind::kLetter, 1},
+      {"Chinese as pinyin", "\xE4\xBD\xA0\xE5\xA5\xBD", "ni hao\r", ReplacementKind::kLetter, 2},
+      {"Korean", "\xED\x95\x9C\xEA\xB8\x80", "hangeul\r", ReplacementKind::kLetter, 2},
+      {"a check mark", "\xE2\x9C\x94 done", "\xFB done\r", ReplacementKind::kSymbol, 1},
+      {"a warning sign", "\xE2\x9A\xA0 hot", "! hot\r", ReplacementKind::kSymbol, 1},
+      // The glyph of an attribute code is never the replacement: the heart is byte 3.
+      {"the heart", "I \xE2\x99\xA5 it", "I [black heart suit] it\r", ReplacementKind::kStandIn, 1},
+      {"an emoji and its variation selector", "ok \xF0\x9F\x8E\x89\xEF\xB8\x8F",
+       "ok [party popper]\r", ReplacementKind::kStandIn, 1},
+  };
+  SourceOptions translit;
+  translit.translit = true;
+  translit.plain = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ConvertedText converted = ConvertSource("x\n" + c.source + "\n", "doc.txt", translit);
+    EXPECT_EQ(AllMessages(converted), "");
+    EXPECT_EQ(TextOf(converted), "x\r" + c.text);
+    const size_t k = static_cast<size_t>(c.kind);
+    EXPECT_EQ(converted.transliterated.count[k], c.count);
+    EXPECT_EQ(converted.transliterated.lines[k], std::vector<uint32_t>{2});
+    EXPECT_EQ(converted.transliterated.total(), c.count);
+  }
 }
 
 TEST(SourceText, UnknownLabelNamesTheNearestOne) {

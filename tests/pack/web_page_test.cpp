@@ -92,6 +92,17 @@ class WebPageReader : public ::testing::Test {
   std::string page, input, self;
 };
 
+// A page is opened by a browser for its .html name: another name is warned about.
+TEST_F(WebPageReader, APageWithoutItsExtensionIsWarnedAbout) {
+  const testing::ToolRun bare = Pack({input, "-o", dir.Path("guide"), "--target", "web"});
+  ASSERT_EQ(bare.code, 0) << bare.err;
+  EXPECT_EQ(bare.err, "selfdoc-pack: warning: " + dir.Path("guide") +
+                          " does not end in .html, so a browser may not open it as a page; name "
+                          "it such as " +
+                          dir.Path("guide") + ".html\n");
+  EXPECT_EQ(Pack({input, "-o", dir.Path("guide.HTM"), "--target", "web"}).err, "");
+}
+
 TEST_F(WebPageReader, PackingReplacesTheBlockInsideThePagesModule) {
   const testing::ToolRun run = Pack({input, "-o", dir.Path("doc.html"), "--target", "web"});
   ASSERT_EQ(run.code, 0) << run.err;

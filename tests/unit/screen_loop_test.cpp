@@ -19,7 +19,14 @@ class ScriptedDevice : public ScreenLoop::Device {
  public:
   std::deque<Input> inputs;
   int64_t clock_ms = 0;
+  RecordingSurface surface{60, 20};
 
+  bool Open(std::string&) override { return true; }
+  void Close() override {}
+  Surface& Screen() override { return surface; }
+  bool HasAlternateScreen() const override { return true; }
+  void Bell() override {}
+  void Echo(const std::string&) override {}
   Input Read(int) override {
     if (inputs.empty()) return {};
     const Input input = inputs.front();
@@ -42,7 +49,7 @@ uint16_t ReadKey(Pc& pc) {
 }
 
 struct LoopRun {
-  LoopRun() : surface(60, 20), loop(device, pc) { loop.Start(surface); }
+  LoopRun() : loop(device, pc) { loop.Start(); }
 
   // Opens the printer as a print run does.
   void OpenPrintRun() {
@@ -55,7 +62,7 @@ struct LoopRun {
   TestPc pc;
   MemoryPrinter printer;
   ScriptedDevice device;
-  RecordingSurface surface;
+  RecordingSurface& surface = device.surface;
   ScreenLoop loop;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/run_viewer.h"
+#include "pc/frontend/key_decoder.h"
 #include "pc/terminal/terminal_pc.h"
 #include "programs/test/harness.h"
 #include "unit/recording_surface.h"
@@ -50,13 +51,15 @@ class ScriptedTerminal : public TerminalDevice {
       arrived_.assign(batches.front().begin(), batches.front().end());
       batches.pop_front();
     }
-    input.kind = Input::Kind::kKey;
-    input.key = arrived_.front();
+    const PcKey key = arrived_.front();
     arrived_.pop_front();
+    input.kind = key.kind == PcKey::Kind::kBreak ? Input::Kind::kBreak : Input::Kind::kKey;
+    input.key_word = key.word;
     now_ += ms_per_key;
     return input;
   }
   void Bell() override {}
+  void Echo(const std::string&) override {}
   int64_t Milliseconds() override { return now_; }
   void Pause(int ms) override {
     pauses.push_back(ms);

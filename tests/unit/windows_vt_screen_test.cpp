@@ -116,6 +116,29 @@ TEST(WindowsVtScreen, ScrollsInARegionAndClearsInALook) {
   EXPECT_EQ(console.Shown(), "^[0;37;44m^[2;24r^[1S^[r^[2;24r^[2T^[r^[H^[2J^[0m^[H^[2J");
 }
 
+// Beyond the 80 x 25 screen a console keeps its own colours: a wider one is not cleared
+// or scrolled in a look, and the rows below the screen are erased plain.
+TEST(WindowsVtScreen, ALargerConsoleKeepsItsOwnColoursBeyondTheScreen) {
+  const CellStyle fill = StyleOf(0x17, false, false);
+  {
+    RecordingConsole console;
+    console.columns = 100;
+    VtScreen screen(console);
+    EXPECT_FALSE(screen.ClearTo(fill));
+    EXPECT_EQ(screen.Scroll(1, 23, 1, true, &fill), Surface::ScrollResult::kMoved);
+    screen.Flush();
+    EXPECT_EQ(console.Shown(), "^[0m^[2;24r^[1S^[r");
+  }
+  {
+    RecordingConsole console;
+    console.rows = 30;
+    VtScreen screen(console);
+    EXPECT_TRUE(screen.ClearTo(fill));
+    screen.Flush();
+    EXPECT_EQ(console.Shown(), "^[0;37;44m^[H^[2J^[0m^[26;1H^[J");
+  }
+}
+
 TEST(WindowsVtScreen, ShowsAndHidesTheCursorOnlyWhenThatChanges) {
   RecordingConsole console;
   VtScreen screen(console);

@@ -165,6 +165,32 @@ try {
     await tab.close();
   });
 
+  await test("the text view's button and page.html#text bring the view into sight, its heading focused", async () => {
+    const cases = [
+      [{ width: 1280, height: 800 }, true], [{ width: 390, height: 844, touch: true, ratio: 3 }, true],
+      [{ width: 1280, height: 800, query: "#text" }, false],
+    ];
+    for (const [options, click] of cases) {
+      const tab = await openPage(browser, page, options);
+      if (click) await tab.evaluate('document.getElementById("text-toggle").click()');
+      // The view is written just after the first screen.
+      await tab.evaluate(`new Promise((resolve) => {
+        const wait = () => (document.getElementById("text-lines") ? resolve() : setTimeout(wait, 20));
+        wait();
+      })`);
+      const seen = await tab.evaluate(`(() => {
+        const top = (id) => document.getElementById(id).getBoundingClientRect().top;
+        return { focused: document.activeElement.id, heading: top("text-title"),
+                 lines: top("text-lines"), height: innerHeight };
+      })()`);
+      const size = options.width + " x " + options.height + (options.query || "");
+      assert.equal(seen.focused, "text-title", size);
+      assert.ok(seen.heading >= 0 && seen.lines < seen.height / 3,
+                `${size}: the heading at ${seen.heading}, the lines at ${seen.lines} of ${seen.height}`);
+      await tab.close();
+    }
+  });
+
   await test("copying rows 2 to 4 gives their lines; a double click selects a word", async () => {
     const tab = await openPage(browser, page);
     const shown = await tab.evaluate(rowTexts);

@@ -146,8 +146,8 @@ try {
       ...Array.from({ length: 40 }, (_, i) => `Line ${i + 1} ─┼─ │`),
     ].join("\n") + "\n");
     const packed = path.join(scratch, "boxes.html");
-    run(pack, ["--target", "web", "--title", "Boxes and colours", "--colours", "4F,2E,1A",
-               source, "-o", packed]);
+    run(pack, ["--target", "web", "--markup", "--title", "Boxes and colours", "--colours",
+               "4F,2E,1A", source, "-o", packed]);
     const tab = await checkKeys(browser, "packed page", packed, "", ["PgDn", "Up"],
                                 freshDownloads("packed"));
     assert.equal(await tab.evaluate("document.title"), "Boxes and colours");

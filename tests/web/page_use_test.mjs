@@ -308,7 +308,7 @@ try {
     fs.writeFileSync(source, "Sand & <sea> \"here\"\n\nThe second *paragraph*.\n");
     const packed = path.join(scratch, "cafe.html");
     const title = 'Café <menu> & "more"';
-    run(pack, ["--target", "web", "--title", title, source, "-o", packed]);
+    run(pack, ["--target", "web", "--markup", "--title", title, source, "-o", packed]);
     const html = fs.readFileSync(packed, "utf8");
     assert.match(html, /<title>Café &lt;menu&gt; &amp; &quot;more&quot;<\/title>/);
     const tab = await browser.newPage();
@@ -360,7 +360,8 @@ try {
   }
   fs.writeFileSync(printSource, lines.join("\n") + "\n");
   const printPage = path.join(scratch, "print.html");
-  run(pack, ["--target", "web", "--title", "Printing test", "--output", "file", printSource, "-o", printPage]);
+  run(pack, ["--target", "web", "--markup", "--title", "Printing test", "--output", "file", printSource,
+             "-o", printPage]);
 
   async function printRun(keys, name) {
     const tab = await openPage(browser, printPage);

@@ -7,7 +7,7 @@
 source "$(dirname "$0")/wine_session.bash"
 start_pair exits
 
-# The console as the reader leaves it: the cursor shown, the title not the document's.
+# The console as the reader leaves it: the cursor shown, the title the shell's again.
 check_console_given_back() {
   local what=$1
   local deadline=$((SECONDS + WAIT_SECONDS))
@@ -15,9 +15,21 @@ check_console_given_back() {
     ((SECONDS < deadline)) || fail_pair "$what: the cursor is not shown again"
     sleep 0.1
   done
-  [[ "$(tm display -p -t win '#{pane_title}')" != "selfdoc: the reader's manual" ]] ||
-    fail_pair "$what: the console's title is left as the document's"
+  deadline=$((SECONDS + WAIT_SECONDS))
+  until [[ "$(tm display -p -t win '#{pane_title}')" == "the shell" ]]; do
+    ((SECONDS < deadline)) ||
+      fail_pair "$what: the title is \"$(tm display -p -t win '#{pane_title}')\", not the shell's"
+    sleep 0.1
+  done
 }
+
+type_to win "printf '\\033]2;the shell\\007'"
+keys_to win Enter
+deadline=$((SECONDS + WAIT_SECONDS))
+until [[ "$(tm display -p -t win '#{pane_title}')" == "the shell" ]]; do
+  ((SECONDS < deadline)) || fail_pair "the shell's title is not set"
+  sleep 0.1
+done
 
 start_readers "" ""
 [[ "$(tm display -p -t win '#{pane_title}')" == "selfdoc: the reader's manual" ]] ||

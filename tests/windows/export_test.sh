@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Export and printing in the Windows reader under Wine, against the terminal reader: the
-# same screens on the way, and the same bytes in the file. The DOS devices are devices,
-# never files of their names.
+# same screens on the way, and the same bytes in the file; keys typed ahead of a run are
+# seen by its first poll, as in the terminal reader. The DOS devices are devices, never
+# files of their names, with any extension.
 source "$(dirname "$0")/wine_session.bash"
 start_pair export
 terminal_dir=$WORK_DIR/terminal
@@ -85,6 +86,94 @@ for device in NUL nul.txt CON; do
     fail_pair "the export to $device made a file: $(ls "$windows_dir")"
   fi
 done
+
+# The printer's names with an extension are the printer too: the export goes where
+# SELFDOC_PRINTER says, the same bytes as the export to a file.
+for device in prn.txt lpt1.txt; do
+  clear_pane win
+  rm -f "$windows_dir/printed.prn"
+  type_to win "SELFDOC_PRINTER=printed.prn wine $(printf %q "$SELFDOC_EXE"); echo \"rc=\$?\""
+  keys_to win Enter
+  wait_for_row_in win 25 'L: +[0-9]+ *$'
+  keys_to win p
+  wait_for_row_in win 25 'Send to "P"rinter or "F"ile'
+  keys_to win f
+  wait_for_row_in win 25 '^Send to file: OUTFILE'
+  type_to win "$device"
+  keys_to win Enter
+  wait_for_row_in win 25 'File already exists\.  Overwrite \? \(Y/N\)'
+  keys_to win y
+  leave_when_done win
+  [[ -e "$windows_dir/$device" ]] && fail_pair "the export to $device made a file"
+  cmp "$terminal_dir/out.txt" "$windows_dir/printed.prn" ||
+    fail_pair "the export to $device did not reach the printer as the export to a file"
+done
+
+# Keys typed ahead of a run, all sent at once: the run's polls see them. Esc cancels an
+# export at once (the reader stays); how much went out before depends on when the Esc
+# arrives (Wine's console and the terminal reader each wait a moment to tell a lone Esc
+# from the start of a key's sequence), but never the whole text ...
+send_ahead() {
+  local target
+  for target in main win; do
+    keys_to "$target" p f
+    [[ -n "$1" ]] && type_to "$target" "$1"
+    keys_to "$target" Enter "${@:2}"
+  done
+}
+# Waits until both readers have made the file.
+wait_for_files() {
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  until [[ -e "$terminal_dir/$1" && -e "$windows_dir/$1" ]]; do
+    ((SECONDS < deadline)) || fail_pair "no $1 from both readers"
+    sleep 0.1
+  done
+}
+start_readers "" ""
+send_ahead "" Escape
+wait_for_files OUTFILE
+# A key after the run: the reader is still there, and the run is over.
+press_both "a key after the cancelled export" PgDn
+wait_for_row_both 25 'L: +45 *$'
+full_size=$(stat -c %s "$terminal_dir/out.txt")
+# Smaller than the whole text, by more than a moment's output.
+cancelled_early() { (($(stat -c %s "$1") < full_size / 2)); }
+for dir in "$terminal_dir" "$windows_dir"; do
+  cancelled_early "$dir/OUTFILE" ||
+    fail_pair "Esc typed ahead did not cancel the export ($(ls -l "$dir/OUTFILE"))"
+done
+keys_both Escape
+wait_for_exit_both 0
+# ... a print run too ...
+rm -f "$terminal_dir/ahead.prn" "$windows_dir/ahead.prn"
+start_readers "SELFDOC_PRINTER=ahead.prn" ""
+for target in main win; do keys_to "$target" p p Enter n Escape; done
+wait_for_files ahead.prn
+press_both "a key after the cancelled print run" PgDn
+wait_for_row_both 25 'L: +45 *$'
+for dir in "$terminal_dir" "$windows_dir"; do
+  cancelled_early "$dir/ahead.prn" ||
+    fail_pair "Esc typed ahead did not cancel the print run ($(ls -l "$dir/ahead.prn"))"
+done
+keys_both Escape
+wait_for_exit_both 0
+# ... and other keys typed ahead of a long export are dropped by the run, not carried out
+# after it.
+pack_numbered_pair 2500 --output file
+start_readers "" ""
+send_ahead long.txt PgDn PgDn
+wait_for_files long.txt
+deadline=$((SECONDS + WAIT_SECONDS))
+until [[ -s "$terminal_dir/long.txt" ]] && cmp -s "$terminal_dir/long.txt" "$windows_dir/long.txt" &&
+  row_of main 25 | grep -Eq 'L: +[0-9]+ *$' && row_of win 25 | grep -Eq 'L: +[0-9]+ *$'; do
+  ((SECONDS < deadline)) || fail_pair "the long export with keys typed ahead does not end alike"
+  sleep 0.2
+done
+same_screens "keys typed ahead of a long export"
+wait_for_row_both 25 'L: +23 *$'
+keys_both Escape
+wait_for_exit_both 0
+unset TERMINAL_READER WINDOWS_READER
 
 # Printing into a file that SELFDOC_PRINTER names: the same page length question and
 # the same bytes.

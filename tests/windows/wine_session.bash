@@ -227,17 +227,19 @@ wait_for_exit_both() {
 }
 
 # Packs "Line 1" .. "Line N" under a title into a terminal reader and a Windows reader,
-# and makes them the readers that start_readers starts.
+# with more options of selfdoc-pack when given, and makes them the readers that
+# start_readers starts.
 pack_numbered_pair() {
   local count=$1
+  shift
   : "${SELFDOC_PACK:?SELFDOC_PACK must name selfdoc-pack}"
   seq -f 'Line %g' 1 "$count" >"$WORK_DIR/numbered.txt"
   TERMINAL_READER="$WORK_DIR/numbered"
   WINDOWS_READER="$WORK_DIR/numbered.exe"
   "$SELFDOC_PACK" "$WORK_DIR/numbered.txt" -o "$TERMINAL_READER" --reader "$SELFDOC" \
-    --title "Numbered lines" >"$WORK_DIR/pack.log" 2>&1 ||
+    --title "Numbered lines" "$@" >"$WORK_DIR/pack.log" 2>&1 ||
     fail "selfdoc-pack failed: $(cat "$WORK_DIR/pack.log")"
   "$SELFDOC_PACK" "$WORK_DIR/numbered.txt" -o "$WINDOWS_READER" --target windows \
-    --title "Numbered lines" >"$WORK_DIR/pack.log" 2>&1 ||
+    --title "Numbered lines" "$@" >"$WORK_DIR/pack.log" 2>&1 ||
     fail "selfdoc-pack --target windows failed: $(cat "$WORK_DIR/pack.log")"
 }

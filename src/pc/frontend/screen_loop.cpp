@@ -1,6 +1,10 @@
 #include "pc/frontend/screen_loop.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "common/pc_keys.h"
+#include "pc/frontend/glyphs.h"
 
 namespace selfdoc {
 
@@ -20,18 +24,58 @@ bool Cancels(const ScreenLoop::Device::Input& input) {
 
 ScreenLoop::ScreenLoop(Device& device, Machine& machine) : device_(device), machine_(machine) {}
 
-void ScreenLoop::Start(Surface& surface) {
-  presenter_.emplace(surface);
+void ScreenLoop::Start() {
+  if (Started()) return;
+  std::string error;
+  if (!device_.Open(error)) {
+    std::fprintf(stderr, "selfdoc: %s\n", error.c_str());
+    std::exit(1);
+  }
+  presenter_.emplace(device_.Screen());
   presenter_->Resized();
+}
+
+std::string ScreenLoop::EarlyText() const {
+  const VideoAdapter& video = machine_.Video();
+  const int last_row = video.CursorColumn() > 1 ? video.CursorRow() : video.CursorRow() - 1;
+  std::string text;
+  for (int row = 1; row <= last_row; ++row) {
+    std::string line;
+    const int end = row == video.CursorRow() ? video.CursorColumn() - 1 : kScreenColumns;
+    for (int column = 1; column <= end; ++column) {
+      const uint16_t cell = video.Cell(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
+      line += Utf8(ScreenGlyph(static_cast<uint8_t>(cell & 0xFF)));
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + "\n";
+  }
+  return text;
+}
+
+void ScreenLoop::End() {
+  if (!Started()) {
+    const std::string text = EarlyText();
+    if (!text.empty()) device_.Echo(text);
+    return;
+  }
+  if (!device_.HasAlternateScreen()) {
+    if (presenter_->Fits()) {
+      Present();
+    } else {
+      device_.Screen().Clear();
+    }
+  }
+  device_.Close();
+}
+
+void ScreenLoop::Bell() {
+  Start();
+  device_.Bell();
 }
 
 void ScreenLoop::Present() {
   presenter_->Present(ScreenStateOf(machine_.Video()));
   last_present_ms_ = device_.Milliseconds();
-}
-
-bool ScreenLoop::Fits() const {
-  return presenter_->Fits();
 }
 
 void ScreenLoop::Scrolled(const ScrollEvent& event) {
@@ -103,6 +147,7 @@ void ScreenLoop::EndWhenLeft(bool close_run) {
 }
 
 void ScreenLoop::WaitForKey() {
+  Start();
   EndWhenLeft(true);
   ReleaseHeldKeys();
   PresentUnlessKeyWaiting();
@@ -112,11 +157,13 @@ void ScreenLoop::WaitForKey() {
 }
 
 void ScreenLoop::PollKeys() {
+  Start();
   EndWhenLeft(false);
   PresentUnlessKeyWaiting();
 }
 
 void ScreenLoop::Sleep(int ms) {
+  Start();
   Present();
   device_.Pause(ms);
 }
@@ -125,11 +172,18 @@ bool ScreenLoop::AwaitOutput(int step_ms, const std::function<bool()>& writable)
   // Leaving, the run that is still open is cancelled: its output is waited for no more.
   // (The closing of a run at a question waits as any closing does: its file is no
   // longer open then.)
+  Start();
   if (leaving_ && machine_.AnyFileOpen()) return false;
   Present();
   // A step at a time, back to the writer as soon as the output takes bytes (or fails).
   do {
     const Device::Input input = device_.Read(step_ms);
+    // The cancel is the next key the writer reads: the keys typed before it while the run
+    // went on are dropped, as the run's own polls drop them.
+    if (Cancels(input)) {
+      held_keys_.clear();
+      machine_.DropKeys();
+    }
     const bool was_leaving = leaving_;
     if (HandleInput(input) && (Cancels(input) || leaving_ != was_leaving)) return false;
   } while (!writable());

@@ -1,14 +1,17 @@
 // The loop that a platform drawing the PC's screen itself runs while the program waits:
-// it shows the screen through the presenter when the program really waits, takes the
-// device's keys into the machine's keyboard buffer, holds them while the screen cannot
-// be shown or the buffer is full, and leaves on Esc or Q while the device is too small.
-// The platform gives a device that reads its input; the rest is the same everywhere.
+// it takes the device over at the first wait, shows the screen through the presenter
+// when the program really waits, takes the device's keys into the machine's keyboard
+// buffer, holds them while the screen cannot be shown or the buffer is full, leaves on
+// Esc or Q while the device is too small, and gives the device back at the end. The
+// platform gives the device (its screen, keyboard and clock); the rest is the same
+// everywhere.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "pc/frontend/presenter.h"
 #include "pc/frontend/surface.h"
@@ -18,7 +21,8 @@ namespace selfdoc {
 
 class ScreenLoop {
  public:
-  // What the loop needs of a platform's keyboard and clock.
+  // What the loop needs of a platform's screen, keyboard and clock: the user's terminal,
+  // the Windows console.
   class Device {
    public:
     struct Input {
@@ -27,12 +31,26 @@ class ScreenLoop {
       Kind kind = Kind::kNone;
       uint16_t key_word = 0;  // for kKey: scan code in the high byte, character in the low
     };
-    // Waits up to timeout_ms (-1: as long as it takes; 0: not at all).
+    // Takes the device over. On failure returns false and tells why.
+    virtual bool Open(std::string& error) = 0;
+    // Gives the device back as it was found. Does nothing when not open.
+    virtual void Close() = 0;
+    // What the presenter draws on, once open.
+    virtual Surface& Screen() = 0;
+    // The device shows the program on a screen of its own and the user's screen again at
+    // Close.
+    virtual bool HasAlternateScreen() const = 0;
+    // Waits up to timeout_ms (-1: as long as it takes; 0: not at all). Every read, the
+    // one that does not wait too, sees the input that waits.
     virtual Input Read(int timeout_ms) = 0;
+    virtual void Bell() = 0;
     // Milliseconds on a clock that only goes forward.
     virtual int64_t Milliseconds() = 0;
     // Waits; keys typed meanwhile stay queued, in order, for the next Read.
     virtual void Pause(int ms) = 0;
+    // Writes lines of text (UTF-8, each ending in a line feed) where the user sees them,
+    // without taking the device over.
+    virtual void Echo(const std::string& lines) = 0;
 
    protected:
     ~Device() = default;
@@ -45,11 +63,18 @@ class ScreenLoop {
   // often.
   static constexpr int kBusyUpdateMs = 50;
 
-  // The surface is taken over: the presenter draws on it from now on.
-  void Start(Surface& surface);
+  // Takes the device over, once: the presenter draws on its screen from now on. Where the
+  // device cannot be opened the program ends with status 1 and the reason on standard
+  // error. Every wait below starts the loop itself.
+  void Start();
   bool Started() const { return presenter_.has_value(); }
+  // Gives the device back at the program's end: without a screen of its own it keeps
+  // the program's last screen (not a stale one, nor the request to enlarge it). Before
+  // the start, the text the program wrote (rows above the cursor, and the cursor's row up
+  // to it) is echoed to the user instead.
+  void End();
 
-  // The machine's ways of waiting, once started. The surface is brought up to date when
+  // The machine's ways of waiting. The surface is brought up to date when
   // the program really waits: for a key that has not come, at a key poll that finds
   // none, and at every timed wait. A screen drawn while the next key waits already is
   // one the user would not see.
@@ -58,17 +83,18 @@ class ScreenLoop {
   void Sleep(int ms);
   // Waits for output that takes no bytes yet, a step of step_ms at a time until
   // `writable` says it does: the screen stays up to date and the keys are read. False
-  // when Esc or Ctrl-C cancels meanwhile (the key stays in the keyboard buffer), or when
-  // the user leaves.
+  // when Esc or Ctrl-C cancels meanwhile (the key stays in the keyboard buffer, the
+  // keys typed before it are dropped), or when the user leaves.
   bool AwaitOutput(int step_ms, const std::function<bool()>& writable);
+  void Bell();
 
   // The BIOS moved lines; ignored before the start.
   void Scrolled(const ScrollEvent& event);
-  void Present();
-  // The surface is large enough to show the screen.
-  bool Fits() const;
 
  private:
+  void Present();
+  // The text the program wrote before the start, as lines.
+  std::string EarlyText() const;
   // Whether a key waits: in the keyboard buffer, or unread from the device (then it is
   // taken into the buffer; one key, so that a Ctrl-C typed later stays in its place).
   bool KeyWaiting();

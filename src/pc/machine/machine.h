@@ -74,6 +74,8 @@ class Machine : public Pc, private VideoAdapter::Events {
   // Ctrl-Break: the BIOS break flag and an empty key word.
   void PushBreak();
   bool HasKey() const { return !keys_.Empty(); }
+  // Empties the keyboard buffer: the keys typed ahead of a cancel.
+  void DropKeys() { keys_ = KeyboardBuffer{}; }
   bool KeyBufferFull() const { return keys_.Full(); }
 
   // One byte on the screen as the console device writes it.

@@ -13,6 +13,11 @@ namespace {
 constexpr int kWaitStepMs = 50;
 constexpr int kGraceSteps = 20;  // a second
 
+// Whether any process of the group is left.
+bool GroupLives(pid_t leader) {
+  return ::kill(-leader, 0) == 0 || errno == EPERM;
+}
+
 }  // namespace
 
 bool LeaderEnded(pid_t leader, int& status) {
@@ -26,13 +31,19 @@ bool LeaderEnded(pid_t leader, int& status) {
 
 void EndProcessGroup(pid_t leader, int& status) {
   ::kill(-leader, SIGTERM);
+  // The leader and what it started each have the grace to end; whatever is left of the
+  // group then (a part that ignores SIGTERM, also once the leader is gone) is killed.
+  bool leader_ended = false;
   for (int step = 0; step < kGraceSteps; ++step) {
-    if (LeaderEnded(leader, status)) return;
+    if (!leader_ended) leader_ended = LeaderEnded(leader, status);
+    if (leader_ended && !GroupLives(leader)) return;
     ::poll(nullptr, 0, kWaitStepMs);
   }
-  if (LeaderEnded(leader, status)) return;
   ::kill(-leader, SIGKILL);
-  while (!LeaderEnded(leader, status)) ::poll(nullptr, 0, kWaitStepMs);
+  while (!leader_ended) {
+    leader_ended = LeaderEnded(leader, status);
+    if (!leader_ended) ::poll(nullptr, 0, kWaitStepMs);
+  }
 }
 
 }  // namespace selfdoc

@@ -10,8 +10,9 @@ namespace selfdoc {
 // wait status (-1 when it cannot be waited for).
 bool LeaderEnded(pid_t leader, int& status);
 
-// Ends the group: SIGTERM to all of it, a second for the leader to end, then SIGKILL.
-// Reaps the leader into `status`. Async-signal-safe, for the way out on a signal.
+// Ends the group: SIGTERM to all of it, a second for all of it to end, then SIGKILL to
+// what is left, also where the leader has ended. Reaps the leader into `status`.
+// Async-signal-safe, for the way out on a signal.
 void EndProcessGroup(pid_t leader, int& status);
 
 }  // namespace selfdoc

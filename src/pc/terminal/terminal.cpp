@@ -142,7 +142,7 @@ bool Terminal::Open(std::string& error) {
     TerminalGuard::QuietOutput quiet;
     ::tcsetattr(fd_, TCSADRAIN, &raw_modes_);
     TerminalGuard::Arm(fd_, saved_modes_, raw_modes_, writer_->RestoreSequence(),
-                       writer_->StartSequence(), wake_write_);
+                       writer_->StartSequence(), writer_->StartSequence(false), wake_write_);
     Write(writer_->StartSequence());
     writer_->Reset();
   }
@@ -281,8 +281,12 @@ Terminal::Input Terminal::Read(int timeout_ms) {
         ::kill(0, SIGTSTP);  // the whole process group, as the terminal does
         continue;
       }
-      input.kind = Input::Kind::kKey;
-      input.key = key;
+      if (key.kind == PcKey::Kind::kBreak) {
+        input.kind = Input::Kind::kBreak;
+      } else {
+        input.kind = Input::Kind::kKey;
+        input.key_word = key.word;
+      }
       return input;
     }
     const int64_t now = NowMs();
@@ -350,6 +354,20 @@ void Terminal::Pause(int ms) {
   timespec left{ms / 1000, (ms % 1000) * 1000000L};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
+}
+
+void Terminal::Echo(const std::string& lines) {
+  // The terminal when there is one, even where standard error goes elsewhere.
+  const int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  const int target = fd >= 0 ? fd : STDERR_FILENO;
+  size_t done = 0;
+  while (done < lines.size()) {
+    const ssize_t n = ::write(target, lines.data() + done, lines.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (fd >= 0) ::close(fd);
 }
 
 void Terminal::Bell() {

@@ -27,7 +27,7 @@ class Terminal : public TerminalDevice {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // TerminalDevice.
+  // ScreenLoop::Device.
   bool Open(std::string& error) override;
   void Close() override;
   bool IsOpen() const override { return fd_ >= 0; }
@@ -36,6 +36,7 @@ class Terminal : public TerminalDevice {
   void Bell() override;
   int64_t Milliseconds() override;
   void Pause(int ms) override;
+  void Echo(const std::string& lines) override;
 
   // Surface.
   int Columns() const override;

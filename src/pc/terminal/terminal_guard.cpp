@@ -58,7 +58,10 @@ struct GuardState {
   int wake_fd = -1;
   termios saved{};
   termios raw{};
-  Sequence restore, start;
+  Sequence restore, start, start_again;
+  // The terminal keeps the window's title that `restore` takes back: written `start`
+  // and not yet `restore`.
+  volatile sig_atomic_t title_kept = 0;
   struct sigaction previous[kMaxSignal] = {};
   bool installed = false;
   // The leader of a command's process group that runs for the program, or 0.
@@ -79,6 +82,7 @@ void WriteAll(int fd, const char* bytes, size_t length) {
 
 void GiveBack() {
   WriteAll(guard.fd, guard.restore.bytes, guard.restore.length);
+  guard.title_kept = 0;
   ::tcsetattr(guard.fd, TCSADRAIN, &guard.saved);
 }
 
@@ -97,7 +101,9 @@ bool TakeBackIfForeground() {
   if (!guard.armed || !guard.given_back || !InForeground()) return false;
   guard.given_back = 0;
   ::tcsetattr(guard.fd, TCSADRAIN, &guard.raw);
-  WriteAll(guard.fd, guard.start.bytes, guard.start.length);
+  const Sequence& start = guard.title_kept ? guard.start_again : guard.start;
+  WriteAll(guard.fd, start.bytes, start.length);
+  guard.title_kept = 1;
   WriteAll(guard.wake_fd, "c", 1);
   return true;
 }
@@ -221,7 +227,8 @@ void TerminalGuard::Install() {
 }
 
 void TerminalGuard::Arm(int fd, const termios& saved, const termios& raw,
-                        const std::string& restore, const std::string& start, int wake_fd) {
+                        const std::string& restore, const std::string& start,
+                        const std::string& start_again, int wake_fd) {
   QuietOutput quiet;
   guard.armed = 0;
   guard.fd = fd;
@@ -229,6 +236,9 @@ void TerminalGuard::Arm(int fd, const termios& saved, const termios& raw,
   guard.raw = raw;
   guard.restore.Set(restore);
   guard.start.Set(start);
+  guard.start_again.Set(start_again);
+  // The caller writes `start` now.
+  guard.title_kept = 1;
   guard.wake_fd = wake_fd;
   guard.armed = 1;
 }

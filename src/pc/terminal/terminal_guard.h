@@ -23,9 +23,13 @@ class TerminalGuard {
   // Installs the handlers (once).
   static void Install();
   // From now on a signal restores `fd` to `saved` after writing `restore`; after a stop
-  // the terminal gets `raw` and `start` again, and `wake_fd` a byte.
+  // the terminal gets `raw` and `start` again, and `wake_fd` a byte. `start` keeps the
+  // window's title on the terminal's stack, which `restore` takes back; `start_again`,
+  // for a taking back without a giving back before it (a stop that could not be caught,
+  // a continue without a stop), leaves the title kept already as it is: one title kept
+  // for one taken back, so that the shell's is the one left at the end.
   static void Arm(int fd, const termios& saved, const termios& raw, const std::string& restore,
-                  const std::string& start, int wake_fd);
+                  const std::string& start, const std::string& start_again, int wake_fd);
   // Only `restore` changes (it names the last row, which a resize moves).
   static void UpdateRestore(const std::string& restore);
   // The terminal was given back; a signal only takes its usual course.

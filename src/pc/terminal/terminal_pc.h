@@ -6,13 +6,13 @@
 #include <string>
 #include <utility>
 
-#include "pc/frontend/screen_loop.h"
+#include "pc/frontend/screen_loop_pc.h"
 #include "pc/posix/posix_pc.h"
 #include "pc/terminal/terminal_device.h"
 
 namespace selfdoc {
 
-class TerminalPc : public PosixPc {
+class TerminalPc : public ScreenLoopPc<PosixPc> {
  public:
   TerminalPc(Adapter adapter, TerminalDevice& terminal);
   ~TerminalPc() override;
@@ -25,45 +25,16 @@ class TerminalPc : public PosixPc {
   // only the refusal of a bad colour number does.
   void SetRefusalNote(std::string note) { refusal_note_ = std::move(note); }
 
-  // While keys keep coming without a wait, the terminal is still brought up to date
-  // this often.
-  static constexpr int kBusyUpdateMs = ScreenLoop::kBusyUpdateMs;
-
  protected:
-  // The terminal is brought up to date when the program really waits (the screen loop's
-  // rule).
-  void WaitForKey() override;
-  void PollKeys() override;
-  void Sleep(uint16_t ms) override;
-  void Bell() override;
-  void ScreenScrolled(const ScrollEvent& event) override;
+  // The terminal the reader shows its screen on is no file to write to: an export there
+  // would write over the screen, raw bytes of the document among them. Refused.
+  uint16_t Create(const String& name, HostFile& file) override;
   // Standard output that is a terminal is the PC's console: the text appears on the
   // emulated screen, and no byte of it reaches the terminal raw.
   uint16_t WriteStandardOutput(const uint8_t* bytes, uint16_t count) override;
   [[noreturn]] void EndProgram(uint8_t code) override;
 
  private:
-  // The terminal's input as the screen loop reads it.
-  class Keys : public ScreenLoop::Device {
-   public:
-    explicit Keys(TerminalDevice& terminal) : terminal_(terminal) {}
-    Input Read(int timeout_ms) override;
-    int64_t Milliseconds() override { return terminal_.Milliseconds(); }
-    void Pause(int ms) override { terminal_.Pause(ms); }
-
-   private:
-    TerminalDevice& terminal_;
-  };
-
-  // Takes over the terminal at the first wait; ends the program when there is none.
-  void StartTerminal();
-  // The text the program wrote before the terminal was taken over (the refusal of a bad
-  // colour number), written on the user's screen.
-  void EchoEarlyText();
-
-  TerminalDevice& terminal_;
-  Keys keys_;
-  ScreenLoop loop_;
   std::string refusal_note_;
 };
 

@@ -120,8 +120,9 @@ std::string TerminalWriter::Param(const std::string& cap, int a, int b) const {
   return WithoutPadding(ExpandParameters(cap, {a, b}));
 }
 
-std::string TerminalWriter::StartSequence() const {
-  return caps_.smcup + caps_.smkx + caps_.civis + (caps_.title_stack ? kPushTitle : "");
+std::string TerminalWriter::StartSequence(bool keep_title) const {
+  return caps_.smcup + caps_.smkx + caps_.civis +
+         (caps_.title_stack && keep_title ? kPushTitle : "");
 }
 
 std::string TerminalWriter::RestoreSequence() const {

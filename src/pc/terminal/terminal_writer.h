@@ -22,8 +22,9 @@ class TerminalWriter {
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
 
-  // Taking the terminal over, and giving it back.
-  std::string StartSequence() const;
+  // Taking the terminal over, and giving it back. `keep_title`: the window's title is
+  // kept on the terminal's stack too (RestoreSequence takes it back).
+  std::string StartSequence(bool keep_title = true) const;
   std::string RestoreSequence() const;
   // What the terminal is in after StartSequence was written: nothing of it is known.
   void Reset();

@@ -4,19 +4,20 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <utility>
 
 namespace selfdoc::windows_console {
 
 namespace {
 
 constexpr int kTitleLength = 1024;
+// Pushing the window's title onto the terminal's stack, and taking it back: terminals
+// that keep no stack ignore them, as consoles that do not pass them on do.
+constexpr char16_t kPushTitle[] = u"\x1b[22;0t";
+constexpr char16_t kPopTitle[] = u"\x1b[23;0t";
 // The window's size is looked at this often: not every console reports a change of it as
 // an event.
 constexpr DWORD kSizeCheckMs = 250;
-// A poll of the keyboard looks at the console at most this often. Each look is a call to
-// the console, which a print run's poll between characters would otherwise make for
-// every byte; a key typed meanwhile waits in the console's buffer, in its order.
-constexpr int64_t kPollIntervalMs = 10;
 
 // The console that is open, for the handlers of the console's signals and of a crash.
 std::atomic<ConsoleDevice*> g_open{nullptr};
@@ -63,6 +64,27 @@ bool ShowsSequencesWrongly() {
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+// Reads the cells of `area` of the screen buffer into `cells`, or writes them from there,
+// in as few calls as the console takes.
+bool CopyCells(HANDLE output, const SMALL_RECT& area, std::vector<CHAR_INFO>& cells, bool write) {
+  constexpr int kMaxCellsPerCall = 16000;
+  const int columns = area.Right - area.Left + 1, rows = area.Bottom - area.Top + 1;
+  if (columns <= 0 || rows <= 0) return false;
+  cells.resize(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+  const int rows_per_call = kMaxCellsPerCall / columns > 0 ? kMaxCellsPerCall / columns : 1;
+  for (int top = 0; top < rows; top += rows_per_call) {
+    const int count = rows - top < rows_per_call ? rows - top : rows_per_call;
+    SMALL_RECT part{area.Left, static_cast<SHORT>(area.Top + top), area.Right,
+                    static_cast<SHORT>(area.Top + top + count - 1)};
+    CHAR_INFO* at = &cells[static_cast<size_t>(top * columns)];
+    const COORD size{static_cast<SHORT>(columns), static_cast<SHORT>(count)};
+    const BOOL done = write ? WriteConsoleOutputW(output, at, size, COORD{0, 0}, &part)
+                            : ReadConsoleOutputW(output, at, size, COORD{0, 0}, &part);
+    if (!done) return false;
+  }
+  return true;
+}
+
 KeyEvent EventOf(const KEY_EVENT_RECORD& record) {
   KeyEvent e;
   e.key_down = record.bKeyDown != 0;
@@ -83,18 +105,20 @@ struct ConsoleDevice::Saved {
   CONSOLE_SCREEN_BUFFER_INFO buffer{};
   std::vector<wchar_t> title;
   bool title_saved = false;
+  bool title_pushed = false;
   // Without an alternate screen: what the window showed.
   std::vector<CHAR_INFO> window;
   SMALL_RECT window_area{};
 };
 
-ConsoleDevice::ConsoleDevice() = default;
+ConsoleDevice::ConsoleDevice(std::u16string title, bool cells)
+    : title_(std::move(title)), cells_only_(cells) {}
 
 ConsoleDevice::~ConsoleDevice() {
   Close();
 }
 
-bool ConsoleDevice::Open(const std::u16string& title, bool cells, std::string& error) {
+bool ConsoleDevice::Open(std::string& error) {
   if (open_) return true;
   input_ = OpenConsoleFile(L"CONIN$");
   if (input_ == INVALID_HANDLE_VALUE) {
@@ -136,35 +160,31 @@ bool ConsoleDevice::Open(const std::u16string& title, bool cells, std::string& e
   SetConsoleMode(input_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS | kept);
   if (GetConsoleProcessList(std::vector<DWORD>(2).data(), 2) == 1) EnlargeOwnWindow();
   UpdateWindow();
-  const bool sequences = !cells && !ShowsSequencesWrongly() &&
+  const bool sequences = !cells_only_ && !ShowsSequencesWrongly() &&
                          SetConsoleMode(output_, s.output_mode | ENABLE_PROCESSED_OUTPUT |
                                                      ENABLE_VIRTUAL_TERMINAL_PROCESSING);
   if (sequences) {
     TextConsole& text = *this;
     vt_ = std::make_unique<VtScreen>(text);
-    WriteText(VtScreen::StartSequence());
+    vt_->Start();
   } else {
     // The console's own screen buffer, as it is: what the window shows is kept to be
-    // put back; a row at a time, as a console takes only so much in one call.
+    // put back.
     s.window_area =
         SMALL_RECT{static_cast<SHORT>(left_), static_cast<SHORT>(top_),
                    static_cast<SHORT>(left_ + columns_ - 1), static_cast<SHORT>(top_ + rows_ - 1)};
-    s.window.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
-    for (int row = 0; row < rows_ && !s.window.empty(); ++row) {
-      const SHORT y = static_cast<SHORT>(s.window_area.Top + row);
-      SMALL_RECT area{s.window_area.Left, y, s.window_area.Right, y};
-      if (!ReadConsoleOutputW(output_, &s.window[static_cast<size_t>(row * columns_)],
-                              COORD{static_cast<SHORT>(columns_), 1}, COORD{0, 0}, &area)) {
-        s.window.clear();
-      }
-    }
-    cells_ = std::make_unique<CellScreen>(output_, s.buffer.wAttributes);
+    if (!CopyCells(output_, s.window_area, s.window, false)) s.window.clear();
+    cells_ = std::make_unique<CellScreen>(output_, s.buffer.wAttributes, s.cursor.dwSize);
     cells_->SetWindow(left_, top_, columns_, rows_);
     CONSOLE_CURSOR_INFO hidden = s.cursor;
     hidden.bVisible = FALSE;
     SetConsoleCursorInfo(output_, &hidden);
   }
-  SetConsoleTitleW(reinterpret_cast<const wchar_t*>(title.c_str()));
+  // A console drawn in cells may be one in a terminal that does not know the terminal's
+  // title (it reads as empty): the terminal keeps it on its stack, to be taken back at
+  // the end. (A console that takes the drawing's sequences knows its title.)
+  s.title_pushed = !vt_ && WriteSequence(kPushTitle);
+  SetConsoleTitleW(reinterpret_cast<const wchar_t*>(title_.c_str()));
   open_ = true;
   return true;
 }
@@ -218,6 +238,19 @@ void ConsoleDevice::WriteText(const std::u16string& text) {
   }
 }
 
+bool ConsoleDevice::WriteSequence(const char16_t* sequence) {
+  // Only where the console takes sequences: elsewhere they would show as text.
+  DWORD mode = 0;
+  if (!GetConsoleMode(output_, &mode) ||
+      !SetConsoleMode(output_,
+                      mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+    return false;
+  }
+  WriteText(sequence);
+  SetConsoleMode(output_, mode);
+  return true;
+}
+
 void ConsoleDevice::Interrupt() {
   break_pending_ = true;
   if (wake_ != nullptr) SetEvent(wake_);
@@ -230,15 +263,17 @@ bool ConsoleDevice::TakeEvent(Input& input) {
   DWORD got = 0;
   if (!ReadConsoleInputW(input_, &record, 1, &got) || got == 0) return false;
   if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-    if (!UpdateWindow()) return false;
+    // The buffer changed size, and with it what it holds (a console may wrap or cut its
+    // rows), even where the window is the same size again by now: drawn anew.
+    UpdateWindow();
+    if (cells_) cells_->SetWindow(left_, top_, columns_, rows_);
     input.kind = Input::Kind::kRedraw;
     return true;
   }
   if (record.EventType != KEY_EVENT) return false;
   const PcKey key = BiosKeyOf(EventOf(record.Event.KeyEvent));
   if (key.kind == PcKey::Kind::kNone) return false;
-  input.kind = Input::Kind::kKey;
-  input.key = key;
+  input = KeyInput(key);
   const int repeats = record.Event.KeyEvent.wRepeatCount;
   if (repeats > 1 && key.kind == PcKey::Kind::kKey) {
     repeated_ = key;
@@ -247,25 +282,24 @@ bool ConsoleDevice::TakeEvent(Input& input) {
   return true;
 }
 
+ConsoleDevice::Input ConsoleDevice::KeyInput(const PcKey& key) {
+  if (key.kind == PcKey::Kind::kBreak) return {Input::Kind::kBreak};
+  return {Input::Kind::kKey, key.word};
+}
+
 ConsoleDevice::Input ConsoleDevice::Read(int timeout_ms) {
   Input input;
   if (!open_) return input;
   const int64_t deadline = Milliseconds() + (timeout_ms > 0 ? timeout_ms : 0);
   for (;;) {
-    if (break_pending_.exchange(false)) {
-      input.kind = Input::Kind::kKey;
-      input.key = PcKey::Break();
-      return input;
-    }
+    if (break_pending_.exchange(false)) return KeyInput(PcKey::Break());
     if (repeats_left_ > 0) {
       --repeats_left_;
-      input.kind = Input::Kind::kKey;
-      input.key = repeated_;
-      return input;
+      return KeyInput(repeated_);
     }
+    // Every read looks at what waits, a poll too: a key typed ahead of a print run is
+    // there for the run's first poll, as it would be in the PC's keyboard buffer.
     const int64_t now = Milliseconds();
-    if (timeout_ms == 0 && now - last_poll_ms_ < kPollIntervalMs) return input;
-    last_poll_ms_ = now;
     if (now - last_size_check_ms_ >= kSizeCheckMs) {
       last_size_check_ms_ = now;
       if (UpdateWindow()) {
@@ -286,6 +320,30 @@ ConsoleDevice::Input ConsoleDevice::Read(int timeout_ms) {
   }
 }
 
+void ConsoleDevice::Echo(const std::string& lines) {
+  // The console's lines end in CR LF.
+  std::string crlf;
+  for (const char c : lines) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  std::wstring text(crlf.size(), L'\0');
+  text.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, crlf.data(),
+                                                      static_cast<int>(crlf.size()), text.data(),
+                                                      static_cast<int>(text.size()))));
+  HANDLE console = OpenConsoleFile(L"CONOUT$");
+  DWORD written = 0;
+  if (console != INVALID_HANDLE_VALUE) {
+    WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(console);
+    return;
+  }
+  std::string plain;
+  for (const wchar_t ch : text) plain += ch < 0x80 ? static_cast<char>(ch) : '?';
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), plain.data(), static_cast<DWORD>(plain.size()),
+            &written, nullptr);
+}
+
 void ConsoleDevice::Bell() {
   WriteText(u"\a");
 }
@@ -304,13 +362,7 @@ void ConsoleDevice::GiveBack() {
     vt_->Flush();
     WriteText(VtScreen::EndSequence());
   } else if (!s.window.empty()) {
-    const int columns = s.window_area.Right - s.window_area.Left + 1;
-    for (int row = 0; row <= s.window_area.Bottom - s.window_area.Top; ++row) {
-      const SHORT y = static_cast<SHORT>(s.window_area.Top + row);
-      SMALL_RECT area{s.window_area.Left, y, s.window_area.Right, y};
-      WriteConsoleOutputW(output_, &s.window[static_cast<size_t>(row * columns)],
-                          COORD{static_cast<SHORT>(columns), 1}, COORD{0, 0}, &area);
-    }
+    CopyCells(output_, s.window_area, s.window, true);
   }
   SetConsoleMode(output_, s.output_mode);
   SetConsoleMode(input_, s.input_mode);
@@ -320,6 +372,7 @@ void ConsoleDevice::GiveBack() {
   if (s.input_code_page != 0) SetConsoleCP(s.input_code_page);
   if (s.output_code_page != 0) SetConsoleOutputCP(s.output_code_page);
   if (s.title_saved) SetConsoleTitleW(s.title.data());
+  if (s.title_pushed) WriteSequence(kPopTitle);
   SetConsoleTextAttribute(output_, s.buffer.wAttributes);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/frontend/screen_loop.h"
 #include "pc/frontend/surface.h"
 #include "pc/windows/cell_screen.h"
 #include "pc/windows/console_keys.h"
@@ -20,35 +21,30 @@
 
 namespace selfdoc::windows_console {
 
-class ConsoleDevice : private TextConsole {
+class ConsoleDevice : public ScreenLoop::Device, private TextConsole {
  public:
-  ConsoleDevice();
+  // Open shows `title` in the console's title bar; `cells` chooses character cells even
+  // where the console takes virtual terminal sequences.
+  ConsoleDevice(std::u16string title, bool cells);
   ~ConsoleDevice();
   ConsoleDevice(const ConsoleDevice&) = delete;
   ConsoleDevice& operator=(const ConsoleDevice&) = delete;
 
-  // Takes the console over, showing `title` in its title bar. `cells` chooses character
-  // cells even where the console takes virtual terminal sequences. On failure returns
-  // false and tells why.
-  bool Open(const std::u16string& title, bool cells, std::string& error);
-  // Gives the console back as it was found. Does nothing when not open.
-  void Close();
+  // ScreenLoop::Device. kRedraw: the window changed size.
+  bool Open(std::string& error) override;
+  void Close() override;
+  Surface& Screen() override;
+  // The console's own window is kept and put back, where no alternate screen is used.
+  bool HasAlternateScreen() const override { return true; }
+  Input Read(int timeout_ms) override;
+  void Bell() override;
+  int64_t Milliseconds() override;
+  void Pause(int ms) override;
+  // On the console; on standard error where there is none.
+  void Echo(const std::string& lines) override;
+
   bool IsOpen() const { return open_; }
   bool UsesSequences() const { return vt_ != nullptr; }
-  Surface& Screen();
-
-  // Input: waits up to timeout_ms (-1: as long as it takes; 0: not at all).
-  struct Input {
-    enum class Kind { kNone, kKey, kRedraw };  // kRedraw: the window changed size
-    Kind kind = Kind::kNone;
-    PcKey key = PcKey::None();
-  };
-  Input Read(int timeout_ms);
-  void Bell();
-  // Milliseconds on a clock that only goes forward.
-  static int64_t Milliseconds();
-  // Waits; keys typed meanwhile stay queued for the next Read.
-  void Pause(int ms);
 
   // Ctrl-C or Ctrl-Break as the console's signal (from any thread).
   void Interrupt();
@@ -66,8 +62,14 @@ class ConsoleDevice : private TextConsole {
   void EnlargeOwnWindow();
   // One input event, if any waits; returns true when it gave something.
   bool TakeEvent(Input& input);
+  static Input KeyInput(const PcKey& key);
   void GiveBack();
+  // Writes an escape sequence to the terminal behind a console drawn in cells, where the
+  // console takes sequences; false where it does not.
+  bool WriteSequence(const char16_t* sequence);
 
+  const std::u16string title_;
+  const bool cells_only_;
   void* input_ = nullptr;
   void* output_ = nullptr;
   void* wake_ = nullptr;
@@ -78,7 +80,7 @@ class ConsoleDevice : private TextConsole {
   std::unique_ptr<VtScreen> vt_;
   std::unique_ptr<CellScreen> cells_;
   int left_ = 0, top_ = 0, columns_ = 0, rows_ = 0;
-  int64_t last_poll_ms_ = 0, last_size_check_ms_ = 0;
+  int64_t last_size_check_ms_ = 0;
   PcKey repeated_ = PcKey::None();
   int repeats_left_ = 0;
 };

@@ -86,9 +86,18 @@ void VtScreen::Clear() {
 }
 
 bool VtScreen::ClearTo(const CellStyle& style) {
+  // Beyond the screen the console keeps its own colours: a wider one is cleared plain
+  // and drawn cell by cell; rows below it are erased plain.
+  if (Columns() != kScreenColumns) return false;
   SetLook(style);
   out_ += u"\x1b[H\x1b[2J";
   column_ = row_ = 0;
+  if (Rows() > kScreenRows) {
+    out_ += u"\x1b[0m";
+    look_known_ = false;
+    MoveTo(0, kScreenRows);
+    out_ += u"\x1b[J";
+  }
   return true;
 }
 
@@ -122,13 +131,21 @@ void VtScreen::PutText(int column, int row, const std::string& text) {
 
 Surface::ScrollResult VtScreen::Scroll(int top, int bottom, int lines, bool up,
                                        const CellStyle* fill) {
-  if (fill != nullptr) SetLook(*fill);
+  // The rows that open take the current look across the whole width: the fill's only
+  // where the console is as wide as the screen.
+  const bool filled = fill != nullptr && Columns() == kScreenColumns;
+  if (filled) {
+    SetLook(*fill);
+  } else if (Columns() != kScreenColumns) {
+    out_ += u"\x1b[0m";
+    look_known_ = false;
+  }
   // Within a scroll region of the rows; resetting the region moves the cursor home.
   out_ += Csi(Number(top + 1) + u";" + Number(bottom + 1), u'r');
   out_ += Csi(Number(lines), up ? u'S' : u'T');
   out_ += Csi(u"", u'r');
   column_ = row_ = 0;
-  return fill != nullptr ? ScrollResult::kFilled : ScrollResult::kMoved;
+  return filled ? ScrollResult::kFilled : ScrollResult::kMoved;
 }
 
 void VtScreen::SetCursor(bool visible, int column, int row) {

@@ -29,6 +29,8 @@ class VtScreen : public Surface {
   // What takes the screen over and what gives it back.
   static std::u16string StartSequence();
   static std::u16string EndSequence();
+  // Takes the screen over with the first frame: one write.
+  void Start() { out_ = StartSequence() + out_; }
 
   // Surface.
   int Columns() const override { return console_.Columns(); }

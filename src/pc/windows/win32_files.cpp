@@ -82,7 +82,19 @@ uint16_t Win32Files::OpenDevice(const String& name, bool for_writing, int32_t& f
     case DosDevice::kNull:
       file = Add(Kind::kNull, nullptr);
       return 0;
-    case DosDevice::kPrinter:  // spelt otherwise than the reader's printer: the port itself
+    case DosDevice::kPrinter: {
+      // Spelt otherwise than the machine's printer names, it is the reader's printer all
+      // the same, as on DOS.
+      if (!for_writing) {
+        file = Add(Kind::kNull, nullptr);
+        return 0;
+      }
+      if (printer_ == nullptr) return kErrorFileNotFound;
+      const uint16_t error = printer_->Open();
+      if (error != 0) return error;
+      file = Add(Kind::kPrinter, nullptr);
+      return 0;
+    }
     case DosDevice::kPort: {
       if (!for_writing) {
         // Nothing is ever read: the port need not be taken for it.
@@ -161,6 +173,11 @@ uint16_t Win32Files::Write(int32_t file, const uint8_t* bytes, uint16_t count, u
       return 0;
     case Kind::kPort:
       return WritePort(entry->handle, bytes, count, written);
+    case Kind::kPrinter: {
+      const uint16_t error = printer_->Write(bytes, count);
+      if (error == 0) written = count;
+      return error;
+    }
     case Kind::kFile:
       break;
     case Kind::kFree:
@@ -182,16 +199,26 @@ uint16_t Win32Files::Close(int32_t file) {
   if (entry == nullptr) return kErrorInvalidHandle;
   const Entry closed = *entry;
   *entry = Entry{};
+  if (closed.kind == Kind::kPrinter) return printer_->Close();
   if (closed.handle != nullptr && !CloseHandle(closed.handle)) {
     return DosErrorOf(GetLastError(), kErrorAccessDenied);
   }
   return 0;
 }
 
+uint16_t Win32Files::Cancel(int32_t file) {
+  Entry* entry = Find(file);
+  if (entry == nullptr) return kErrorInvalidHandle;
+  if (entry->kind != Kind::kPrinter) return Close(file);
+  *entry = Entry{};
+  return printer_->Cancel();
+}
+
 bool Win32Files::IsDevice(int32_t file) const {
   if (file < 0 || file >= static_cast<int32_t>(files_.size())) return false;
   const Kind kind = files_[static_cast<size_t>(file)].kind;
-  return kind == Kind::kConsole || kind == Kind::kNull || kind == Kind::kPort;
+  return kind == Kind::kConsole || kind == Kind::kNull || kind == Kind::kPort ||
+         kind == Kind::kPrinter;
 }
 
 }  // namespace selfdoc::windows_console

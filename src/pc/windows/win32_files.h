@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/string.h"
+#include "pc/machine/printer_port.h"
 
 namespace selfdoc::windows_console {
 
@@ -30,17 +31,23 @@ class Win32Files {
   Win32Files(const Win32Files&) = delete;
   Win32Files& operator=(const Win32Files&) = delete;
 
+  // The reader's printer, where the printer's names spelt otherwise than the machine
+  // knows them ("PRN.TXT", "C:\\LPT1") go: none, and they are not found.
+  void SetPrinter(PrinterPort* printer) { printer_ = printer; }
+
   // Each returns 0 or a DOS error code; `file` is the number of the open file. The
-  // printer's names belong to the printer port, not here.
+  // printer's own names belong to the machine's printer port, not here.
   uint16_t Open(const String& name, int32_t& file);
   uint16_t Create(const String& name, int32_t& file);
   bool Exists(const String& name);
   uint16_t Write(int32_t file, const uint8_t* bytes, uint16_t count, uint16_t& written);
   uint16_t Close(int32_t file);
+  // Closes a file whose output was cancelled: the printer drops what it holds.
+  uint16_t Cancel(int32_t file);
   bool IsDevice(int32_t file) const;
 
  private:
-  enum class Kind { kFree, kFile, kConsole, kNull, kPort };
+  enum class Kind { kFree, kFile, kConsole, kNull, kPort, kPrinter };
   struct Entry {
     Kind kind = Kind::kFree;
     void* handle = nullptr;
@@ -52,6 +59,7 @@ class Win32Files {
 
   ConsoleWriter console_;
   Waiter waiter_;
+  PrinterPort* printer_ = nullptr;
   std::vector<Entry> files_;
 };
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/frontend/screen_loop.h"
+#include "pc/frontend/screen_loop_pc.h"
 #include "pc/machine/host.h"
 #include "pc/machine/machine.h"
 #include "pc/machine/pc_memory.h"
@@ -18,7 +18,13 @@
 
 namespace selfdoc {
 
-class WindowsPc final : private PcMemory, protected Host, public Machine {
+// The machine over that memory, with the services of a Windows host.
+class WindowsMachine : private PcMemory, protected Host, public Machine {
+ protected:
+  explicit WindowsMachine(Adapter adapter);
+};
+
+class WindowsPc final : public ScreenLoopPc<WindowsMachine> {
  public:
   struct Settings {
     Adapter adapter = Adapter::kVga;
@@ -32,25 +38,17 @@ class WindowsPc final : private PcMemory, protected Host, public Machine {
   // The command tail from the program's arguments, in code page 437, joined by blanks.
   void SetArguments(const std::vector<std::u16string>& args);
 
-  // While keys keep coming without a wait, the screen is still brought up to date this
-  // often.
-  static constexpr int kBusyUpdateMs = ScreenLoop::kBusyUpdateMs;
   // How long one wait for output lasts.
   static constexpr int kOutputWaitStepMs = 50;
 
  protected:
-  // Host. The console is brought up to date when the program really waits (the screen
-  // loop's rule).
-  void WaitForKey() override;
-  void PollKeys() override;
-  void Sleep(uint16_t ms) override;
-  void Bell() override;
-  void ScreenScrolled(const ScrollEvent& event) override;
+  // Host.
   uint16_t Open(const String& name, HostFile& file) override;
   uint16_t Create(const String& name, HostFile& file) override;
   bool Exists(const String& name) override;
   uint16_t Write(HostFile file, const uint8_t* bytes, uint16_t count, uint16_t& written) override;
   uint16_t Close(HostFile file) override;
+  uint16_t Cancel(HostFile file) override;
   bool IsDevice(HostFile file) override;
   // Standard output that is the console is the PC's console: the text appears on the
   // emulated screen, and no byte of it reaches the console raw.
@@ -58,32 +56,12 @@ class WindowsPc final : private PcMemory, protected Host, public Machine {
   [[noreturn]] void EndProgram(uint8_t code) override;
 
  private:
-  // The console's input as the screen loop reads it.
-  class Keys : public ScreenLoop::Device {
-   public:
-    explicit Keys(windows_console::ConsoleDevice& console) : console_(console) {}
-    Input Read(int timeout_ms) override;
-    int64_t Milliseconds() override { return console_.Milliseconds(); }
-    void Pause(int ms) override { console_.Pause(ms); }
-
-   private:
-    windows_console::ConsoleDevice& console_;
-  };
-
-  // Takes the console over at the first wait; ends the program when there is none.
-  void StartConsole();
   // The screen stays up to date and the keys are read while output waits, for a step;
   // false when Esc or Ctrl-C cancels meanwhile (the key stays in the keyboard buffer),
   // or when the user leaves.
   bool AwaitOutput();
-  // The text the program wrote before the console was taken over (the refusal of a bad
-  // colour number), written on the console.
-  void EchoEarlyText();
 
-  Settings settings_;
   windows_console::ConsoleDevice console_;
-  Keys keys_;
-  ScreenLoop loop_;
   windows_console::Win32Files files_;
   windows_console::Win32Printer printer_;
 };

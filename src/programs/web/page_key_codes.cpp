@@ -1,11 +1,14 @@
-// selfdoc-page-keys: writes the PC's key codes (common/pc_keys.h) into the page
-// template's script at build time, so that the page gives the reader the codes the other
-// readers give. Replaces the line that holds the marker with the script's constants:
+// selfdoc-page-keys: writes the PC's key codes (common/pc_keys.h) and the screen's
+// geometry (common/screen_geometry.h) into the page template's script at build time, so
+// that the page gives the reader the codes the other readers give and lays out the screen
+// they lay out. Replaces the line that holds the marker with the script's constants:
+//   COLUMNS, ROWS, PAGE_LINES  the screen's columns and rows, and the body lines of a page
 //   SCAN      the scan code of a key by its place (the browser's KeyboardEvent.code)
 //   EXTENDED  the codes of a key without a character: plain, with Shift, Ctrl and Alt
 //   CONTROL   the key words of keys with a character of their own whatever the modifiers
 //   CTRL_ENTER  Enter's key word with Ctrl
 //   KEY       the key words that the wheel, swipes and the key bar give
+//   SCAN_OF_CHAR  the scan code of a character the on-screen keyboard types
 // Usage: selfdoc-page-keys TEMPLATE.html OUT.html
 #include <fstream>
 #include <iostream>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "common/pc_keys.h"
+#include "common/screen_geometry.h"
 
 namespace {
 
@@ -70,8 +74,37 @@ std::string Codes(const scan::CursorKey& key) {
   return text + "]";
 }
 
+// The keys of the US layout that type a character, by that character unshifted.
+std::vector<std::pair<char, uint8_t>> CharScans() {
+  std::vector<std::pair<char, uint8_t>> scans;
+  for (uint8_t d = 0; d <= 9; ++d) scans.emplace_back(static_cast<char>('0' + d), scan::Digit(d));
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    scans.emplace_back(letter, scan::kLetters[letter - 'a']);
+  }
+  scans.insert(scans.end(), {{'-', scan::kMinus},
+                             {'=', scan::kEquals},
+                             {'[', scan::kBracketLeft},
+                             {']', scan::kBracketRight},
+                             {';', scan::kSemicolon},
+                             {'\'', scan::kQuote},
+                             {'`', scan::kBackquote},
+                             {'\\', scan::kBackslash},
+                             {',', scan::kComma},
+                             {'.', scan::kPeriod},
+                             {'/', scan::kSlash},
+                             {' ', scan::kSpace}});
+  return scans;
+}
+
+// A character as a JavaScript string literal.
+std::string Quoted(char ch) {
+  return ch == '"' || ch == '\\' ? std::string("\"\\") + ch + '"' : std::string("\"") + ch + '"';
+}
+
 std::string Constants(const std::string& indent) {
   std::ostringstream out;
+  out << indent << "const COLUMNS = " << int(kScreenColumns) << ", ROWS = " << int(kScreenRows)
+      << ", PAGE_LINES = " << int(kPageLines) << ";\n";
   out << indent << "const SCAN = {";
   for (const auto& [name, code] : PlaceScans()) out << " " << name << ": " << int(code) << ",";
   out << " };\n" << indent << "const EXTENDED = {";
@@ -110,6 +143,8 @@ std::string Constants(const std::string& indent) {
                                                     {"escape", KeyWord(scan::kEsc, 0x1B)}};
   out << indent << "const KEY = {";
   for (const auto& [name, word] : words) out << " " << name << ": " << Hex(word) << ",";
+  out << " };\n" << indent << "const SCAN_OF_CHAR = {";
+  for (const auto& [ch, code] : CharScans()) out << " " << Quoted(ch) << ": " << int(code) << ",";
   out << " };\n";
   return out.str();
 }

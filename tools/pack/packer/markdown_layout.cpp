@@ -150,20 +150,30 @@ class Layout {
  private:
   // The characters of `utf8`; with --translit, those without a glyph replaced here
   // already, so that lines are wrapped at their real width.
-  std::vector<char32_t> CharsOf(std::string_view utf8) {
+  // `line` is the Markdown line that `utf8` starts on.
+  std::vector<char32_t> CharsOf(std::string_view utf8, uint32_t line) {
     std::vector<char32_t> chars;
-    for (const DecodedChar& d : DecodeUtf8(utf8)) {
-      const char32_t ch = d.bad ? U'?' : d.ch;
-      const bool control = ch < 0x20 || (ch >= 0x7F && ch < 0xA0);
-      if (translit_ && !control && !ByteOfChar(ch)) {
-        if (const std::optional<std::u32string> r = transliterator_.Replace(ch)) {
-          chars.insert(chars.end(), r->begin(), r->end());
-          ++out_.transliterated;
-          continue;
+    std::u32string run;
+    auto flush = [&] {
+      if (!translit_) {
+        chars.insert(chars.end(), run.begin(), run.end());
+      } else {
+        for (const ReplacedChar& r :
+             transliterator_.Replace(run, false, line, out_.transliterated)) {
+          chars.push_back(r.ch);
         }
       }
-      chars.push_back(ch);
+      run.clear();
+    };
+    for (const DecodedChar& d : DecodeUtf8(utf8)) {
+      const char32_t ch = d.bad ? U'?' : d.ch;
+      run += ch;
+      if (ch == U'\n') {
+        flush();
+        ++line;
+      }
     }
+    flush();
     return chars;
   }
 
@@ -197,7 +207,7 @@ class Layout {
   }
 
   void Text(std::string_view literal, MarkdownPos pos, uint8_t style, bool verbatim, Glyphs& out) {
-    for (char32_t ch : CharsOf(literal)) {
+    for (char32_t ch : CharsOf(literal, pos.line)) {
       Glyph g;
       g.pos = pos;
       g.style = style;
@@ -516,7 +526,7 @@ class Layout {
     std::vector<Glyphs> lines;
     Glyphs line;
     MarkdownPos pos{start.line + (fenced ? 1 : 0), start.column};
-    for (char32_t ch : CharsOf(literal == nullptr ? "" : literal)) {
+    for (char32_t ch : CharsOf(literal == nullptr ? "" : literal, pos.line)) {
       if (ch == U'\n') {
         lines.push_back(std::move(line));
         line.clear();
@@ -701,7 +711,8 @@ std::string LineList(std::vector<std::pair<uint32_t, uint32_t>> ranges) {
       merged.push_back(r);
     }
   }
-  std::string list;
+  const bool one = merged.size() == 1 && merged[0].first == merged[0].second;
+  std::string list = one ? "line " : "lines ";
   for (size_t k = 0; k < merged.size() && k < kHtmlLinesNamed; ++k) {
     if (k > 0) list += ", ";
     list += std::to_string(merged[k].first);
@@ -732,13 +743,9 @@ MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_n
   lay.Document(doc.get());
   if (!lay.html().empty()) {
     const uint32_t first = std::min_element(lay.html().begin(), lay.html().end())->first;
-    layout.diagnostics.push_back(
-        {file_name, first, 1, Severity::kWarning,
-         "raw HTML is left out of the document (" +
-             std::string(lay.html().size() == 1 && lay.html()[0].first == lay.html()[0].second
-                             ? "line "
-                             : "lines ") +
-             LineList(lay.html()) + "): a reader shows text, not HTML"});
+    layout.diagnostics.push_back({file_name, first, 1, Severity::kWarning,
+                                  "raw HTML is left out of the document (" + LineList(lay.html()) +
+                                      "): a reader shows text, not HTML"});
   }
   return layout;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "packer/diagnostics.h"
+#include "packer/transliteration.h"
 
 namespace selfdoc::pack {
 
@@ -47,7 +48,7 @@ struct MarkdownLayout {
   std::vector<MarkdownPos> title_pos;
   std::vector<Diagnostic> diagnostics;  // what the layout itself found
   size_t form_feeds = 0;
-  size_t transliterated = 0;
+  Replacements transliterated;
 };
 
 // Lays out `source` (UTF-8; LF, CR LF or CR line ends; an optional byte order mark).

@@ -171,11 +171,20 @@ size_t LocateBlock(const std::vector<uint8_t>& file, const std::string& file_nam
 
 namespace {
 
-// Reads `fd` to its end, refusing more than the limit; `name` names it in messages.
+// Reads `fd` to its end, refusing more than the limit that `limit_of` gives for the
+// first bytes; `name` names it in messages.
 std::vector<uint8_t> ReadBounded(int fd, const std::string& name, const std::string& what,
-                                 const FileLimit& limit) {
+                                 const LimitOfHead& limit_of) {
   std::vector<uint8_t> bytes;
+  const FileLimit* limit = nullptr;
   uint8_t buffer[65536];
+  auto check = [&] {
+    if (limit == nullptr && bytes.size() >= kHeadForLimit) limit = &limit_of(bytes);
+    if (limit != nullptr && bytes.size() > limit->bytes) {
+      throw ToolError(limit->exit_code, name + ": more than " + std::to_string(limit->bytes) +
+                                            " bytes, " + limit->why + "; nothing read past that");
+    }
+  };
   for (;;) {
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n == 0) break;
@@ -183,12 +192,11 @@ std::vector<uint8_t> ReadBounded(int fd, const std::string& name, const std::str
       if (errno == EINTR) continue;
       throw ToolError(kExitUsage, "cannot read " + what + " " + name + ": " + SystemError());
     }
-    if (bytes.size() + static_cast<size_t>(n) > limit.bytes) {
-      throw ToolError(limit.exit_code, name + ": more than " + std::to_string(limit.bytes) +
-                                           " bytes, " + limit.why + "; nothing read past that");
-    }
     bytes.insert(bytes.end(), buffer, buffer + n);
+    check();
   }
+  if (limit == nullptr) limit = &limit_of(bytes);
+  check();
   return bytes;
 }
 
@@ -240,6 +248,13 @@ std::string FollowLinks(const std::string& path) {
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path, const std::string& what,
                                    const FileLimit& limit) {
+  return ReadWholeFile(path, what,
+                       [&limit](const std::vector<uint8_t>&) -> const FileLimit& { return limit; });
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, const std::string& what,
+                                   const LimitOfHead& limit_of) {
+  const LimitOfHead& limit = limit_of;
   if (path == "-") return ReadBounded(STDIN_FILENO, "standard input", what, limit);
   const FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -63,6 +64,16 @@ inline constexpr FileLimit kProgramFileLimit = {256u << 20, 2, "far more than a 
 // no more than the limit (and one byte) and refuses a larger file.
 std::vector<uint8_t> ReadWholeFile(const std::string& path, const std::string& what,
                                    const FileLimit& limit);
+
+// The limit for a file whose first bytes (at least kHeadForLimit, or all when it is
+// shorter) are `head`.
+using LimitOfHead = std::function<const FileLimit&(const std::vector<uint8_t>& head)>;
+inline constexpr size_t kHeadForLimit = 64;
+
+// As above, with the limit chosen by the file's first bytes: a file is read only once,
+// so that a pipe can be told by its contents.
+std::vector<uint8_t> ReadWholeFile(const std::string& path, const std::string& what,
+                                   const LimitOfHead& limit_of);
 
 // Writes `bytes` to a temporary file beside `path`, gives it `mode` and renames it over
 // `path`. A `path` that is a symbolic link is followed: its final target is replaced and

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "packer/diagnostics.h"
+#include "packer/transliteration.h"
 
 namespace selfdoc::pack {
 
@@ -41,13 +42,17 @@ struct ConvertedText {
   std::vector<Diagnostic> diagnostics;  // in order of position
   std::vector<std::string> notes;       // advice said before the messages
   size_t body_lines = 0;
-  size_t transliterated = 0;  // characters replaced by their nearest form
-  size_t form_feeds = 0;      // form feeds left out of a plain text
+  Replacements transliterated;     // characters replaced by their nearest form
+  size_t form_feeds = 0;           // form feeds left out of a plain text
+  std::vector<uint32_t> wrapped;   // the source lines that were wrapped, ascending
+  std::vector<uint32_t> not_utf8;  // the lines read as Windows-1252, ascending
   // The language of the text as its source names it (a language tag), for a web page
   // reader's <html lang>; --lang overrides it.
   std::optional<std::string> lang;
 
   bool ok() const { return !HasErrors(diagnostics); }
+  // Moves the lines that `wrapped` and `transliterated` name (not the title) by `by`.
+  void ShiftLines(uint32_t by);
 };
 
 struct SourceOptions {
@@ -55,7 +60,7 @@ struct SourceOptions {
   TitleOutput output = TitleOutput::kNone;
   bool plain = false;     // no markup
   bool wrap = false;      // plain only: lines wider than the screen wrap at blanks
-  bool translit = false;  // characters without a glyph become their nearest form
+  bool translit = false;  // characters without a glyph become their nearest form, not errors
 };
 
 // Converts a source text, with the optional title line in front, and checks the result
@@ -84,6 +89,10 @@ struct ExtractedDocument {
 
 // The source text whose conversion gives `text` again.
 ExtractedDocument ExtractDocument(const std::vector<uint8_t>& text);
+
+// The bytes a single source line converts to (its CR not included), or nothing when it
+// does not convert cleanly. Menu targets by number only.
+std::optional<std::vector<uint8_t>> BytesOfSourceLine(const std::string& source);
 
 // One body line's bytes (without its CR) as a source line.
 std::string RenderSourceLine(const std::vector<uint8_t>& line);

@@ -139,12 +139,13 @@ std::string PartName(const std::string& output, size_t number, bool dos) {
 }
 
 std::vector<SplitPart> ConvertSplit(const std::vector<uint8_t>& input, const std::string& file_name,
-                                    const TextOptions& options, const std::string& title,
+                                    const TextOptions& given, const std::string& title,
                                     const std::function<std::string(size_t)>& name_of) {
-  const ConvertedText whole = ConvertInput(input, file_name, options, RawRules::kWarn);
+  const ConvertedText whole = ConvertInput(input, file_name, given, RawRules::kWarn);
   if (Fits(whole)) return {{"", whole}};
 
   const std::string_view source(reinterpret_cast<const char*>(input.data()), input.size());
+  const TextOptions options = SettleKind(given, source);
   Pieces pieces;
   std::string base_title = options.title.value_or(title);
   std::optional<MarkdownLayout> layout;
@@ -153,10 +154,10 @@ std::vector<SplitPart> ConvertSplit(const std::vector<uint8_t>& input, const std
   std::vector<std::string_view> lines;
   if (options.markdown) {
     markdown.output = options.output.value_or(TitleOutput::kNone);
-    markdown.wrap = options.wrap;
-    markdown.translit = options.translit;
+    markdown.wrap = Wraps(options);
+    markdown.translit = Transliterates(options);
     markdown.title = options.title;
-    layout = LayOutMarkdown(source, file_name, options.wrap, options.translit);
+    layout = LayOutMarkdown(source, file_name, markdown.wrap, markdown.translit);
     if (!options.title && layout->title) base_title = *layout->title;
     pieces.count = layout->lines.size();
     pieces.after_blank = [&](size_t i) { return i > 0 && layout->lines[i - 1].empty(); };
@@ -195,6 +196,7 @@ std::vector<SplitPart> ConvertSplit(const std::vector<uint8_t>& input, const std
       for (Diagnostic& d : converted.diagnostics) {
         if (d.file == file_name) d.line += static_cast<uint32_t>(a);
       }
+      converted.ShiftLines(static_cast<uint32_t>(a));
       return converted;
     };
   }
@@ -228,11 +230,13 @@ std::optional<std::string> OversizeNote(const ConvertedText& converted,
                                         const std::string& file_name) {
   std::string over;
   if (converted.text.size() > kDocCapacity) {
-    over = std::to_string(converted.text.size() - kDocCapacity) + " bytes";
+    const size_t bytes = converted.text.size() - kDocCapacity;
+    over = std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
   }
   if (converted.body_lines > kMaxBodyLines) {
-    over += (over.empty() ? "" : " and ") + std::to_string(converted.body_lines - kMaxBodyLines) +
-            " lines";
+    const size_t lines = converted.body_lines - kMaxBodyLines;
+    over +=
+        (over.empty() ? "" : " and ") + std::to_string(lines) + (lines == 1 ? " line" : " lines");
   }
   if (over.empty()) return std::nullopt;
   return file_name + " is " + over + " over what one reader holds (" +

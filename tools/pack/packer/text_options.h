@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "packer/reader_file.h"
@@ -17,9 +18,13 @@ struct TextOptions {
   bool raw = false;
   bool plain = false;
   bool markdown = false;  // given, or taken from the input's name
+  bool by_name = false;   // Markdown by the input's name, not asked for
   bool markup = false;    // the selfdoc markup, also for a name that ends in .md
   bool wrap = false;
   bool translit = false;
+  bool strict = false;     // refuse what the packing would otherwise replace or wrap
+  bool guessed = false;    // no kind given: plain text, or the markup when the text has it
+  bool utf8_read = false;  // the bytes not UTF-8 were read as Windows-1252 already
   std::optional<std::string> title;
   std::optional<TitleOutput> output;
   std::optional<Attributes> colours;
@@ -31,7 +36,8 @@ struct TextOptions {
 bool TakeTextOption(const std::vector<std::string>& args, size_t& i, TextOptions& options);
 
 // Reads INPUT as Markdown when its name ends in .md or .markdown and no other kind of
-// input is asked for. Throws ToolError (bad usage) when two kinds are asked for.
+// input is asked for; as plain text with --wrap; otherwise the text decides when it is
+// read (see ConvertInput). Throws ToolError (bad usage) when two kinds are asked for.
 void ChooseInputKind(TextOptions& options, const std::string& input);
 
 // Throws ToolError (bad usage) for options that do not go together.
@@ -42,9 +48,32 @@ void ValidateTextOptions(const TextOptions& options);
 Attributes AttributesOf(const TextOptions& options);
 
 // Converts and checks INPUT's bytes as the options say; `raw_rules` says how raw bytes
-// that break the format are reported. Reads and writes no file.
+// that break the format are reported. Without a kind given, a text that holds the markup
+// ({#label}, {>target}, {em} and the like) is read with it, any other as plain text.
+// A refusal's first note names the kind of input that would pack the text. Reads and
+// writes no file.
 ConvertedText ConvertInput(const std::vector<uint8_t>& input, const std::string& file_name,
                            const TextOptions& options, RawRules raw_rules);
+
+// Whether a text holds the selfdoc markup's braces: {#label}, {>target} or a code tag.
+bool HasMarkup(std::string_view text);
+
+// Whether characters without a glyph are replaced (the default; --strict refuses them),
+// and whether lines too wide are wrapped (the default for plain text and Markdown code).
+bool Transliterates(const TextOptions& options);
+bool Wraps(const TextOptions& options);
+
+// The options with the kind of input settled: a guess made by the text's contents.
+TextOptions SettleKind(TextOptions options, std::string_view bytes);
+
+// The warnings about what the packing changed in the text: the lines it wrapped (unless
+// --wrap asked for that) and, for each kind of replaced character, the lines.
+std::vector<Diagnostic> ChangeWarnings(const ConvertedText& converted, const TextOptions& options,
+                                       const std::string& file_name);
+
+// Leaves out each message that repeats the one before it (a heading's fault is found in
+// the heading and again in the title it gives).
+void DropRepeatedDiagnostics(std::vector<Diagnostic>& diagnostics);
 
 // The names of the text options, for suggestions.
 const std::vector<std::string>& TextOptionNames();
