@@ -192,6 +192,24 @@ TEST_F(PackCommand, InputLargerThanAnyDocumentIsRefusedUnread) {
   EXPECT_NE(endless.err.find(": more than 960000 bytes"), std::string::npos) << endless.err;
 }
 
+TEST_F(PackCommand, SplitTakesATextLargerThanOneReadersInput) {
+  // Just over what one reader's input may be: --split makes readers of it all.
+  std::string text;
+  for (int k = 1; text.size() <= 960000; ++k) {
+    text += "Line " + std::to_string(k) + " of a changelog far longer than one reader.\n";
+  }
+  const std::string big = dir.Write("big.txt", text);
+  const testing::ToolRun run = Pack({"--split", big, "-o", dir.Path("big")});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.Path("big-1")));
+  EXPECT_NE(run.out.find("part 33 of"), std::string::npos) << run.out;
+
+  const std::string huge = dir.Write("huge.txt", std::string((4u << 20) + 1, 'x'));
+  const testing::ToolRun refused = Pack({"--split", huge, "-o", dir.Path("huge")});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find(": more than 4194304 bytes"), std::string::npos) << refused.err;
+}
+
 TEST_F(PackCommand, OutputThatIsNoRegularFileIsRefusedUntouched) {
   const std::string fifo = dir.Path("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

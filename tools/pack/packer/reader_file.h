@@ -57,6 +57,10 @@ struct FileLimit {
 // A document's input: no source text of a document that fits a reader comes near this.
 inline constexpr FileLimit kDocumentInputLimit = {
     32 * size_t{kDocCapacity}, 1, "far more than a source text of a document of 30000 bytes takes"};
+// The input of --split, which becomes as many readers as it needs: a project's whole
+// changelog or a long manual fits; the packer's memory, linear in the input, stays bounded.
+inline constexpr FileLimit kSplitInputLimit = {
+    size_t{4} << 20, 1, "far more than a source text of a set of readers takes"};
 // A reader's executable, and any other file the tools read.
 inline constexpr FileLimit kProgramFileLimit = {256u << 20, 2, "far more than a reader takes"};
 
