@@ -181,7 +181,8 @@ TEST_F(PackCommand, InputLargerThanAnyDocumentIsRefusedUnread) {
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, "selfdoc-pack: " + big +
                          ": more than 960000 bytes, far more than a source text of a document of "
-                         "30000 bytes takes; nothing read past that\n");
+                         "30000 bytes takes; --split packs a text of up to 4194304 bytes as "
+                         "several readers; nothing read past that\n");
   // A device that never ends: the same, in bounded memory.
   const std::string zero = dir.Path("zero");
   if (mknod(zero.c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {

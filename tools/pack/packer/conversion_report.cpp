@@ -36,7 +36,7 @@ bool ReportConversion(const ConvertedText& converted, const std::string& tool,
 }
 
 ConvertedText ReadAndConvert(const PackArgs& p, RawRules raw_rules) {
-  return ConvertRead(p, ReadWholeFile(p.inputs[0], "the document", kDocumentInputLimit), raw_rules);
+  return ConvertRead(p, ReadWholeFile(p.inputs[0], "the document", kPackInputLimit), raw_rules);
 }
 
 ConvertedText ConvertRead(const PackArgs& p, const std::vector<uint8_t>& bytes,
