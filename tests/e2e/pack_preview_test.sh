@@ -45,11 +45,19 @@ wait_for '^rc=1$'
 [[ "$(flag alternate_on)" == 0 ]] || fail "the reader opened on a document with an error"
 pane | grep -q 'bad.txt:1:1: error: emphasis opened' || fail "the error is not shown"
 
+# With --split, the first part of a text too large for one reader opens.
+seq 1 8000 >"$WORK_DIR/doc/long.txt"
+pack "--preview --split --plain $WORK_DIR/doc/long.txt"
+wait_for_row 1 '^long.txt \(1 of 2\) *$'
+[[ "$(row 2)" == "1" ]] || fail "the first part does not start with the text's first line"
+keys Escape
+wait_for '^rc=0$' "the preview of the first part to end"
+
 # A reader is not written to the terminal.
 pack "-o - $WORK_DIR/doc/guide.txt"
 wait_for '^rc=2$'
 pane | grep -q 'standard output is a terminal' || fail "writing a reader to the terminal is not refused"
 [[ "$(listing)" == "$(
   before_files=$before
-  printf '%s\n' "$before_files" ./doc/bad.txt | sort
+  printf '%s\n' "$before_files" ./doc/bad.txt ./doc/long.txt | sort
 )" ]] || fail "files were left behind: $(listing)"

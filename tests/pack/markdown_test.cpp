@@ -29,8 +29,22 @@ std::string AllMessages(const ConvertedText& c) {
   return all;
 }
 
+// Read as standard input, which gives no title of its own (a file's name would be the
+// title of a text without headings), so that a case shows its body alone; the messages
+// then name doc.md.
 ConvertedText Convert(const std::string& markdown, MarkdownOptions options = {}) {
-  return ConvertMarkdown(markdown, "doc.md", options);
+  ConvertedText converted = ConvertMarkdown(markdown, "-", options);
+  for (Diagnostic& d : converted.diagnostics) {
+    if (d.file == "-") d.file = "doc.md";
+  }
+  return converted;
+}
+
+std::string Repeat(const std::string& piece, size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (size_t k = 0; k < times; ++k) out += piece;
+  return out;
 }
 
 TEST(Markdown, LaysOutEachKindOfBlockAndInline) {
@@ -54,8 +68,10 @@ TEST(Markdown, LaysOutEachKindOfBlockAndInline) {
              "\n" EM_ON "gamma delta epsilon zeta eta theta iota kappa lambda mu" EM_OFF "\n"},
       {"markup characters stand for themselves", "a \\*b\\* {x} ~y~ snake_case C:\\\\DOS",
        "a *b* {x} ~y~ snake_case C:\\DOS\n"},
-      {"a code span stays whole", std::string(70, 'x') + " `a b c d e f g`",
-       std::string(70, 'x') + "\na b c d e f g\n"},
+      {"a code span stays whole, underlined", std::string(70, 'x') + " `a b c d e f g`",
+       std::string(70, 'x') + "\n" UL_ON "a b c d e f g" UL_OFF "\n"},
+      {"a word too wide goes on behind the mark", "see https://example.com/" + std::string(80, 'p'),
+       "see\nhttps://example.com/" + std::string(60, 'p') + "\n\xAF" + std::string(20, 'p') + "\n"},
       {"a link: its text and its address", "see [the site](https://example.com/a) now",
        "see the site <https://example.com/a> now\n"},
       {"an address that says no more than the text, or one inside the document",
@@ -72,8 +88,11 @@ TEST(Markdown, LaysOutEachKindOfBlockAndInline) {
       {"a block quote is indented", "> quoted\n>\n> again", "  \xB3 quoted\n\n  \xB3 again\n"},
       {"a code block is verbatim, indented, its tabs at stops of 8",
        "```\nif x:\n\ty = 1  # *no* markup\n```", "    if x:\n            y = 1  # *no* markup\n"},
-      {"a code block indented less where its lines are wide", "    " + std::string(78, 'c'),
-       "  " + std::string(78, 'c') + "\n"},
+      {"a code line too wide goes on behind the mark, as indented",
+       "```\nshort\n" + std::string(78, 'c') + "\n```",
+       "    short\n    " + std::string(76, 'c') +
+           "\n    \xAF"
+           "cc\n"},
       {"a table in aligned columns",
        "| Name | Size |\n|:-----|-----:|\n| a | 1 |\n| long name | 12345 |",
        EM_ON "Name" EM_OFF "      \xB3  " EM_ON "Size" EM_OFF "\n"
@@ -113,7 +132,7 @@ TEST(Markdown, TitleComesFromTheFirstLevelOneHeading) {
   EXPECT_EQ(Readable(Convert("# Printable\n", print)).substr(0, 11), "pPrintable\n");
   const ConvertedText untitled = Convert("no heading\n", print);
   EXPECT_FALSE(untitled.ok());
-  EXPECT_NE(AllMessages(untitled).find("has no level-1 heading to take it from: give --title"),
+  EXPECT_NE(AllMessages(untitled).find("has no heading to take it from: give --title"),
             std::string::npos);
 }
 
@@ -124,8 +143,6 @@ TEST(Markdown, MessagesNameTheMarkdownLineAndColumn) {
     MarkdownOptions options;
     std::string messages;
   };
-  MarkdownOptions wrap;
-  wrap.wrap = true;
   const Case cases[] = {
       {"a character without a glyph",
        "# T\n\nok\n\nsome \xE2\x82\xAC here\n",
@@ -137,17 +154,12 @@ TEST(Markdown, MessagesNameTheMarkdownLineAndColumn) {
        {},
        "doc.md:1:6: error: U+010C '\xC4\x8C' has no glyph in code page 437, the PC's character "
        "set; leave out --strict to have it written as 'C'\n"},
-      {"a code line too wide",
-       "text\n\n```\n" + std::string(81, 'c') + "\n```\n",
+      {"HTML scripts, styles and comments, in one warning",
+       "<div>\nx\n</div>\n\ntext <b>bold</b> <!-- a note -->\n\n<script>\nx()\n</script>\n"
+       "<style>p {}</style>\n",
        {},
-       "doc.md:4:81: error: the line is 81 columns wide; a line shows at most 80 (a tab takes "
-       "8, codes and hidden line numbers none); --wrap cuts a code line that is too wide\n"},
-      {"cut with --wrap", "```\n" + std::string(81, 'c') + "\n```\n", wrap, ""},
-      {"raw HTML, in one warning",
-       "<div>\nx\n</div>\n\ntext <b>bold</b>\n\n<!-- a note -->\n",
-       {},
-       "doc.md:1:1: warning: raw HTML is left out of the document (lines 1-3, 5): a reader "
-       "shows text, not HTML\n"},
+       "doc.md:5:1: warning: HTML scripts, styles and comments are left out of the document "
+       "(lines 5, 7-10): a reader shows text\n"},
       {"not UTF-8",
        "ok\n\nbad \xFF byte\n",
        {},
@@ -164,7 +176,10 @@ TEST(Markdown, MessagesNameTheMarkdownLineAndColumn) {
   translit.translit = true;
   const ConvertedText replaced =
       Convert("```\n" + std::string(78, 'x') + "\xE2\x80\xA6\n```\n", translit);
-  EXPECT_FALSE(replaced.ok());  // the ellipsis becomes three full stops: 81 columns
+  // The ellipsis becomes three full stops, 81 columns: the line goes on in the next.
+  EXPECT_EQ(Readable(replaced), "    " + std::string(76, 'x') +
+                                    "\n    \xAF"
+                                    "xx...\n");
   EXPECT_EQ(replaced.transliterated.total(), 1u);
 }
 
@@ -189,6 +204,149 @@ std::string Sections(int count) {
 // The reader of a converted text, on the test PC.
 std::unique_ptr<ReaderRun> ReaderOf(const ConvertedText& c) {
   return std::make_unique<ReaderRun>(std::string(c.text.begin(), c.text.end()));
+}
+
+// What GitHub's Markdown adds to CommonMark, as a reader shows it.
+TEST(Markdown, AlertsFootnotesAndFrontMatter) {
+  struct Case {
+    const char* name;
+    std::string markdown;
+    std::string document;
+  };
+  const Case cases[] = {
+      {"an alert: a block quote with its label", "> [!TIP]\n> Press F1.\n\n> [!warning]\n> Hot.",
+       "  \xB3 " EM_ON "Tip:" EM_OFF "\n  \xB3 Press F1.\n\n  \xB3 " EM_ON "Warning:" EM_OFF
+       "\n  \xB3 Hot.\n"},
+      {"a block quote that only looks like one", "> [!TIP] and more", "  \xB3 [!TIP] and more\n"},
+      {"footnotes: numbered, at the end of their section",
+       "One[^a] two[^b] one again[^a].\n\n## Next\n\nThree[^c].\n\n[^b]: Bee.\n[^a]: Ay.\n[^c]: "
+       "Sea.\n",
+       "#Next\nOne[1] two[2] one again[1].\n\n[1] Ay.\n\n[2] Bee.\n\n" EM_ON "Next" EM_OFF
+       "\n\xC4\xC4\xC4\xC4\n\nThree[3].\n\n[3] Sea.\n"},
+      {"front matter: never shown", "---\ntitle: Known Variables\ncategory: env\n---\n\nText.",
+       "#Known Variables\nText.\n"},
+      {"a relative link keeps its address", "See [the notes](docs/NOTES.md).",
+       "See the notes <docs/NOTES.md>.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ConvertedText converted = Convert(c.markdown);
+    EXPECT_TRUE(converted.ok()) << AllMessages(converted);
+    EXPECT_EQ(Readable(converted), c.document);
+  }
+  const ConvertedText lang = Convert("---\nlang: de-CH\ntitle: \"Hallo\"\n---\n# Kopf\n");
+  EXPECT_EQ(lang.lang, "de-CH");
+  EXPECT_EQ(Readable(lang).substr(0, 7), "#Hallo\n");  // the heading is a contents entry
+  EXPECT_NE(Readable(lang).find(" Kopf\n"), std::string::npos);
+}
+
+// Raw HTML is read as a browser reads it: its text, links, images, line breaks, lists,
+// quotes, details and tables kept as their Markdown forms would show them.
+TEST(Markdown, RawHtmlKeepsItsText) {
+  struct Case {
+    const char* name;
+    std::string markdown;
+    std::string document;
+  };
+  const Case cases[] = {
+      {"a centred logo with a link, a line break, highlights",
+       "<p align=\"center\">\n  <a href=\"https://example.com\"><img alt=\"The logo\" "
+       "src=\"l.png\"></a>\n  <br>\n  <b>Fast</b> &amp; <code>free</code>\n</p>",
+       "The logo <https://example.com>\n" EM_ON "Fast" EM_OFF " & " UL_ON "free" UL_OFF "\n"},
+      {"details: the summary as a line, the Markdown inside as Markdown",
+       "<details>\n<summary>More</summary>\n\nHidden *text*.\n\n</details>",
+       EM_ON "More" EM_OFF "\n\nHidden " IT_ON "text" IT_OFF ".\n"},
+      {"a table as a table",
+       "<table>\n<tr><th>Name</th><th>Role</th></tr>\n<tr><td>Ann</td><td>Lead</td></tr>\n"
+       "</table>",
+       EM_ON "Name" EM_OFF " \xB3 " EM_ON "Role" EM_OFF "\n\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4"
+             "\xC4\nAnn  \xB3 Lead\n"},
+      {"lists, nested", "<ul><li>one</li><li>two<ol start=\"3\"><li>three</li></ol></li></ul>",
+       "- one\n- two\n  3. three\n"},
+      {"a quote and code", "<blockquote>said</blockquote>\n<pre>a  b\n c</pre>",
+       "  \xB3 said\n\n    a  b\n     c\n"},
+      {"inline tags in a paragraph",
+       "Text <b>bold</b>, <a href=\"https://x.example\">a link</a>,<br>a break, <img alt=\"an "
+       "icon\"> and <em>more</em>.",
+       "Text " EM_ON "bold" EM_OFF ", a link <https://x.example>,\na break, an icon and " IT_ON
+       "more" IT_OFF ".\n"},
+      {"an unclosed tag ends with its paragraph", "Some <b>bold\n\nplain",
+       "Some " EM_ON "bold" EM_OFF "\n\nplain\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ConvertedText converted = Convert(c.markdown);
+    EXPECT_EQ(AllMessages(converted), "");
+    EXPECT_EQ(Readable(converted), c.document);
+  }
+  // Markup nested past any real depth is refused as Markdown's is.
+  const ConvertedText deep = Convert(Repeat("<blockquote>", 200) + "x");
+  EXPECT_NE(AllMessages(deep).find("doc.md:1:"), std::string::npos);
+  EXPECT_NE(AllMessages(deep).find("HTML elements are nested more than 32 deep"),
+            std::string::npos);
+}
+
+// The title: the front matter's, the first level-1 heading, the first heading of any
+// level, the file's name; the last two with a warning.
+TEST(Markdown, TitleFallsBackToAnyHeadingThenTheFileName) {
+  const ConvertedText heading = ConvertMarkdown("Intro.\n\n## Getting started\n", "doc.md", {});
+  EXPECT_EQ(Readable(heading).substr(0, 17), "#Getting started\n");
+  EXPECT_EQ(AllMessages(heading),
+            "doc.md:3:4: warning: the text has no level-1 heading: its first heading is taken "
+            "for the title; give --title to choose one\n");
+  const ConvertedText none = ConvertMarkdown("Just text.\n", "notes/todo.md", {});
+  EXPECT_EQ(Readable(none), "#todo.md\nJust text.\n");
+  EXPECT_EQ(AllMessages(none),
+            "notes/todo.md:1:1: warning: the text has no heading to take its title from: the "
+            "title is its file name, todo.md; give --title to choose one\n");
+  MarkdownOptions titled;
+  titled.title = "Mine";
+  EXPECT_EQ(AllMessages(ConvertMarkdown("Just text.\n", "todo.md", titled)), "");
+}
+
+// A text's own table of contents (links to its headings) works as a menu: each link is
+// an entry with a key, the keys 1 to 9 over and over, so that the first entry of a key on
+// the screen is the one it chooses.
+TEST(Markdown, LinksToHeadingsAreMenuEntries) {
+  std::string md = "# Guide\n\n";
+  for (int k = 1; k <= 12; ++k) {
+    md += "- [Step " + std::to_string(k) + "](#step-" + std::to_string(k) + ")\n";
+  }
+  md += "- [Nowhere](#nowhere)\n- [Dup](#step-1-1)\n\n";
+  for (int k = 1; k <= 12; ++k)
+    md += "## Step " + std::to_string(k) + "\n\nText " + std::to_string(k) + ".\n\n";
+  md += "## Step 1\n\nThe second one.\n";
+  const ConvertedText c = Convert(md);
+  ASSERT_EQ(AllMessages(c), "");
+  auto first = ReaderOf(c);
+  ASSERT_FALSE(first->Run());
+  const std::string toc = Readable(c);
+  EXPECT_NE(toc.find("- " EM_ON "3" MARK), std::string::npos) << toc;
+  const struct {
+    const char* keys;
+    const char* top;
+  } jumps[] = {{"3", "Step 3"}, {"1", "Step 1"}};
+  for (const auto& j : jumps) {
+    SCOPED_TRACE(j.keys);
+    auto run = ReaderOf(c);
+    run->pc.Type(j.keys);
+    ASSERT_FALSE(run->Run());
+    EXPECT_EQ(run->Trimmed(2), j.top);
+  }
+  // The tenth link has the key 1 again; with the first one scrolled off, 1 chooses it.
+  // The link to no heading is text; the one to the second "Step 1" leads there.
+  for (int row = 2; row <= 24; ++row) {
+    const std::string line = first->Trimmed(row);
+    if (line.find("Step 10") != std::string::npos) {
+      EXPECT_EQ(line, "- 1. Step 10");
+    }
+    if (line.find("Nowhere") != std::string::npos) {
+      EXPECT_EQ(line, "- Nowhere");
+    }
+    if (line.find("Dup") != std::string::npos) {
+      EXPECT_EQ(line, "- 5. Dup");
+    }
+  }
 }
 
 TEST(Markdown, ContentsMenuDigitsJumpToTheHeadings) {
@@ -239,6 +397,63 @@ TEST(Markdown, MoreThanNineHeadingsGoOnOverContentsPages) {
   ASSERT_FALSE(page->Run());
   EXPECT_EQ(page->Trimmed(2), "Contents (2 of 2)");
   EXPECT_EQ(page->Trimmed(4), "1. Part 8");
+}
+
+// Nesting far deeper than any text goes (which once took memory with the square of the
+// depth, then ran the layout out of stack) is refused with a message at its line.
+TEST(Markdown, RefusesNestingDeeperThanAnyTextGoes) {
+  struct Case {
+    const char* name;
+    std::string markdown;
+    std::string place;
+  };
+  const std::string intro = "# Deep\n\ntext\n\n";
+  const Case cases[] = {
+      {"block quotes on one line", intro + Repeat("> ", 16000) + "x\n", "doc.md:5:1:"},
+      {"bullet lists on one line", intro + Repeat("- ", 11000) + "x\n", "doc.md:5:1:"},
+      {"ordered lists on one line", intro + Repeat("1. ", 10300) + "x\n", "doc.md:5:1:"},
+      {"mixed on one line", intro + Repeat("> * 2) ", 400) + "x\n", "doc.md:5:1:"},
+      {"lists nested by indenting, line by line",
+       [] {
+         std::string md = "# Deep\n\n";
+         for (size_t k = 0; k < 40; ++k) md += std::string(2 * k, ' ') + "- item\n";
+         return md;
+       }(),
+       "doc.md:"},
+      {"emphasis", intro + Repeat("*", 58000) + "x" + Repeat("*", 58000) + "\n", "doc.md:5:"},
+      {"strong emphasis", intro + Repeat("**", 29000) + "x" + Repeat("**", 29000) + "\n",
+       "doc.md:5:"},
+      {"images in images", intro + Repeat("![", 20000) + "x" + Repeat("](u)", 20000) + "\n",
+       "doc.md:5:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ConvertedText converted = Convert(c.markdown);
+    EXPECT_FALSE(converted.ok());
+    const std::string all = AllMessages(converted);
+    EXPECT_EQ(all.rfind(c.place, 0), 0u) << all;
+    EXPECT_NE(all.find("nested more than 32 deep here"), std::string::npos) << all;
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1) << all;  // said once
+  }
+  // As deep as a text goes, and a row of rules that looks like list markers: laid out.
+  for (const std::string& fine :
+       {Repeat("> ", 8) + "x\n", Repeat("- ", 8) + "x\n", Repeat("- ", 40) + "\n",
+        Repeat("**a ", 8) + Repeat("b** ", 8) + "\n"}) {
+    SCOPED_TRACE(fine);
+    EXPECT_EQ(AllMessages(Convert(fine)), "");
+  }
+}
+
+// A text far larger than a reader is still read whole for its messages, and refused for
+// its size once: a row of thematic breaks gives 80 columns for every 4 bytes.
+TEST(Markdown, ATextFarTooLargeIsRefusedForItsSizeOnce) {
+  const ConvertedText rules = Convert(Repeat("***\n", 20000) + "caf\xE2\x82\xAC\n");
+  const std::string all = AllMessages(rules);
+  EXPECT_NE(all.find("doc.md:20001:4: error: U+20AC"), std::string::npos) << all;
+  EXPECT_NE(all.find("error: the document needs "), std::string::npos) << all;
+  EXPECT_NE(all.find("error: the document has 40001 lines"), std::string::npos) << all;
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 3) << all;
+  EXPECT_GT(rules.text.size(), 20000u * 80);
 }
 
 TEST(MarkdownCommand, ChoosesMarkdownByNameAndSaysWhenMarkupLooksLikeIt) {

@@ -212,10 +212,10 @@ TEST_F(PackDefaults, MessagesOfHardCases) {
       // Counts in words of their number.
       {"html.md",
        {"--check", "IN"},
-       "text <b>bold</b> and <i>it</i>\n",
+       "# T\n\ntext <b>bold</b> and <i>it</i> <!-- a note -->\n",
        0,
-       "IN:1:1: warning: raw HTML is left out of the document (line 1): a reader shows text, "
-       "not HTML\n"},
+       "IN:3:1: warning: HTML scripts, styles and comments are left out of the document "
+       "(line 3): a reader shows text\n"},
       {"long.txt",
        {"--check", "IN"},
        [] {

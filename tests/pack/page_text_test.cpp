@@ -36,8 +36,25 @@ TEST(PageText, TheTitleLineTheFirstLineWithTextAndTheBodyAsTheScreenShowsThem) {
        "fGuide\tto  it\r\r  \r \x06"
        "1\x0F"
        "12. First\x05   part \r\tEnd\r",
-       {"Guide to it", "1. First part", "\n  \n 1. First   part \n        End\n"}},
-      {"no title line", "Just text\rMore\r", {"selfdoc", "Just text", "Just text\nMore\n"}},
+       {"Guide to it", "End", "\n  \n 1. First   part \n        End\n"}},
+      {"a contents menu and a heading before the first paragraph",
+       "#Guide\r\x06"
+       "Contents\x05\r\r\x06"
+       "1\x0F"
+       "7.\x05 Intro\r\r\x06Intro\x05\r\xC4\xC4\xC4\xC4\xC4\r\rThe \x06"
+       "first\x05 one,\rtwo "
+       "lines.\r\rNot "
+       "this.\r",
+       {"Guide", "The first one, two lines.",
+        "Contents\n\n1. "
+        "Intro\n\nIntro\n\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\n\nThe "
+        "first one,\ntwo lines.\n\nNot this.\n"}},
+      {"only a menu: its first line",
+       "#M\r\x06"
+       "1\x0F"
+       "2.\x05 Go\r\x06Go\x05\r",
+       {"M", "1. Go", "1. Go\nGo\n"}},
+      {"no title line", "Just text\rMore\r", {"selfdoc", "Just text More", "Just text\nMore\n"}},
       {"an empty title line", "#\rBody\r", {"selfdoc", "Body", "Body\n"}},
       {"code page 437 and the glyphs of control bytes",
        "#Caf\x82\r\x01 \xC9\xCD\xBB\r",
@@ -69,7 +86,7 @@ TEST(PageText, FillsThePlacesEscapedAndReplacesWhatAnEarlierPackingWrote) {
       Bytes(page), Bytes("#Caf\x82 <menu> & \"more\" 'x'\rA <b> & c\r</pre></noscript>\r")));
   EXPECT_EQ(filled,
             PageWithPlaces("", "Caf\xC3\xA9 &lt;menu&gt; &amp; &quot;more&quot; &#39;x&#39;",
-                           "A &lt;b&gt; &amp; c",
+                           "A &lt;b&gt; &amp; c &lt;/pre&gt;&lt;/noscript&gt;",
                            "A &lt;b&gt; &amp; c\n&lt;/pre&gt;&lt;/noscript&gt;\n"));
   // Packed again with another document: the new one's text, nothing of the old.
   EXPECT_EQ(Text(PageWithDocumentText(Bytes(filled), Bytes("Other\r"))),

@@ -133,6 +133,73 @@ TEST_F(SplitCommand, MarkdownPartsCutAtHeadingsEachWithItsContents) {
   EXPECT_EQ(jumped->Trimmed(2), first_chapter);
 }
 
+// A long Markdown text is cut evenly, and refused before it is cut for what no cut can
+// mend: a character without a glyph, nesting too deep.
+TEST_F(SplitCommand, MarkdownPartsAreEvenAndErrorsComeBeforeTheCut) {
+  std::string md = "# Book\n\n";
+  for (int k = 1; k <= 60; ++k) {
+    md += "## Chapter " + std::to_string(k) + "\n\n";
+    for (int p = 0; p < 12; ++p)
+      md += "Some words of a paragraph, " + std::string(60, 'w') + ".\n\n";
+  }
+  const std::string input = dir.Write("book.md", md);
+  const testing::ToolRun run = Pack({"--split", input, "-o", dir.Path("book")});
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::vector<size_t> sizes;
+  for (size_t at = run.out.find(" of 30000 bytes"); at != std::string::npos;
+       at = run.out.find(" of 30000 bytes", at + 1)) {
+    const size_t open = run.out.rfind('(', at);
+    sizes.push_back(std::stoul(run.out.substr(open + 1, at - open - 1)));
+  }
+  ASSERT_GE(sizes.size(), 3u) << run.out;
+  for (size_t k = 0; k + 1 < sizes.size(); ++k) {
+    EXPECT_GT(sizes[k], *std::max_element(sizes.begin(), sizes.end()) * 3 / 4) << run.out;
+  }
+
+  const std::string line = std::to_string(std::count(md.begin(), md.end(), '\n') + 1);
+  // A character without a glyph is an error only with --strict; nesting past any real
+  // depth always is.
+  const struct {
+    std::string tail;
+    std::vector<std::string> options;
+    std::string message;
+  } bad[] = {{"Price: 5 \xE2\x82\xAC\n", {"--strict"}, "bad.md:" + line + ":10: error: U+20AC"},
+             {std::string(60, '>') + " x\n", {}, "bad.md:" + line + ":1: error: block quotes"}};
+  for (const auto& b : bad) {
+    std::vector<std::string> args = b.options;
+    args.insert(args.end(), {"--split", dir.Write("bad.md", md + b.tail), "-o", dir.Path("bad")});
+    const testing::ToolRun refused = Pack(args);
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find(b.message), std::string::npos) << refused.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("bad-1")));
+}
+
+// The parts are one write: a name that cannot be written (a directory named like part
+// 2) leaves the readers already there as they were, and the message says so truly.
+TEST_F(SplitCommand, WritesAllPartsOrNone) {
+  const std::string input = dir.Write("long.txt", Paragraphs(90));
+  dir.Write("long-1", "old part 1");
+  std::filesystem::create_directory(dir.Path("long-2"));
+  const testing::ToolRun run = Pack({"--plain", "--split", input, "-o", dir.Path("long")});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.err.find("long-2: it is a directory, not a regular file; nothing written"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(dir.Read("long-1"), "old part 1");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"long-1", "long-2", "long.txt", "selfdoc"}));
+}
+
+// Part names keep the output's name and extension; only for DOS are they made 8.3, and
+// the last line of a part names the next one as it is written.
+TEST_F(SplitCommand, PartNamesAreShortenedForDosOnly) {
+  const std::string input = dir.Write("long.txt", Paragraphs(90));
+  ASSERT_EQ(Pack({"--plain", "--split", input, "-o", dir.Path("handbook.exe")}).code, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.Path("handbook-2.exe")));
+  EXPECT_NE(dir.Read("handbook-1.exe").find("Continued in the next reader, handbook-2.exe"),
+            std::string::npos);
+}
+
 TEST_F(SplitCommand, RefusesWhatCannotBeSplit) {
   const std::string input = dir.Write("t.txt", "text\n");
   struct Case {
@@ -142,7 +209,6 @@ TEST_F(SplitCommand, RefusesWhatCannotBeSplit) {
   const Case cases[] = {
       {{"--split", input, "-o", "-"}, "--split writes several readers: name them with -o"},
       {{"--split", "--raw", input, "-o", "x"}, "--split cuts a text between its lines"},
-      {{"--split", "--preview", input}, "--preview and --split cannot be given together"},
   };
   for (const Case& c : cases) {
     const testing::ToolRun run = Pack(c.args);

@@ -1,9 +1,11 @@
 #include "packer/markdown.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "document/document_block.h"
 #include "packer/cp437.h"
+#include "packer/page_text.h"
 #include "packer/text_rules.h"
 
 namespace selfdoc::pack {
@@ -16,11 +18,11 @@ constexpr size_t kContentsIndent = 3;  // a level deeper
 constexpr size_t kContentsIndentMost = 24;
 
 LinePiece GlyphAt(char32_t ch, MarkdownPos pos) {
-  return {LinePiece::Kind::kGlyph, ch, 0, {}, pos};
+  return LinePiece::Glyph(ch, pos);
 }
 
 LinePiece CodeAt(uint8_t code, MarkdownPos pos) {
-  return {LinePiece::Kind::kCode, 0, code, {}, pos};
+  return LinePiece::Code(code, pos);
 }
 
 void AddText(LaidOutLine& line, std::string_view utf8, MarkdownPos pos) {
@@ -42,7 +44,7 @@ LaidOutLine ContentsEntry(const MarkdownHeading& h, int top_level, int key) {
   LaidOutLine line(indent, GlyphAt(U' ', pos));
   line.push_back(CodeAt(kEmphasisOn, pos));
   line.push_back(GlyphAt(static_cast<char32_t>(U'0' + key), pos));
-  line.push_back({LinePiece::Kind::kTarget, 0, 0, h.label, pos});
+  line.push_back(LinePiece::Target(h.label, pos));
   line.push_back(GlyphAt(U'.', pos));
   line.push_back(CodeAt(kEmphasisOff, pos));
   line.push_back(GlyphAt(U' ', pos));
@@ -110,7 +112,9 @@ const char* CodeMarkup(uint8_t code) {
   }
 }
 
-SourceLineOut Serialize(const LaidOutLine& line) {
+// `line` as source text; a link's menu entry only where the line it leads to is among
+// the lines converted with it (`reaches`).
+SourceLineOut Serialize(const LaidOutLine& line, const std::function<bool(uint32_t)>& reaches) {
   SourceLineOut out;
   auto add = [&](std::string_view ascii, MarkdownPos pos) {
     out.text += ascii;
@@ -119,21 +123,27 @@ SourceLineOut Serialize(const LaidOutLine& line) {
   for (const LinePiece& p : line) {
     switch (p.kind) {
       case LinePiece::Kind::kGlyph:
-        if (p.ch == U'\\' || p.ch == U'{' || p.ch == U'}' || p.ch == U'*' || p.ch == U'_' ||
-            p.ch == U'~') {
-          add("\\", p.pos);
+        for (uint16_t k = 0; k < p.repeat; ++k) {
+          if (p.ch == U'\\' || p.ch == U'{' || p.ch == U'}' || p.ch == U'*' || p.ch == U'_' ||
+              p.ch == U'~') {
+            add("\\", p.pos);
+          }
+          AppendUtf8(out.text, p.ch);
+          out.origins.push_back(p.pos);
         }
-        AppendUtf8(out.text, p.ch);
-        out.origins.push_back(p.pos);
         break;
       case LinePiece::Kind::kCode:
         add(CodeMarkup(p.code), p.pos);
         break;
       case LinePiece::Kind::kTarget:
-        add("{>" + p.name + "}", p.pos);
+        if (p.code == 0) {
+          add("{>" + LabelName(p.label) + "}", p.pos);
+        } else if (reaches(p.label)) {
+          add(std::string(1, static_cast<char>(p.code)) + "{>" + LabelName(p.label) + "}.", p.pos);
+        }
         break;
       case LinePiece::Kind::kLabel:
-        add("{#" + p.name + "}", p.pos);
+        add("{#" + LabelName(p.label) + "}", p.pos);
         break;
     }
   }
@@ -151,47 +161,57 @@ bool EndsWith(const std::string& s, const std::string& end) {
 }  // namespace
 
 std::optional<std::string> MarkdownTitle(const MarkdownLayout& layout,
-                                         const MarkdownOptions& options) {
-  return options.title ? options.title : layout.title;
+                                         const MarkdownOptions& options,
+                                         const std::string& file_name) {
+  if (options.title) return options.title;
+  if (layout.title) return layout.title;
+  if (file_name == "-") return std::nullopt;
+  const size_t slash = file_name.rfind('/');
+  return slash == std::string::npos ? file_name : file_name.substr(slash + 1);
 }
 
-ConvertedText ConvertMarkdownPart(const MarkdownLayout& layout, size_t first, size_t end,
-                                  const std::optional<std::string>& title,
-                                  const std::vector<std::string>& closing,
-                                  const std::string& file_name, const MarkdownOptions& options) {
-  while (first < end && IsBlankLine(layout.lines[first])) ++first;
-  while (end > first && IsBlankLine(layout.lines[end - 1])) --end;
-  std::vector<const MarkdownHeading*> headings;
-  for (const MarkdownHeading& h : layout.headings) {
-    if (h.line >= first && h.line < end) headings.push_back(&h);
+std::vector<Diagnostic> MarkdownTitleWarnings(const MarkdownLayout& layout,
+                                              const MarkdownOptions& options,
+                                              const std::string& file_name) {
+  if (options.title) return {};
+  if (layout.title && layout.title_heading_level > 1 && !layout.title_pos.empty()) {
+    return {{file_name, layout.title_pos[0].line, layout.title_pos[0].column, Severity::kWarning,
+             "the text has no level-1 heading: its first heading is taken for the title; "
+             "give --title to choose one"}};
   }
-  std::vector<LaidOutLine> lines = Contents(headings);
-  lines.insert(lines.end(), layout.lines.begin() + static_cast<std::ptrdiff_t>(first),
-               layout.lines.begin() + static_cast<std::ptrdiff_t>(end));
-  if (!closing.empty()) {
-    const MarkdownPos pos = end > first && !layout.lines[end - 1].empty()
-                                ? layout.lines[end - 1].back().pos
-                                : MarkdownPos{};
-    lines.emplace_back();
-    for (const std::string& text : closing) {
-      LaidOutLine line;
-      AddText(line, text, pos);
-      lines.push_back(std::move(line));
-    }
-  }
+  if (layout.title || file_name == "-") return {};
+  return {{file_name, 1, 1, Severity::kWarning,
+           "the text has no heading to take its title from: the title is its file name, " +
+               *MarkdownTitle(layout, options, file_name) + "; give --title to choose one"}};
+}
 
+namespace {
+
+// The laid-out lines `before`, the layout's lines [first, end) and `after`, converted as
+// a source text; the messages moved to the places in the Markdown text they are about.
+ConvertedText ConvertLines(const std::vector<LaidOutLine>& before, const MarkdownLayout& layout,
+                           size_t first, size_t end, const std::vector<LaidOutLine>& after,
+                           const std::optional<std::string>& title, const std::string& file_name,
+                           const MarkdownOptions& options) {
+  const auto reaches = [&](uint32_t label) {
+    const size_t line = layout.label_lines[label - 1];
+    return line >= first && line < end;
+  };
   std::string source;
   std::vector<std::vector<MarkdownPos>> origins;
   MarkdownPos last{};
   std::vector<MarkdownPos> fallback;  // for a message at an empty line: the last place before
-  for (const LaidOutLine& line : lines) {
-    SourceLineOut out = Serialize(line);
+  auto add = [&](const LaidOutLine& line) {
+    SourceLineOut out = Serialize(line, reaches);
     source += out.text;
     source += '\n';
     if (!out.origins.empty()) last = out.origins.back();
     fallback.push_back(out.origins.empty() ? last : out.origins.back());
     origins.push_back(std::move(out.origins));
-  }
+  };
+  for (const LaidOutLine& line : before) add(line);
+  for (size_t k = first; k < end; ++k) add(layout.lines[k]);
+  for (const LaidOutLine& line : after) add(line);
 
   SourceOptions source_options;
   source_options.title = title;
@@ -199,7 +219,6 @@ ConvertedText ConvertMarkdownPart(const MarkdownLayout& layout, size_t first, si
   source_options.translit = options.translit;
   ConvertedText converted = ConvertSource(source, file_name, source_options);
 
-  // The messages, moved to the places in the Markdown text they are about.
   const bool title_from_heading = !options.title && layout.title && !layout.title_pos.empty();
   for (Diagnostic& d : converted.diagnostics) {
     if (d.file == kTitleFileName) {
@@ -217,15 +236,101 @@ ConvertedText ConvertMarkdownPart(const MarkdownLayout& layout, size_t first, si
         line.empty() ? fallback[d.line - 1] : line[std::min<size_t>(d.column - 1, line.size() - 1)];
     d.line = pos.line;
     d.column = pos.column;
-    if (!options.wrap && d.message.rfind("the line is ", 0) == 0) {
-      d.message += "; --wrap cuts a code line that is too wide";
+  }
+  return converted;
+}
+
+// The messages of the document's size, which a chunk of it cannot give: the text of the
+// format's check, which says the same of a whole document.
+bool IsSizeMessage(const std::string& message) {
+  return message.rfind("the document needs ", 0) == 0 || message.rfind("the document has ", 0) == 0;
+}
+
+// Lines a chunk of a document too large for a reader holds, converted at a time: what is
+// held at once stays in proportion to a reader's size, not the text's.
+constexpr size_t kChunkBytes = kDocCapacity;
+constexpr size_t kChunkLines = 2048;
+
+// A layout far larger than a reader: converted a chunk at a time for its messages, the
+// size messages given once for the whole. The contents menu is left out (it would not
+// fit either), but its lines are counted.
+ConvertedText ConvertOversize(const MarkdownLayout& layout, const std::optional<std::string>& title,
+                              const std::string& file_name, const MarkdownOptions& options) {
+  ConvertedText whole;
+  size_t contents_lines = 0;
+  if (!layout.headings.empty()) {
+    const size_t pages = (layout.headings.size() + kContentsPerPage - 1) / kContentsPerPage;
+    contents_lines = (pages - 1) * kContentsPageLines + 3 +
+                     (layout.headings.size() - (pages - 1) * kContentsPerPage);
+  }
+  for (size_t first = 0; first < layout.lines.size();) {
+    size_t end = first, bytes = 0;
+    while (end < layout.lines.size() && end - first < kChunkLines &&
+           (end == first || bytes + LeastBytes(layout.lines[end]) <= kChunkBytes)) {
+      bytes += LeastBytes(layout.lines[end]);
+      ++end;
+    }
+    ConvertedText chunk = ConvertLines({}, layout, first, end, {},
+                                       first == 0 ? title : std::nullopt, file_name, options);
+    for (Diagnostic& d : chunk.diagnostics) {
+      if (!IsSizeMessage(d.message)) whole.diagnostics.push_back(std::move(d));
+    }
+    whole.text.insert(whole.text.end(), chunk.text.begin(), chunk.text.end());
+    whole.body_lines += chunk.body_lines;
+    whole.transliterated += chunk.transliterated;
+    first = end;
+  }
+  // The size messages, at the Markdown line of the body line they name.
+  const TextShape shape = ShapeOf(whole.text);
+  for (const Finding& f : CheckText(whole.text)) {
+    if (!IsSizeMessage(f.message)) continue;
+    size_t body_line = 0;
+    while (body_line + 1 < shape.line_starts.size() && shape.line_starts[body_line + 1] <= f.offset)
+      ++body_line;
+    MarkdownPos pos{};
+    for (size_t k = std::min(body_line, layout.lines.size()); k-- > 0;) {
+      if (!layout.lines[k].empty()) {
+        pos = layout.lines[k].front().pos;
+        break;
+      }
+    }
+    whole.diagnostics.push_back({file_name, pos.line, pos.column, Severity::kError, f.message});
+  }
+  whole.body_lines += contents_lines;
+  return whole;
+}
+
+}  // namespace
+
+ConvertedText ConvertMarkdownPart(const MarkdownLayout& layout, size_t first, size_t end,
+                                  const std::optional<std::string>& title,
+                                  const std::vector<std::string>& closing,
+                                  const std::string& file_name, const MarkdownOptions& options) {
+  while (first < end && IsBlankLine(layout.lines[first])) ++first;
+  while (end > first && IsBlankLine(layout.lines[end - 1])) --end;
+  std::vector<const MarkdownHeading*> headings;
+  auto h = std::lower_bound(layout.headings.begin(), layout.headings.end(), first,
+                            [](const MarkdownHeading& a, size_t line) { return a.line < line; });
+  for (; h != layout.headings.end() && h->line < end; ++h) headings.push_back(&*h);
+  std::vector<LaidOutLine> closing_lines;
+  if (!closing.empty()) {
+    const MarkdownPos pos = end > first && !layout.lines[end - 1].empty()
+                                ? layout.lines[end - 1].back().pos
+                                : MarkdownPos{};
+    closing_lines.emplace_back();
+    for (const std::string& text : closing) {
+      LaidOutLine line;
+      AddText(line, text, pos);
+      closing_lines.push_back(std::move(line));
     }
   }
+  ConvertedText converted = ConvertLines(Contents(headings), layout, first, end, closing_lines,
+                                         title, file_name, options);
   if (options.output != TitleOutput::kNone && !title) {
     converted.diagnostics.insert(
         converted.diagnostics.begin(),
         {file_name, 1, 1, Severity::kError,
-         "--output needs a title line, which holds the flag, and the text has no level-1 "
+         "--output needs a title line, which holds the flag, and the text has no "
          "heading to take it from: give --title"});
   }
   return converted;
@@ -233,10 +338,31 @@ ConvertedText ConvertMarkdownPart(const MarkdownLayout& layout, size_t first, si
 
 ConvertedText ConvertMarkdown(std::string_view source, const std::string& file_name,
                               const MarkdownOptions& options) {
-  const MarkdownLayout layout = LayOutMarkdown(source, file_name, options.wrap, options.translit);
-  ConvertedText converted = ConvertMarkdownPart(
-      layout, 0, layout.lines.size(), MarkdownTitle(layout, options), {}, file_name, options);
+  const MarkdownLayout layout = LayOutMarkdown(source, file_name, options.translit);
+  if (layout.lines.empty() && HasErrors(layout.diagnostics)) {
+    ConvertedText refused;  // nothing laid out to convert: the layout's messages say why
+    refused.diagnostics = layout.diagnostics;
+    return refused;
+  }
+  size_t least = 0;
+  for (const LaidOutLine& line : layout.lines) least += LeastBytes(line);
+  ConvertedText converted =
+      least > 2 * kDocCapacity || layout.lines.size() > 2 * kMaxBodyLines
+          ? ConvertOversize(layout, MarkdownTitle(layout, options, file_name), file_name, options)
+          : ConvertMarkdownPart(layout, 0, layout.lines.size(),
+                                MarkdownTitle(layout, options, file_name), {}, file_name, options);
   converted.form_feeds = layout.form_feeds;
+  if (layout.lang && IsLanguageTag(*layout.lang)) {
+    converted.lang = layout.lang;
+  } else if (layout.lang) {
+    converted.diagnostics.push_back({file_name, layout.lang_line, 1, Severity::kWarning,
+                                     "the front matter's lang, '" + *layout.lang +
+                                         "', is no language tag (such as en, de or pt-BR): "
+                                         "left out"});
+  }
+  for (const Diagnostic& d : MarkdownTitleWarnings(layout, options, file_name)) {
+    converted.diagnostics.push_back(d);
+  }
   converted.transliterated += layout.transliterated;
   converted.diagnostics.insert(converted.diagnostics.begin(), layout.diagnostics.begin(),
                                layout.diagnostics.end());

@@ -17,12 +17,11 @@
 namespace selfdoc::pack {
 
 // Menu entries that one contents page holds: the keys 1 to 9.
-inline constexpr size_t kContentsPerPage = 9;
+inline constexpr size_t kContentsPerPage = kContentsKeys;
 
 struct MarkdownOptions {
-  std::optional<std::string> title;  // --title: instead of the first level-1 heading
+  std::optional<std::string> title;  // --title: instead of the text's own
   TitleOutput output = TitleOutput::kNone;
-  bool wrap = false;  // cut code lines too wide for the screen
   bool translit = false;
 };
 
@@ -38,9 +37,17 @@ ConvertedText ConvertMarkdownPart(const MarkdownLayout& layout, size_t first, si
                                   const std::vector<std::string>& closing,
                                   const std::string& file_name, const MarkdownOptions& options);
 
-// The title a layout gives: --title, else its first level-1 heading.
+// The title a layout gives: --title, else its own (the front matter's, the first level-1
+// heading, the first heading), else the base name of `file_name` (none for "-").
 std::optional<std::string> MarkdownTitle(const MarkdownLayout& layout,
-                                         const MarkdownOptions& options);
+                                         const MarkdownOptions& options,
+                                         const std::string& file_name);
+
+// The warnings that say where the title came from when it is not what an author would
+// expect: another heading than a level-1 one, or the file name.
+std::vector<Diagnostic> MarkdownTitleWarnings(const MarkdownLayout& layout,
+                                              const MarkdownOptions& options,
+                                              const std::string& file_name);
 
 // Whether a name ends in .md or .markdown, in any case.
 bool HasMarkdownName(const std::string& file_name);

@@ -136,9 +136,6 @@ void SettleConversion(const GivenArgs& given, PackArgs& p) {
   if (p.split && p.text.raw) {
     throw UsageError("--split cuts a text between its lines; --raw bytes are taken as one block");
   }
-  if (p.split && given.preview) {
-    throw UsageError("--preview and --split cannot be given together");
-  }
   if (p.split && p.output && *p.output == "-") {
     throw UsageError("--split writes several readers: name them with -o OUTPUT, not -");
   }
@@ -189,11 +186,9 @@ PackArgs ParsePackArgs(const std::vector<std::string>& args) {
   return p;
 }
 
+// Part names are made 8.3 for DOS only: other systems take the output's name as given.
 bool ForDos(const PackArgs& p) {
-  if (p.target == &kTargets[1]) return true;
-  const std::string& name = p.output.value_or(p.inputs[0]);
-  return name.size() > 4 &&
-         (name.substr(name.size() - 4) == ".EXE" || name.substr(name.size() - 4) == ".exe");
+  return p.target == &kTargets[1];
 }
 
 }  // namespace selfdoc::pack

@@ -18,23 +18,30 @@ int PackSplit(const PackArgs& p, const std::string& self_path, std::ostream& out
   bool ok = false;
   const std::vector<SplitPart> parts = ReadAndSplit(p, *p.output, "nothing written", err, ok);
   if (!ok) return kExitRuleBroken;
-  std::vector<std::pair<std::string, ReaderCopy>> readers;
+  std::vector<std::string> names;
   for (const SplitPart& part : parts) {
-    const std::string name = part.name.empty() ? *p.output : part.name;
-    if (input != "-" && SameFile(input, name)) {
-      throw UsageError("the reader " + name + " would be the INPUT file; choose another OUTPUT");
+    names.push_back(part.name.empty() ? *p.output : part.name);
+    if (input != "-" && SameFile(input, names.back())) {
+      throw UsageError("the reader " + names.back() +
+                       " would be the INPUT file; choose another OUTPUT");
     }
-    readers.emplace_back(name, ReaderWith(part.converted, p, self_path));
   }
-  for (const auto& [name, reader] : readers) WriteFileAtomically(name, reader.exe, reader.mode);
+  // All parts or none: one reader in memory at a time.
+  const ReaderCopy first = ReaderWith(parts[0].converted, p, self_path);
+  WriteFilesAtomically(
+      names,
+      [&](size_t k) {
+        return k == 0 ? first.exe : ReaderWith(parts[k].converted, p, self_path).exe;
+      },
+      first.mode);
   for (size_t k = 0; k < parts.size(); ++k) {
-    out << readers[k].first << ": a reader carrying " << input;
+    out << names[k] << ": a reader carrying " << input;
     if (parts.size() > 1) out << ", part " << k + 1 << " of " << parts.size();
     out << " (" << SizeSummary(parts[k].converted) << ")\n";
   }
-  for (const auto& [name, reader] : readers) {
-    WarnOfDosName(reader.exe, name, err);
-    WarnOfExtension(reader.exe, name, err);
+  for (const std::string& name : names) {
+    WarnOfDosName(first.exe, name, err);
+    WarnOfExtension(first.exe, name, err);
   }
   return kExitDone;
 }
@@ -70,9 +77,17 @@ int Pack(const PackArgs& p, const std::string& self_path, std::ostream& out, std
 
 int Preview(const PackArgs& p, const std::string& self_path, std::ostream& err) {
   const std::string& input = p.inputs[0];
-  const ConvertedText converted = ReadAndConvert(p, RawRules::kWarn);
-  if (!ReportConversion(converted, kPackName, input, "nothing to preview", err)) {
-    return kExitRuleBroken;
+  ConvertedText converted;
+  if (p.split) {  // the first part, as the first reader would show it
+    bool ok = false;
+    std::vector<SplitPart> parts = ReadAndSplit(p, SplitTitle(p), "nothing to preview", err, ok);
+    if (!ok) return kExitRuleBroken;
+    converted = std::move(parts[0].converted);
+  } else {
+    converted = ReadAndConvert(p, RawRules::kWarn);
+    if (!ReportConversion(converted, kPackName, input, "nothing to preview", err)) {
+      return kExitRuleBroken;
+    }
   }
   const ReaderCopy packed = ReaderWith(converted, p, self_path);
   if (IsWebPage(packed.exe)) {

@@ -36,6 +36,26 @@ std::string ShownLine(const std::vector<uint8_t>& text, size_t& at) {
   return line;
 }
 
+// Whether a body line (its bytes from `at` to its CR) can open the page's description: it
+// has text, holds no menu entry, and is neither a heading (all its text highlighted) nor
+// a rule or frame (box-drawing glyphs only), as a contents menu and a heading are.
+bool IsProseLine(const std::vector<uint8_t>& text, size_t at) {
+  bool highlighted = false, outside = false, other = false, any = false;
+  for (; at < text.size() && text[at] != kCarriageReturn; ++at) {
+    const uint8_t b = text[at];
+    if (b == kHiddenMark) return false;
+    if (IsControlCode(b)) {
+      highlighted = IsHighlightOnCode(b);
+      continue;
+    }
+    if (b == ' ' || b == kTab) continue;
+    any = true;
+    outside = outside || !highlighted;
+    other = other || b < 0xB3 || b > 0xDA;
+  }
+  return any && outside && other;
+}
+
 // Blanks at either end dropped, runs of blanks inside made one.
 std::string Squeezed(const std::string& text, size_t most) {
   std::string out;
@@ -143,12 +163,24 @@ PageText DocumentPageText(const std::vector<uint8_t>& text) {
     title = Squeezed(title, std::string::npos);
     if (!title.empty()) page.title = title;
   }
+  // The description: the first paragraph of prose (its lines joined), else the first
+  // line with any text.
+  std::string first_line, paragraph;
+  bool in_paragraph = false, paragraph_done = false;
   while (at < text.size()) {
+    const bool prose = !paragraph_done && IsProseLine(text, at);
     const std::string line = ShownLine(text, at);
-    if (page.description.empty()) page.description = Squeezed(line, kDescriptionLength);
+    if (first_line.empty()) first_line = Squeezed(line, kDescriptionLength);
+    if (prose) {
+      paragraph += line + " ";
+      in_paragraph = true;
+    } else if (in_paragraph) {
+      paragraph_done = true;
+    }
     page.body += line;
     page.body += '\n';
   }
+  page.description = paragraph.empty() ? first_line : Squeezed(paragraph, kDescriptionLength);
   return page;
 }
 

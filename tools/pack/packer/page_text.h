@@ -1,5 +1,5 @@
 // What a web page reader shows before its script runs, and without one: the document's
-// title in the page's <title>, its first line of text as the page's description (both
+// title in the page's <title>, its first paragraph of prose as the page's description (both
 // what a shared link previews), and the whole body as preformatted text in <noscript>,
 // readable without the script and by search engines. Written at pack time.
 #pragma once
@@ -42,7 +42,7 @@ std::vector<uint8_t> PageWithDocumentText(const std::vector<uint8_t>& page,
 // The parts, as UTF-8 text before escaping.
 struct PageText {
   std::string title;        // the title line, or kUntitledPage
-  std::string description;  // the first body line with any text, blanks joined
+  std::string description;  // the first paragraph of prose (else line of text), blanks joined
   std::string body;         // the body as the screen shows it, one line a line
 };
 PageText DocumentPageText(const std::vector<uint8_t>& text);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -24,12 +25,16 @@ std::string SystemError() {
   return std::strerror(errno);
 }
 
-// The temporary file being written, removed if a signal ends the program meanwhile.
-char pending_temp_path[4096];
-volatile std::sig_atomic_t temp_pending = 0;
+// The temporary files being written, removed if a signal ends the program meanwhile.
+// Room for them is taken before the handlers are set; a name is added with the signals
+// blocked, so that the handler sees only whole names.
+std::vector<std::string> pending_temp_paths;
+volatile std::sig_atomic_t temps_pending = 0;
 
 extern "C" void RemovePendingTempAndDie(int signal_number) {
-  if (temp_pending) unlink(pending_temp_path);
+  for (std::sig_atomic_t k = 0; k < temps_pending; ++k) {
+    unlink(pending_temp_paths[static_cast<size_t>(k)].c_str());
+  }
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
@@ -58,9 +63,10 @@ bool EndsTheProgram(int signal_number) {
 // file first. A signal the program was started with ignored (as nohup does) stays so.
 class PendingTempGuard {
  public:
-  explicit PendingTempGuard(const std::string& temp_path) {
-    if (temp_path.size() >= sizeof pending_temp_path) return;
-    std::memcpy(pending_temp_path, temp_path.c_str(), temp_path.size() + 1);
+  // Room for `count` temporary files.
+  explicit PendingTempGuard(size_t count) {
+    pending_temp_paths.clear();
+    pending_temp_paths.reserve(count);
     struct sigaction action {};
     action.sa_handler = RemovePendingTempAndDie;
     sigfillset(&action.sa_mask);  // one removal at a time, and no other handler in it
@@ -69,23 +75,39 @@ class PendingTempGuard {
       if (saved_[s].sa_handler == SIG_IGN) continue;
       taken_[s] = sigaction(s, &action, nullptr) == 0;
     }
-    temp_pending = 1;
-    active_ = true;
   }
   ~PendingTempGuard() {
-    if (!active_) return;
-    temp_pending = 0;
+    temps_pending = 0;
     for (int s = 1; s < NSIG; ++s) {
       if (taken_[s]) sigaction(s, &saved_[s], nullptr);
     }
+    pending_temp_paths.clear();
   }
   PendingTempGuard(const PendingTempGuard&) = delete;
   PendingTempGuard& operator=(const PendingTempGuard&) = delete;
 
+  // Creates a temporary file beside `path` (blocking the signals while its name is
+  // taken, so that none can leave it behind); -1 and errno when it cannot.
+  int Create(const std::string& path, std::string& temp) {
+    temp = path + ".XXXXXX";
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
+    const int fd =
+        pending_temp_paths.size() < pending_temp_paths.capacity() ? mkstemp(temp.data()) : -1;
+    const int error = fd < 0 && errno == 0 ? EMFILE : errno;
+    if (fd >= 0) {
+      pending_temp_paths.push_back(temp);
+      temps_pending = static_cast<std::sig_atomic_t>(pending_temp_paths.size());
+    }
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    errno = error;
+    return fd;
+  }
+
  private:
   struct sigaction saved_[NSIG] {};
   bool taken_[NSIG] = {};
-  bool active_ = false;
 };
 
 std::string DirectoryOf(const std::string& path) {
@@ -279,57 +301,111 @@ void WriteToStandardOutput(const std::vector<uint8_t>& bytes, const std::string&
   if (!out) throw ToolError(kExitUsage, "cannot write to standard output: " + SystemError());
 }
 
-void WriteFileAtomically(const std::string& given_path, const std::vector<uint8_t>& bytes,
-                         mode_t mode) {
-  const std::string path = FollowLinks(given_path);
-  struct stat existing {};
-  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-    throw ToolError(kExitUsage, "cannot write " + given_path + ": it is " +
-                                    KindOf(existing.st_mode) +
-                                    ", not a regular file; nothing written");
-  }
-  std::string temp = path + ".XXXXXX";
-  // Blocks the signals while the name is taken, so that none can leave it behind.
-  sigset_t all, old;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &old);
-  const int fd = mkstemp(temp.data());
-  const int create_error = errno;
-  std::optional<PendingTempGuard> guard;
-  if (fd >= 0) guard.emplace(temp);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-  if (fd < 0) {
-    throw ToolError(kExitUsage, "cannot write " + path + ": cannot create a file in " +
-                                    DirectoryOf(path) + ": " + std::strerror(create_error));
+void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, mode_t mode) {
+  WriteFilesAtomically(
+      {path}, [&](size_t) { return bytes; }, mode);
+}
+
+void WriteFilesAtomically(const std::vector<std::string>& given_paths,
+                          const std::function<std::vector<uint8_t>(size_t)>& bytes_of, mode_t mode,
+                          const FileSteps& steps) {
+  // Every name is checked before anything is written.
+  std::vector<std::string> paths;
+  for (const std::string& given : given_paths) {
+    const std::string path = FollowLinks(given);
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+      throw ToolError(kExitUsage, "cannot write " + given + ": it is " + KindOf(existing.st_mode) +
+                                      ", not a regular file; nothing written");
+    }
+    paths.push_back(path);
   }
 
-  auto fail = [&](const std::string& step) {
-    const std::string error = SystemError();
-    close(fd);
-    unlink(temp.c_str());
-    return ToolError(
-        kExitUsage, "cannot write " + path + ": " + step + ": " + error + " (nothing was written)");
-  };
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw fail("writing");
+  // Room for each file's temporary name and the link that keeps its old content.
+  PendingTempGuard guard(2 * paths.size());
+  std::vector<std::string> temps, kept(paths.size());
+  auto remove_temps = [&] {
+    for (const std::string& t : temps) unlink(t.c_str());
+    for (const std::string& k : kept) {
+      if (!k.empty()) unlink(k.c_str());
     }
-    done += static_cast<size_t>(n);
+  };
+  for (size_t k = 0; k < paths.size(); ++k) {
+    const std::string& path = paths[k];
+    std::string temp;
+    const int fd = guard.Create(path, temp);
+    if (fd < 0) {
+      const std::string error = SystemError();
+      remove_temps();
+      throw ToolError(kExitUsage, "cannot write " + path + ": cannot create a file in " +
+                                      DirectoryOf(path) + ": " + error + " (nothing was written)");
+    }
+    temps.push_back(temp);
+    auto fail = [&](const std::string& step) {
+      const std::string error = SystemError();
+      close(fd);
+      remove_temps();
+      return ToolError(kExitUsage, "cannot write " + path + ": " + step + ": " + error +
+                                       " (nothing was written)");
+    };
+    const std::vector<uint8_t> bytes = bytes_of(k);
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw fail("writing");
+      }
+      done += static_cast<size_t>(n);
+    }
+    if (fchmod(fd, mode) != 0) throw fail("setting its mode");
+    if (fsync(fd) != 0) throw fail("flushing");
+    if (close(fd) != 0) {
+      const std::string error = SystemError();
+      remove_temps();
+      throw ToolError(kExitUsage, "cannot write " + path + ": " + error + " (nothing was written)");
+    }
   }
-  if (fchmod(fd, mode) != 0) throw fail("setting its mode");
-  if (fsync(fd) != 0) throw fail("flushing");
-  if (close(fd) != 0) {
-    const std::string error = SystemError();
-    unlink(temp.c_str());
-    throw ToolError(kExitUsage, "cannot write " + path + ": " + error + " (nothing was written)");
+
+  // With several files, each old one is kept under a second name first, so that a
+  // rename that fails can put back the ones already replaced.
+  if (paths.size() > 1) {
+    for (size_t k = 0; k < paths.size(); ++k) {
+      if (access(paths[k].c_str(), F_OK) != 0) continue;
+      std::string name;
+      const int fd = guard.Create(paths[k], name);
+      if (fd >= 0) close(fd);
+      if (fd < 0 || unlink(name.c_str()) != 0 || link(paths[k].c_str(), name.c_str()) != 0) {
+        const std::string error = SystemError();
+        remove_temps();
+        throw ToolError(kExitUsage, "cannot write " + paths[k] +
+                                        ": cannot keep the old file while the new ones are "
+                                        "put in place: " +
+                                        error + " (nothing was written)");
+      }
+      kept[k] = name;
+    }
   }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
+  for (size_t k = 0; k < paths.size(); ++k) {
+    if (steps.rename(temps[k].c_str(), paths[k].c_str()) == 0) continue;
     const std::string error = SystemError();
-    unlink(temp.c_str());
-    throw ToolError(kExitUsage, "cannot write " + path + ": " + error + " (nothing was written)");
+    std::string lost;
+    for (size_t j = 0; j < k; ++j) {
+      const bool put_back = kept[j].empty() ? unlink(paths[j].c_str()) == 0
+                                            : rename(kept[j].c_str(), paths[j].c_str()) == 0;
+      if (put_back) {
+        kept[j].clear();
+      } else {
+        lost += (lost.empty() ? "" : ", ") + paths[j];
+      }
+    }
+    remove_temps();
+    throw ToolError(kExitUsage, "cannot write " + paths[k] + ": " + error +
+                                    (lost.empty() ? " (nothing was written)"
+                                                  : " (" + lost + " could not be put back)"));
+  }
+  for (const std::string& k : kept) {
+    if (!k.empty()) unlink(k.c_str());
   }
 }
 

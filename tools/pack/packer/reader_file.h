@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -56,6 +57,16 @@ struct FileLimit {
 // A document's input: no source text of a document that fits a reader comes near this.
 inline constexpr FileLimit kDocumentInputLimit = {
     32 * size_t{kDocCapacity}, 1, "far more than a source text of a document of 30000 bytes takes"};
+// The same for a text to pack into one reader, whose refusal names the way to pack it.
+inline constexpr FileLimit kPackInputLimit = {
+    kDocumentInputLimit.bytes, kDocumentInputLimit.exit_code,
+    "far more than a source text of a document of 30000 bytes takes; --split packs a text "
+    "of up to 4194304 bytes as several readers"};
+// The input of --split, which becomes as many readers as it needs: a project's whole
+// changelog or a long manual fits; the packer's memory, linear in the input, stays bounded.
+inline constexpr FileLimit kSplitInputLimit = {
+    size_t{4} << 20, 1, "far more than a source text of a set of readers takes"};
+static_assert(kSplitInputLimit.bytes == 4194304, "kPackInputLimit's refusal names it");
 // A reader's executable, and any other file the tools read.
 inline constexpr FileLimit kProgramFileLimit = {256u << 20, 2, "far more than a reader takes"};
 
@@ -81,6 +92,21 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, const std::string& w
 // FIFO) is refused. On any failure, an interrupting signal included, the temporary file
 // is removed and `path` is left as it was. Throws ToolError (exit 2).
 void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, mode_t mode);
+
+// The step of writing files that a test can make fail.
+struct FileSteps {
+  std::function<int(const char*, const char*)> rename = ::rename;
+};
+
+// Writes the files `paths` as one: file k gets `bytes_of(k)` and `mode`, each written to
+// a temporary file beside it first (each path checked as for WriteFileAtomically before
+// anything is written), then all renamed over their names. When a step fails, every
+// temporary file is removed and every file already replaced is put back (the old one
+// kept as a hard link meanwhile): either all files are new or all are as they were, and
+// the message says which. Throws ToolError (exit 2).
+void WriteFilesAtomically(const std::vector<std::string>& paths,
+                          const std::function<std::vector<uint8_t>(size_t)>& bytes_of, mode_t mode,
+                          const FileSteps& steps = {});
 
 // Writes `bytes` to `out`, the program's standard output, which must not be a terminal;
 // `what` names them in the refusal. Throws ToolError (exit 2).

@@ -1,12 +1,14 @@
 #include "packer/split.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <utility>
 
 #include "document/document_block.h"
 #include "packer/cp437.h"
 #include "packer/markdown.h"
+#include "packer/page_text.h"
 #include "packer/text_rules.h"
 
 namespace selfdoc::pack {
@@ -16,13 +18,24 @@ namespace {
 // that name it take room: the cut is made again until the number stays.
 constexpr int kCutAttempts = 4;
 constexpr size_t kDosNameLength = 8;
+// A part ends before a heading or after an empty line found in the last 1/kCutSlack of the
+// most it can hold, so parts stay within about that of the same length.
+constexpr size_t kCutSlack = 8;
+// The start of a text that gives the ratio of its bytes in a document to its least
+// bytes, in percent of a reader; and how full a part is expected to be, in percent.
+constexpr size_t kSampleShare = 80;
+constexpr size_t kFill = 90;
 
 // A text as a row of pieces that a part starts and ends between, and how to convert a
 // run of them.
 struct Pieces {
   size_t count = 0;
   std::function<bool(size_t)> after_blank;  // piece i follows an empty line
-  std::function<bool(size_t)> heading;      // piece i is a heading
+  std::vector<bool> heading;                // piece i is a heading; empty: none is
+  // offset[i]: the bytes of the pieces before piece i in a document, at least (count + 1
+  // of them). A run of pieces over a reader's capacity by this measure cannot fit, so no
+  // run longer than a reader is ever converted.
+  std::vector<size_t> offset;
   std::function<ConvertedText(size_t, size_t, const std::string&, const std::vector<std::string>&)>
       convert;
 };
@@ -73,13 +86,39 @@ std::vector<std::pair<size_t, size_t>> Cut(const Pieces& pieces, size_t parts,
       return Fits(pieces.convert(start, end, PartTitle(title, number, of),
                                  Closing(end == pieces.count ? of : number, of, name_of)));
     };
-    if (fits(pieces.count)) {
+    if (pieces.offset[pieces.count] - pieces.offset[start] <= kDocCapacity &&
+        pieces.count - start <= kMaxBodyLines && fits(pieces.count)) {
       ranges.emplace_back(start, pieces.count);
       break;
     }
-    // The most that fits; at least one piece, whatever it holds.
+    // Past `limit` nothing can fit.
+    size_t limit = start + 1;
+    while (limit < pieces.count && limit - start < kMaxBodyLines &&
+           pieces.offset[limit + 1] - pieces.offset[start] <= kDocCapacity) {
+      ++limit;
+    }
+    // Parts of about the same length: the bytes left shared among the parts left. When
+    // a share fits, it is the part; else the most that fits, at least one piece.
+    const size_t parts_left = of > number ? of - number + 1 : 1;
     size_t good = start + 1;
-    size_t lo = start + 2, hi = pieces.count - 1;
+    size_t hi = std::min(limit, pieces.count - 1);
+    if (parts_left > 1) {
+      const size_t share =
+          pieces.offset[start] + (pieces.offset[pieces.count] - pieces.offset[start]) / parts_left;
+      const size_t even = static_cast<size_t>(
+          std::lower_bound(pieces.offset.begin() + static_cast<std::ptrdiff_t>(start + 1),
+                           pieces.offset.begin() + static_cast<std::ptrdiff_t>(hi + 1), share) -
+          pieces.offset.begin());
+      if (even > start + 1 && even <= hi) {
+        if (fits(even)) {
+          good = even;
+          hi = start;  // no search
+        } else {
+          hi = even - 1;
+        }
+      }
+    }
+    size_t lo = start + 2;
     while (lo <= hi) {
       const size_t mid = lo + (hi - lo) / 2;
       if (fits(mid)) {
@@ -89,16 +128,14 @@ std::vector<std::pair<size_t, size_t>> Cut(const Pieces& pieces, size_t parts,
         hi = mid - 1;
       }
     }
-    // Parts of about the same length: the pieces left shared among the parts left.
-    const size_t parts_left = of > number ? of - number + 1 : 1;
-    const size_t even = start + (pieces.count - start + parts_left - 1) / parts_left;
-    if (parts_left > 1 && even > start && even < good) good = even;
-    // Cut before a heading, else after an empty line, in the second half of that.
-    const size_t half = start + (good - start) / 2;
+    // Cut before a heading, else after an empty line, in the last eighth of that.
+    const size_t half = good - (good - start) / kCutSlack;
     size_t cut = good;
     bool found = false;
     for (size_t c = good; c > half && !found; --c) {
-      if (pieces.heading(c) && pieces.after_blank(c)) cut = c, found = true;
+      if (!pieces.heading.empty() && pieces.heading[c] && pieces.after_blank(c)) {
+        cut = c, found = true;
+      }
     }
     for (size_t c = good; c > half && !found; --c) {
       if (pieces.after_blank(c)) cut = c, found = true;
@@ -107,6 +144,29 @@ std::vector<std::pair<size_t, size_t>> Cut(const Pieces& pieces, size_t parts,
     start = cut;
   }
   return ranges;
+}
+
+// How many parts the text takes, from what the start of it gives in a document (its
+// contents menu, codes and markup taken into account) against the least bytes it has.
+size_t EstimatedParts(const Pieces& pieces, const std::string& title,
+                      const std::function<std::string(size_t)>& name_of) {
+  size_t end = 1;
+  while (end < pieces.count && end < kMaxBodyLines &&
+         pieces.offset[end + 1] <= kDocCapacity * kSampleShare / 100) {
+    ++end;
+  }
+  const ConvertedText sample =
+      pieces.convert(0, end, PartTitle(title, 1, 2), Closing(1, 2, name_of));
+  const double ratio =
+      std::max(1.0, static_cast<double>(sample.text.size()) /
+                        static_cast<double>(std::max<size_t>(1, pieces.offset[end])));
+  const double bytes = ratio * static_cast<double>(pieces.offset.back());
+  const double lines_ratio =
+      static_cast<double>(sample.body_lines) / static_cast<double>(std::max<size_t>(1, end));
+  const double lines = lines_ratio * static_cast<double>(pieces.count);
+  return std::max<size_t>(
+      1, static_cast<size_t>(std::ceil(std::max(bytes / (kDocCapacity * kFill / 100),
+                                                lines / (kMaxBodyLines * kFill / 100)))));
 }
 
 std::string EscapedMarkup(const std::string& text) {
@@ -120,6 +180,54 @@ std::string EscapedMarkup(const std::string& text) {
 
 bool IsBlank(std::string_view line) {
   return line.find_first_not_of(" \t\r\n\f") == std::string_view::npos;
+}
+
+// The bytes a source line gives in a document at least: one a character and its line
+// end; with markup, what stands in braces may give none, and an escape gives one byte
+// for two characters.
+size_t LeastBytes(std::string_view line, bool plain) {
+  size_t chars = 0;
+  int depth = 0;
+  for (char c : line) {
+    if (c == '\r' || c == '\n' || (static_cast<uint8_t>(c) & 0xC0) == 0x80) continue;
+    if (!plain && c == '{') ++depth;
+    if (depth == 0) ++chars;
+    if (!plain && c == '}' && depth > 0) --depth;
+  }
+  return 1 + (plain ? chars : chars / 2);
+}
+
+// Messages that refuse a laid-out text whatever its cut: the layout's own errors, and
+// characters that have no glyph (the lines that hold them converted alone for their
+// messages, up to a number). None: nothing found.
+constexpr size_t kEarlyLinesMost = 100;
+std::optional<ConvertedText> EarlyErrors(const MarkdownLayout& layout, const std::string& file_name,
+                                         const MarkdownOptions& options) {
+  ConvertedText refused;
+  refused.diagnostics = layout.diagnostics;
+  size_t lines = 0;
+  for (size_t k = 0; k < layout.lines.size() && lines < kEarlyLinesMost; ++k) {
+    const bool no_glyph =
+        std::any_of(layout.lines[k].begin(), layout.lines[k].end(), [](const LinePiece& p) {
+          return p.kind == LinePiece::Kind::kGlyph && p.ch != U'\t' && !ByteOfChar(p.ch);
+        });
+    if (!no_glyph) continue;
+    ++lines;
+    MarkdownOptions one = options;
+    one.title = std::nullopt;
+    one.output = TitleOutput::kNone;
+    const ConvertedText line =
+        ConvertMarkdownPart(layout, k, k + 1, std::nullopt, {}, file_name, one);
+    for (const Diagnostic& d : line.diagnostics) {
+      if (d.severity == Severity::kError) refused.diagnostics.push_back(d);
+    }
+  }
+  if (!HasErrors(refused.diagnostics)) return std::nullopt;
+  std::stable_sort(refused.diagnostics.begin(), refused.diagnostics.end(),
+                   [](const Diagnostic& a, const Diagnostic& b) {
+                     return a.line != b.line ? a.line < b.line : a.column < b.column;
+                   });
+  return refused;
 }
 
 }  // namespace
@@ -141,9 +249,6 @@ std::string PartName(const std::string& output, size_t number, bool dos) {
 std::vector<SplitPart> ConvertSplit(const std::vector<uint8_t>& input, const std::string& file_name,
                                     const TextOptions& given, const std::string& title,
                                     const std::function<std::string(size_t)>& name_of) {
-  const ConvertedText whole = ConvertInput(input, file_name, given, RawRules::kWarn);
-  if (Fits(whole)) return {{"", whole}};
-
   const std::string_view source(reinterpret_cast<const char*>(input.data()), input.size());
   const TextOptions options = SettleKind(given, source);
   Pieces pieces;
@@ -154,17 +259,18 @@ std::vector<SplitPart> ConvertSplit(const std::vector<uint8_t>& input, const std
   std::vector<std::string_view> lines;
   if (options.markdown) {
     markdown.output = options.output.value_or(TitleOutput::kNone);
-    markdown.wrap = Wraps(options);
     markdown.translit = Transliterates(options);
     markdown.title = options.title;
-    layout = LayOutMarkdown(source, file_name, markdown.wrap, markdown.translit);
+    layout = LayOutMarkdown(source, file_name, markdown.translit);
     if (!options.title && layout->title) base_title = *layout->title;
     pieces.count = layout->lines.size();
     pieces.after_blank = [&](size_t i) { return i > 0 && layout->lines[i - 1].empty(); };
-    pieces.heading = [&](size_t i) {
-      return std::any_of(layout->headings.begin(), layout->headings.end(),
-                         [i](const MarkdownHeading& h) { return h.line == i; });
-    };
+    pieces.heading.assign(pieces.count + 1, false);
+    for (const MarkdownHeading& h : layout->headings) pieces.heading[h.line] = true;
+    pieces.offset.push_back(0);
+    for (const LaidOutLine& line : layout->lines) {
+      pieces.offset.push_back(pieces.offset.back() + LeastBytes(line));
+    }
     pieces.convert = [&](size_t a, size_t b, const std::string& part_title,
                          const std::vector<std::string>& closing) {
       MarkdownOptions part = markdown;
@@ -180,7 +286,10 @@ std::vector<SplitPart> ConvertSplit(const std::vector<uint8_t>& input, const std
     }
     pieces.count = lines.size();
     pieces.after_blank = [&](size_t i) { return i > 0 && IsBlank(lines[i - 1]); };
-    pieces.heading = [](size_t) { return false; };
+    pieces.offset.push_back(0);
+    for (std::string_view line : lines) {
+      pieces.offset.push_back(pieces.offset.back() + LeastBytes(line, options.plain));
+    }
     pieces.convert = [&](size_t a, size_t b, const std::string& part_title,
                          const std::vector<std::string>& closing) {
       while (b > a + 1 && IsBlank(lines[b - 1])) --b;  // one empty line before the last
@@ -201,7 +310,18 @@ std::vector<SplitPart> ConvertSplit(const std::vector<uint8_t>& input, const std
     };
   }
 
-  size_t parts = (whole.text.size() + kDocCapacity - 1) / kDocCapacity;
+  // A text that may fit one reader is converted whole first.
+  if (pieces.offset.back() <= 2 * kDocCapacity && pieces.count <= 2 * kMaxBodyLines) {
+    ConvertedText whole = ConvertInput(input, file_name, options, RawRules::kWarn);
+    if (Fits(whole)) return {{"", std::move(whole)}};
+  } else if (layout) {
+    // Errors that the layout shows refuse the text before it is cut.
+    if (std::optional<ConvertedText> refused = EarlyErrors(*layout, file_name, markdown)) {
+      return {{"", std::move(*refused)}};
+    }
+  }
+
+  size_t parts = EstimatedParts(pieces, base_title, name_of);
   std::vector<std::pair<size_t, size_t>> ranges;
   for (int attempt = 0; attempt < kCutAttempts; ++attempt) {
     ranges = Cut(pieces, parts, base_title, name_of);
@@ -209,6 +329,16 @@ std::vector<SplitPart> ConvertSplit(const std::vector<uint8_t>& input, const std
     parts = ranges.size();
   }
   parts = ranges.size();
+  // A last part much shorter than the rest: the shares were too large to fit, and one
+  // part more makes them all about even.
+  if (parts > 1) {
+    const auto [a, b] = ranges.back();
+    const size_t average = pieces.offset.back() / parts;
+    if ((pieces.offset[b] - pieces.offset[a]) * 2 < average) {
+      std::vector<std::pair<size_t, size_t>> more = Cut(pieces, parts + 1, base_title, name_of);
+      if (more.size() == parts + 1) ranges = std::move(more), parts = ranges.size();
+    }
+  }
 
   std::vector<SplitPart> out;
   for (size_t k = 0; k < parts; ++k) {
@@ -220,6 +350,10 @@ std::vector<SplitPart> ConvertSplit(const std::vector<uint8_t>& input, const std
     ConvertedText& first = out.front().converted;
     first.diagnostics.insert(first.diagnostics.begin(), layout->diagnostics.begin(),
                              layout->diagnostics.end());
+    for (const Diagnostic& d : MarkdownTitleWarnings(*layout, markdown, file_name)) {
+      first.diagnostics.push_back(d);
+    }
+    if (layout->lang && IsLanguageTag(*layout->lang)) first.lang = layout->lang;
     first.form_feeds = layout->form_feeds;
     first.transliterated += layout->transliterated;
   }

@@ -169,8 +169,8 @@ void ValidateTextOptions(const TextOptions& options) {
   if (options.wrap && !options.plain && !options.markdown) {
     throw UsageError(
         "--wrap wraps only text without markup: give --plain too (a source text with "
-        "markup is wrapped by its author; Markdown is always wrapped, and --wrap cuts its "
-        "code lines that are too wide)");
+        "markup is wrapped by its author; Markdown is always wrapped, a code line too wide "
+        "going on in the next)");
   }
   // Markdown gives the title line from its first level-1 heading.
   if (options.output && !options.title && !options.markdown) {
@@ -296,7 +296,6 @@ ConvertedText ConvertAs(Kind kind, std::string_view bytes, const std::string& fi
     MarkdownOptions markdown;
     markdown.title = options.title;
     markdown.output = options.output.value_or(TitleOutput::kNone);
-    markdown.wrap = wrap;
     markdown.translit = translit;
     return ConvertMarkdown(bytes, file_name, markdown);
   }
@@ -463,9 +462,8 @@ const char* TextOptionsHelp() {
          "                       Without these, a name ending in .md or .markdown is\n"
          "                       Markdown, a text holding the markup's braces ({#x},\n"
          "                       {>x}, {em}...) has the markup, any other is plain text\n"
-         "  --wrap               wrap plain lines wider than 80 columns at blanks, and\n"
-         "                       cut Markdown code lines wider than the screen, without\n"
-         "                       a warning (both are done by default, with one)\n"
+         "  --wrap               wrap plain lines wider than 80 columns at blanks,\n"
+         "                       without a warning (done by default, with one)\n"
          "  --translit           write characters that the PC cannot show as their\n"
          "                       nearest form: the default (ICU: \xE2\x80\x9C as \", "
          "\xD0\x96 as Zh,\n"

@@ -1,0 +1,81 @@
+#include "packer/markdown_input.h"
+
+#include <algorithm>
+
+#include "packer/cp437.h"
+
+namespace selfdoc::pack {
+
+PreparedText::PreparedText(std::string_view source, const std::string& file,
+                           std::vector<Diagnostic>& out, size_t& form_feeds) {
+  if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
+  for (size_t i = 0; i < source.size(); ++i) {
+    const char c = source[i];
+    if (c == '\r') {
+      if (i + 1 < source.size() && source[i + 1] == '\n') continue;
+      text_ += '\n';
+    } else if (c == '\f') {
+      ++form_feeds;  // a page break of a text file: see the plain text's rule
+    } else {
+      text_ += c;
+    }
+  }
+  line_starts_.push_back(0);
+  for (size_t i = 0; i < text_.size(); ++i) {
+    if (text_[i] == '\n') line_starts_.push_back(i + 1);
+  }
+  ReplaceBadBytes(file, out);
+}
+
+void PreparedText::BlankFirstLines(size_t count) {
+  const size_t end = count < line_starts_.size() ? line_starts_[count] : text_.size();
+  for (size_t i = 0; i < end; ++i) {
+    if (text_[i] != '\n') text_[i] = ' ';
+  }
+}
+
+uint32_t PreparedText::CharColumn(uint32_t line, uint32_t byte_column) const {
+  if (line == 0 || line > line_starts_.size() || byte_column == 0) return 1;
+  const size_t start = line_starts_[line - 1];
+  const size_t end = std::min(text_.size(), start + byte_column - 1);
+  uint32_t column = 1;
+  for (size_t i = start; i < end; ++i) {
+    if ((static_cast<uint8_t>(text_[i]) & 0xC0) != 0x80) ++column;
+  }
+  return column;
+}
+
+void PreparedText::ReplaceBadBytes(const std::string& file, std::vector<Diagnostic>& out) {
+  static const char kHex[] = "0123456789ABCDEF";
+  uint32_t line = 1;
+  size_t i = 0;
+  while (i < text_.size()) {
+    const std::vector<DecodedChar> one =
+        DecodeUtf8(std::string_view(text_).substr(i, std::min<size_t>(4, text_.size() - i)));
+    if (one.empty()) break;
+    if (one[0].bad) {
+      const uint8_t b = static_cast<uint8_t>(text_[i]);
+      out.push_back({file, line,
+                     CharColumn(line, static_cast<uint32_t>(i - line_starts_[line - 1] + 1)),
+                     Severity::kError,
+                     std::string("not valid UTF-8 (byte 0x") + kHex[b >> 4] + kHex[b & 15] +
+                         "): the source text must be UTF-8"});
+      text_[i] = '?';
+      ++i;
+      continue;
+    }
+    size_t length = 1;
+    const uint8_t lead = static_cast<uint8_t>(text_[i]);
+    if (lead >= 0xF0) {
+      length = 4;
+    } else if (lead >= 0xE0) {
+      length = 3;
+    } else if (lead >= 0xC0) {
+      length = 2;
+    }
+    if (text_[i] == '\n') ++line;
+    i += length;
+  }
+}
+
+}  // namespace selfdoc::pack
