@@ -181,7 +181,8 @@ TEST_F(PackCommand, InputLargerThanAnyDocumentIsRefusedUnread) {
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, "selfdoc-pack: " + big +
                          ": more than 960000 bytes, far more than a source text of a document of "
-                         "30000 bytes takes; nothing read past that\n");
+                         "30000 bytes takes; --split packs a text of up to 4194304 bytes as "
+                         "several readers; nothing read past that\n");
   // A device that never ends: the same, in bounded memory.
   const std::string zero = dir.Path("zero");
   if (mknod(zero.c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
@@ -190,6 +191,24 @@ TEST_F(PackCommand, InputLargerThanAnyDocumentIsRefusedUnread) {
   const testing::ToolRun endless = Pack({"--check", "--raw", zero});
   EXPECT_EQ(endless.code, 1);
   EXPECT_NE(endless.err.find(": more than 960000 bytes"), std::string::npos) << endless.err;
+}
+
+TEST_F(PackCommand, SplitTakesATextLargerThanOneReadersInput) {
+  // Just over what one reader's input may be: --split makes readers of it all.
+  std::string text;
+  for (int k = 1; text.size() <= 960000; ++k) {
+    text += "Line " + std::to_string(k) + " of a changelog far longer than one reader.\n";
+  }
+  const std::string big = dir.Write("big.txt", text);
+  const testing::ToolRun run = Pack({"--split", big, "-o", dir.Path("big")});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.Path("big-1")));
+  EXPECT_NE(run.out.find("part 33 of"), std::string::npos) << run.out;
+
+  const std::string huge = dir.Write("huge.txt", std::string((4u << 20) + 1, 'x'));
+  const testing::ToolRun refused = Pack({"--split", huge, "-o", dir.Path("huge")});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find(": more than 4194304 bytes"), std::string::npos) << refused.err;
 }
 
 TEST_F(PackCommand, OutputThatIsNoRegularFileIsRefusedUntouched) {

@@ -311,7 +311,7 @@ void Write(const std::string& path, const std::string& variable, const Font& fon
   std::ostringstream out;
   out << "// Made by selfdoc-fontgen from " << PostScriptName(font) << ": do not edit.\n"
       << "#include \"pc/pdf/printer_font.h\"\n\nnamespace selfdoc {\n\nnamespace {\n\n"
-      << "const uint8_t kData[] = {";
+      << "SELFDOC_PRINTER_FONT_BYTES const uint8_t kData[] = {";
   for (size_t i = 0; i < cut.file.size(); ++i) {
     out << (i % 20 == 0 ? "\n    " : " ") << static_cast<int>(cut.file[i]) << ",";
   }

@@ -22,6 +22,15 @@ struct PrinterFont {
   uint16_t Weight;  // 400 regular, 700 bold
 };
 
+// Where a font's bytes go: in a section of their own, which the link puts after the
+// read-only data the start reads, so that the pages mapped around that data hold none of
+// the fonts that only a printout reads.
+#if defined(__ELF__)
+#define SELFDOC_PRINTER_FONT_BYTES __attribute__((section("selfdoc_printer_fonts")))
+#else
+#define SELFDOC_PRINTER_FONT_BYTES
+#endif
+
 // DejaVu Sans Mono and its bold face, from the build machine's fonts.
 extern const PrinterFont kPrinterRegularFont;
 extern const PrinterFont kPrinterBoldFont;

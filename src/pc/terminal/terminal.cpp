@@ -14,12 +14,6 @@
 #include <cstring>
 #include <vector>
 
-#include <curses.h>
-#include <term.h>
-// The description's numbers under their short names; this file uses the words itself.
-#undef columns
-#undef lines
-
 #include "pc/terminal/terminal_guard.h"
 
 namespace selfdoc {
@@ -59,10 +53,13 @@ bool TerminalTakesUtf8() {
   return charset == "utf8";
 }
 
-std::string StringCapability(const char* name) {
-  char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return "";
-  return value;
+// A positive number in the environment variable `name`, or 0.
+int NumberFromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return 0;
+  char* end = nullptr;
+  const long n = std::strtol(value, &end, 10);
+  return end != value && *end == '\0' && n > 0 && n < 10000 ? static_cast<int>(n) : 0;
 }
 
 int64_t NowMs() {
@@ -112,11 +109,11 @@ bool Terminal::Open(std::string& error) {
     ::close(fd);
     return false;
   }
-  int status = 0;
-  described_ = std::strcmp(type, "dumb") != 0 && setupterm(nullptr, fd, &status) == OK;
+  description_.reset();
+  if (std::strcmp(type, "dumb") != 0) description_ = TerminfoEntry::Find(type);
   TerminalCaps caps;
-  if (described_) {
-    caps = TerminalCaps::FromTerminfo();
+  if (description_) {
+    caps = TerminalCaps::FromTerminfo(*description_);
   } else if (std::strcmp(type, "dumb") != 0) {
     caps = TerminalCaps::CommonConvention();
   }
@@ -180,8 +177,11 @@ void Terminal::UpdateSize() {
     columns = size.ws_col;
     rows = size.ws_row;
   }
-  if (columns <= 0 && described_) columns = tigetnum(const_cast<char*>("cols"));
-  if (rows <= 0 && described_) rows = tigetnum(const_cast<char*>("lines"));
+  // Without a size from the terminal: the environment's, else the description's.
+  if (columns <= 0) columns = NumberFromEnvironment("COLUMNS");
+  if (rows <= 0) rows = NumberFromEnvironment("LINES");
+  if (columns <= 0 && description_) columns = description_->Number(terminfo::kColumns);
+  if (rows <= 0 && description_) rows = description_->Number(terminfo::kLines);
   writer_->SetSize(columns > 0 ? columns : 80, rows > 0 ? rows : 24);
 }
 
@@ -189,7 +189,7 @@ KeyDecoder& Terminal::Decoder() {
   // Made when the first bytes come, for the first screen needs none of it.
   if (decoder_ == nullptr) {
     decoder_ = std::make_unique<KeyDecoder>();
-    if (described_) LearnKeys();
+    if (description_) LearnKeys();
   }
   return *decoder_;
 }
@@ -201,41 +201,47 @@ bool Terminal::DecoderPending() const {
 void Terminal::LearnKeys() {
   // The keys as the terminal's description names them, over the common ones.
   struct Named {
-    const char* name;
+    int place;
     PcKey key;
   };
   namespace sc = scan;
+  namespace ti = terminfo;
   const Named named[] = {
-      {"kcuu1", PcKey::Extended(sc::kUp)},
-      {"kcud1", PcKey::Extended(sc::kDown)},
-      {"kcub1", PcKey::Extended(sc::kLeft)},
-      {"kcuf1", PcKey::Extended(sc::kRight)},
-      {"khome", PcKey::Extended(sc::kHome)},
-      {"kend", PcKey::Extended(sc::kEnd)},
-      {"kpp", PcKey::Extended(sc::kPgUp)},
-      {"knp", PcKey::Extended(sc::kPgDn)},
-      {"kich1", PcKey::Extended(sc::kIns)},
-      {"kdch1", PcKey::Extended(sc::kDel)},
-      {"ka1", PcKey::Extended(sc::kHome)},
-      {"ka3", PcKey::Extended(sc::kPgUp)},
-      {"kb2", PcKey::Extended(sc::kCentre)},
-      {"kc1", PcKey::Extended(sc::kEnd)},
-      {"kc3", PcKey::Extended(sc::kPgDn)},
-      {"kfnd", PcKey::Extended(sc::kHome)},
-      {"kslt", PcKey::Extended(sc::kEnd)},
-      {"kcbt", PcKey::Extended(sc::kShiftTab)},
-      {"kent", PcKey::Char(13)},
-      {"kPRV5", PcKey::Extended(sc::kCtrlPgUp)},
-      {"kNXT5", PcKey::Extended(sc::kCtrlPgDn)},
-      {"kHOM5", PcKey::Extended(sc::kCtrlHome)},
-      {"kEND5", PcKey::Extended(sc::kCtrlEnd)},
-      {"kLFT5", PcKey::Extended(sc::kCtrlLeft)},
-      {"kRIT5", PcKey::Extended(sc::kCtrlRight)},
+      {ti::kKeyUp, PcKey::Extended(sc::kUp)},
+      {ti::kKeyDown, PcKey::Extended(sc::kDown)},
+      {ti::kKeyLeft, PcKey::Extended(sc::kLeft)},
+      {ti::kKeyRight, PcKey::Extended(sc::kRight)},
+      {ti::kKeyHome, PcKey::Extended(sc::kHome)},
+      {ti::kKeyEnd, PcKey::Extended(sc::kEnd)},
+      {ti::kKeyPpage, PcKey::Extended(sc::kPgUp)},
+      {ti::kKeyNpage, PcKey::Extended(sc::kPgDn)},
+      {ti::kKeyIc, PcKey::Extended(sc::kIns)},
+      {ti::kKeyDc, PcKey::Extended(sc::kDel)},
+      {ti::kKeyA1, PcKey::Extended(sc::kHome)},
+      {ti::kKeyA3, PcKey::Extended(sc::kPgUp)},
+      {ti::kKeyB2, PcKey::Extended(sc::kCentre)},
+      {ti::kKeyC1, PcKey::Extended(sc::kEnd)},
+      {ti::kKeyC3, PcKey::Extended(sc::kPgDn)},
+      {ti::kKeyFind, PcKey::Extended(sc::kHome)},
+      {ti::kKeySelect, PcKey::Extended(sc::kEnd)},
+      {ti::kKeyBtab, PcKey::Extended(sc::kShiftTab)},
+      {ti::kKeyEnter, PcKey::Char(13)},
   };
-  for (const Named& n : named) decoder_->Add(StringCapability(n.name), n.key);
+  const TerminfoEntry& d = *description_;
+  for (const Named& n : named) decoder_->Add(d.String(n.place), n.key);
+  // The keys with Ctrl, which only the extended part names.
+  struct ExtendedName {
+    const char* name;
+    PcKey key;
+  };
+  const ExtendedName extended[] = {
+      {"kPRV5", PcKey::Extended(sc::kCtrlPgUp)}, {"kNXT5", PcKey::Extended(sc::kCtrlPgDn)},
+      {"kHOM5", PcKey::Extended(sc::kCtrlHome)}, {"kEND5", PcKey::Extended(sc::kCtrlEnd)},
+      {"kLFT5", PcKey::Extended(sc::kCtrlLeft)}, {"kRIT5", PcKey::Extended(sc::kCtrlRight)},
+  };
+  for (const ExtendedName& n : extended) decoder_->Add(d.ExtendedString(n.name), n.key);
   for (int f = 1; f <= 12; ++f) {
-    const std::string name = "kf" + std::to_string(f);
-    decoder_->Add(StringCapability(name.c_str()),
+    decoder_->Add(d.String(terminfo::FunctionKey(f)),
                   PcKey::Extended(scan::FunctionKey(f, scan::kPlain)));
   }
 }

@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pc/frontend/key_decoder.h"
 #include "pc/terminal/terminal_device.h"
 #include "pc/terminal/terminal_writer.h"
+#include "pc/terminal/terminfo_entry.h"
 
 namespace selfdoc {
 
@@ -67,7 +69,7 @@ class Terminal : public TerminalDevice {
   termios saved_modes_{};
   termios raw_modes_{};
   bool alternate_screen_ = false;
-  bool described_ = false;  // the terminfo database describes the terminal
+  std::optional<TerminfoEntry> description_;  // the terminal's compiled description
   std::unique_ptr<TerminalWriter> writer_;
   std::unique_ptr<KeyDecoder> decoder_;
   std::deque<PcKey> keys_;

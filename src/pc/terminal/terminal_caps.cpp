@@ -1,10 +1,6 @@
 #include "pc/terminal/terminal_caps.h"
 
-#include <curses.h>
-#include <term.h>
-// The description's numbers under their short names; this file uses the words itself.
-#undef columns
-#undef lines
+#include "pc/terminal/terminfo_entry.h"
 
 namespace selfdoc {
 
@@ -27,13 +23,6 @@ std::string WithoutPadding(const std::string& s) {
 
 namespace {
 
-// A string of the loaded description, read through the library's named fields (a
-// lookup by name searches every name each time); absent and cancelled ones are empty.
-std::string StringCap(const char* value) {
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return "";
-  return WithoutPadding(value);
-}
-
 // An operating system command that sets the window's title, without parameters.
 bool IsTitleCommand(const std::string& s) {
   return s.size() >= 4 && s.compare(0, 2, "\033]") == 0 && s.find('%') == std::string::npos &&
@@ -42,62 +31,64 @@ bool IsTitleCommand(const std::string& s) {
 
 }  // namespace
 
-TerminalCaps TerminalCaps::FromTerminfo() {
+TerminalCaps TerminalCaps::FromTerminfo(const TerminfoEntry& entry) {
+  namespace ti = terminfo;
+  auto StringCap = [&](int place) { return WithoutPadding(entry.String(place)); };
   TerminalCaps c;
-  c.cup = StringCap(cursor_address);
-  c.csr = StringCap(change_scroll_region);
-  c.ind = StringCap(scroll_forward);
-  c.ri = StringCap(scroll_reverse);
-  c.indn = StringCap(parm_index);
-  c.rin = StringCap(parm_rindex);
-  c.il1 = StringCap(insert_line);
-  c.dl1 = StringCap(delete_line);
-  c.el = StringCap(clr_eol);
-  c.ech = StringCap(erase_chars);
-  c.clear = StringCap(clear_screen);
-  c.ed = StringCap(clr_eos);
-  c.sgr0 = StringCap(exit_attribute_mode);
-  c.setaf = StringCap(set_a_foreground);
-  c.setab = StringCap(set_a_background);
-  c.setf = StringCap(set_foreground);
-  c.setb = StringCap(set_background);
-  c.bold = StringCap(enter_bold_mode);
-  c.smul = StringCap(enter_underline_mode);
-  c.blink = StringCap(enter_blink_mode);
-  c.rev = StringCap(enter_reverse_mode);
-  c.civis = StringCap(cursor_invisible);
-  c.cnorm = StringCap(cursor_normal);
-  c.smcup = StringCap(enter_ca_mode);
-  c.rmcup = StringCap(exit_ca_mode);
-  c.smkx = StringCap(keypad_xmit);
-  c.rmkx = StringCap(keypad_local);
-  c.bel = StringCap(bell);
-  c.op = StringCap(orig_pair);
-  const std::string cr = StringCap(carriage_return);
+  c.cup = StringCap(ti::kCursorAddress);
+  c.csr = StringCap(ti::kChangeScrollRegion);
+  c.ind = StringCap(ti::kScrollForward);
+  c.ri = StringCap(ti::kScrollReverse);
+  c.indn = StringCap(ti::kParmIndex);
+  c.rin = StringCap(ti::kParmRindex);
+  c.il1 = StringCap(ti::kInsertLine);
+  c.dl1 = StringCap(ti::kDeleteLine);
+  c.el = StringCap(ti::kClrEol);
+  c.ech = StringCap(ti::kEraseChars);
+  c.clear = StringCap(ti::kClearScreen);
+  c.ed = StringCap(ti::kClrEos);
+  c.sgr0 = StringCap(ti::kExitAttributeMode);
+  c.setaf = StringCap(ti::kSetAForeground);
+  c.setab = StringCap(ti::kSetABackground);
+  c.setf = StringCap(ti::kSetForeground);
+  c.setb = StringCap(ti::kSetBackground);
+  c.bold = StringCap(ti::kEnterBoldMode);
+  c.smul = StringCap(ti::kEnterUnderlineMode);
+  c.blink = StringCap(ti::kEnterBlinkMode);
+  c.rev = StringCap(ti::kEnterReverseMode);
+  c.civis = StringCap(ti::kCursorInvisible);
+  c.cnorm = StringCap(ti::kCursorNormal);
+  c.smcup = StringCap(ti::kEnterCaMode);
+  c.rmcup = StringCap(ti::kExitCaMode);
+  c.smkx = StringCap(ti::kKeypadXmit);
+  c.rmkx = StringCap(ti::kKeypadLocal);
+  c.bel = StringCap(ti::kBell);
+  c.op = StringCap(ti::kOrigPair);
+  const std::string cr = StringCap(ti::kCarriageReturn);
   if (!cr.empty()) c.cr = cr;
-  c.cud1 = StringCap(cursor_down);
-  c.cuu1 = StringCap(cursor_up);
-  c.cuf = StringCap(parm_right_cursor);
-  c.cub1 = StringCap(cursor_left);
-  c.hpa = StringCap(column_address);
-  c.home = StringCap(cursor_home);
-  c.rep = StringCap(repeat_char);
-  c.vpa = StringCap(row_address);
-  c.sc = StringCap(save_cursor);
-  c.rc = StringCap(restore_cursor);
+  c.cud1 = StringCap(ti::kCursorDown);
+  c.cuu1 = StringCap(ti::kCursorUp);
+  c.cuf = StringCap(ti::kParmRightCursor);
+  c.cub1 = StringCap(ti::kCursorLeft);
+  c.hpa = StringCap(ti::kColumnAddress);
+  c.home = StringCap(ti::kCursorHome);
+  c.rep = StringCap(ti::kRepeatChar);
+  c.vpa = StringCap(ti::kRowAddress);
+  c.sc = StringCap(ti::kSaveCursor);
+  c.rc = StringCap(ti::kRestoreCursor);
   // A status line that is the window's title: an operating system command.
-  const std::string tsl = StringCap(to_status_line), fsl = StringCap(from_status_line);
-  if (has_status_line > 0 && IsTitleCommand(tsl) && (fsl == "\a" || fsl == "\033\\")) {
+  const std::string tsl = StringCap(ti::kToStatusLine), fsl = StringCap(ti::kFromStatusLine);
+  if (entry.Flag(ti::kHasStatusLine) && IsTitleCommand(tsl) && (fsl == "\a" || fsl == "\033\\")) {
     c.tsl = tsl;
     c.fsl = fsl;
-    const std::string dsl = StringCap(dis_status_line);
+    const std::string dsl = StringCap(ti::kDisStatusLine);
     if (IsTitleCommand(dsl)) c.dsl = dsl;
   }
-  c.xterm_extensions = tigetflag(const_cast<char*>("XT")) > 0;
-  c.bce = back_color_erase > 0;
-  c.am = auto_right_margin > 0;
-  c.xenl = eat_newline_glitch > 0;
-  const int colours = max_colors;
+  c.xterm_extensions = entry.ExtendedFlag("XT");
+  c.bce = entry.Flag(ti::kBackColorErase);
+  c.am = entry.Flag(ti::kAutoRightMargin);
+  c.xenl = entry.Flag(ti::kEatNewlineGlitch);
+  const int colours = entry.Number(ti::kMaxColors);
   c.colours = colours > 0 ? colours : 0;
   return c;
 }

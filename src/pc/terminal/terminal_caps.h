@@ -6,6 +6,8 @@
 
 namespace selfdoc {
 
+class TerminfoEntry;
+
 // What the writer needs of a terminal description. Parameterised strings are kept as
 // the description has them.
 struct TerminalCaps {
@@ -25,8 +27,8 @@ struct TerminalCaps {
   bool xenl = false;              // ... but only at the next character
   int colours = 0;
 
-  // The description of the terminal that setupterm loaded.
-  static TerminalCaps FromTerminfo();
+  // What the terminal's compiled description says.
+  static TerminalCaps FromTerminfo(const TerminfoEntry& entry);
   // The sequences that xterm-compatible terminals, the Linux console and tmux all take:
   // the description of a terminal that terminfo does not know.
   static TerminalCaps CommonConvention();

@@ -1,7 +1,5 @@
 #include "pc/terminal/terminal_writer.h"
 
-#include <curses.h>
-#include <term.h>
 // The description's numbers under their short names; this file uses the words itself.
 #undef columns
 #undef lines
@@ -10,6 +8,7 @@
 #include <optional>
 
 #include "pc/frontend/glyphs.h"
+#include "pc/terminal/terminfo_params.h"
 
 namespace selfdoc {
 
@@ -113,14 +112,12 @@ void TerminalWriter::SetSize(int columns, int rows) {
 
 std::string TerminalWriter::Param(const std::string& cap, int a) const {
   if (cap.empty()) return "";
-  const char* s = tparm(cap.c_str(), a, 0, 0, 0, 0, 0, 0, 0, 0);
-  return s == nullptr ? "" : WithoutPadding(s);
+  return WithoutPadding(ExpandParameters(cap, {a}));
 }
 
 std::string TerminalWriter::Param(const std::string& cap, int a, int b) const {
   if (cap.empty()) return "";
-  const char* s = tparm(cap.c_str(), a, b, 0, 0, 0, 0, 0, 0, 0);
-  return s == nullptr ? "" : WithoutPadding(s);
+  return WithoutPadding(ExpandParameters(cap, {a, b}));
 }
 
 std::string TerminalWriter::StartSequence(bool keep_title) const {

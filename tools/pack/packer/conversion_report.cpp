@@ -36,7 +36,7 @@ bool ReportConversion(const ConvertedText& converted, const std::string& tool,
 }
 
 ConvertedText ReadAndConvert(const PackArgs& p, RawRules raw_rules) {
-  return ConvertRead(p, ReadWholeFile(p.inputs[0], "the document", kDocumentInputLimit), raw_rules);
+  return ConvertRead(p, ReadWholeFile(p.inputs[0], "the document", kPackInputLimit), raw_rules);
 }
 
 ConvertedText ConvertRead(const PackArgs& p, const std::vector<uint8_t>& bytes,
@@ -63,7 +63,7 @@ std::vector<SplitPart> ReadAndSplit(const PackArgs& p, const std::string& output
   const std::string& input = p.inputs[0];
   const bool dos = ForDos(p);
   std::vector<SplitPart> parts =
-      ConvertSplit(ReadWholeFile(input, "the document", kDocumentInputLimit), input, p.text,
+      ConvertSplit(ReadWholeFile(input, "the document", kSplitInputLimit), input, p.text,
                    SplitTitle(p), [&](size_t k) { return PartName(output, k, dos); });
   size_t errors = 0;
   ConvertedText changes;  // what the packing changed, over all the parts

@@ -57,6 +57,16 @@ struct FileLimit {
 // A document's input: no source text of a document that fits a reader comes near this.
 inline constexpr FileLimit kDocumentInputLimit = {
     32 * size_t{kDocCapacity}, 1, "far more than a source text of a document of 30000 bytes takes"};
+// The same for a text to pack into one reader, whose refusal names the way to pack it.
+inline constexpr FileLimit kPackInputLimit = {
+    kDocumentInputLimit.bytes, kDocumentInputLimit.exit_code,
+    "far more than a source text of a document of 30000 bytes takes; --split packs a text "
+    "of up to 4194304 bytes as several readers"};
+// The input of --split, which becomes as many readers as it needs: a project's whole
+// changelog or a long manual fits; the packer's memory, linear in the input, stays bounded.
+inline constexpr FileLimit kSplitInputLimit = {
+    size_t{4} << 20, 1, "far more than a source text of a set of readers takes"};
+static_assert(kSplitInputLimit.bytes == 4194304, "kPackInputLimit's refusal names it");
 // A reader's executable, and any other file the tools read.
 inline constexpr FileLimit kProgramFileLimit = {256u << 20, 2, "far more than a reader takes"};
 
