@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "packer/diagnostics.h"
-#include "packer/markdown_pieces.h"
 #include "packer/markdown_layout.h"
+#include "packer/markdown_pieces.h"
 
 namespace selfdoc::pack {
 namespace {
@@ -46,6 +46,9 @@ TEST(MarkdownPieces, StartOnlyWhereEveryBlockHasEnded) {
       {"a table's rows may take in other blocks", "a\n\n| x |\n|---|\n\nb\n", {1}},
       {"fenced code opened in an item, then a line that ends the item",
        "- a\n  ```\n  x\n\nb\n\n```\nc\n\nd\n```\n\ne\n",
+       {1}},
+      {"fenced code opened in an item, then a fence less indented that opens another",
+       "- a\n\n  ```\n  x\n ```\n\nb\n\nc\n```\n",
        {1}},
       {"fenced code after what may be raw HTML",
        "<div>\n```\n</div>\n\nb\n\n```\nc\n\nd\n```\n",

@@ -96,12 +96,11 @@ std::vector<size_t> MarkdownPieceStarts(std::string_view text, size_t least) {
     const bool fence_like = indent <= 3 && FenceOpening(rest, ch, length);
     // Where the blocks stand is no longer known for sure, and the rest is one piece:
     // - at a table, whose rows may take in lines that would open other blocks;
-    // - after fenced code or HTML opened indented, which may have been in a list item
-    //   that this line ends, or not;
+    // - at a line less indented than the fenced code or HTML open, which may have been
+    //   in a list item that this line ends, or not;
     // - at what may open fenced code inside raw HTML, which may not be HTML after all.
     if (TableRule(line)) return starts;
-    if (state != State::kBlocks && state != State::kHtmlToBlank && !blank && indent == 0 &&
-        opened_at > 0) {
+    if (state != State::kBlocks && state != State::kHtmlToBlank && !blank && indent < opened_at) {
       return starts;
     }
     if ((state == State::kHtml || state == State::kHtmlToBlank) && fence_like) return starts;
