@@ -53,6 +53,7 @@ TEST(Markdown, LaysOutEachKindOfBlockAndInline) {
     const char* name;
     std::string markdown;
     std::string document;
+    std::string messages = "";  // what the packing changed, said
   };
   const Case cases[] = {
       {"a paragraph wraps at 80 columns", words + " " + words,
@@ -92,7 +93,9 @@ TEST(Markdown, LaysOutEachKindOfBlockAndInline) {
        "```\nshort\n" + std::string(78, 'c') + "\n```",
        "    short\n    " + std::string(76, 'c') +
            "\n    \xAF"
-           "cc\n"},
+           "cc\n",
+       "doc.md:3:1: warning: code lines wider than the screen go on in the next line behind "
+       "the continuation mark (line 3)\n"},
       {"a table in aligned columns",
        "| Name | Size |\n|:-----|-----:|\n| a | 1 |\n| long name | 12345 |",
        EM_ON "Name" EM_OFF "      \xB3  " EM_ON "Size" EM_OFF "\n"
@@ -108,7 +111,7 @@ TEST(Markdown, LaysOutEachKindOfBlockAndInline) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ConvertedText converted = Convert(c.markdown);
-    EXPECT_EQ(AllMessages(converted), "");
+    EXPECT_EQ(AllMessages(converted), c.messages);
     EXPECT_EQ(Readable(converted), c.document);
   }
 }
@@ -238,6 +241,10 @@ TEST(Markdown, AlertsFootnotesAndFrontMatter) {
   EXPECT_EQ(lang.lang, "de-CH");
   EXPECT_EQ(Readable(lang).substr(0, 7), "#Hallo\n");  // the heading is a contents entry
   EXPECT_NE(Readable(lang).find(" Kopf\n"), std::string::npos);
+  // What the front matter holds besides is not shown, and said so.
+  EXPECT_EQ(AllMessages(Convert("---\ntitle: Known Variables\ncategory: env\n---\n\nText.")),
+            "doc.md:3:1: warning: the front matter is read for its title and language only; the "
+            "rest is not shown (line 3)\n");
 }
 
 // Raw HTML is read as a browser reads it: its text, links, images, line breaks, lists,

@@ -23,9 +23,15 @@ FrontMatter ReadFrontMatter(std::string_view text) {
   for (size_t k = 1; k + 1 < front.lines; ++k) {
     const std::string_view line = lines[k];
     const size_t colon = line.find(':');
-    if (colon == std::string_view::npos || colon == 0 || line[0] == ' ') continue;
-    const std::string_view key = line.substr(0, colon);
-    if (key != "title" && key != "lang" && key != "language") continue;
+    const std::string_view key = colon == std::string_view::npos || line.empty() || line[0] == ' '
+                                     ? ""
+                                     : line.substr(0, colon);
+    if (key != "title" && key != "lang" && key != "language") {
+      if (line.find_first_not_of(" \t\r") != std::string_view::npos) {
+        front.other_lines.push_back(static_cast<uint32_t>(k + 1));
+      }
+      continue;
+    }
     size_t from = line.find_first_not_of(' ', colon + 1);
     if (from == std::string_view::npos) continue;
     size_t to = line.find_last_not_of(' ') + 1;

@@ -22,6 +22,7 @@ struct FrontMatter {
   size_t lines = 0;  // none: no front matter
   std::optional<Value> title;
   std::optional<Value> lang;
+  std::vector<uint32_t> other_lines;  // the lines of what is not read, from 1
 };
 
 // The front matter at the start of `text` (LF line ends); none (no lines) when it has none.

@@ -17,13 +17,13 @@
 #include "document/text_format.h"
 #include "packer/cp437.h"
 #include "packer/markdown_anchors.h"
-#include "packer/markdown_pieces.h"
 #include "packer/markdown_front_matter.h"
 #include "packer/markdown_glyphs.h"
 #include "packer/markdown_html.h"
 #include "packer/markdown_input.h"
 #include "packer/markdown_layout_walk.h"
 #include "packer/markdown_nesting.h"
+#include "packer/markdown_pieces.h"
 #include "packer/transliteration.h"
 
 namespace selfdoc::pack {
@@ -207,6 +207,12 @@ MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_n
       layout.lang = front.lang->text;
       if (!front.lang->pos.empty()) layout.lang_line = front.lang->pos[0].line;
     }
+    if (!front.other_lines.empty()) {
+      layout.diagnostics.push_back(
+          {file_name, front.other_lines[0], 1, Severity::kWarning,
+           "the front matter is read for its title and language only; the rest is not shown (" +
+               LineListText(front.other_lines) + ")"});
+    }
   }
 
   if (const std::optional<uint32_t> line = DeeplyNestedLine(text.text())) {
@@ -261,6 +267,13 @@ MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_n
                                   "HTML scripts, styles and comments are left out of the "
                                   "document (" +
                                       LineList(lay.left_out()) + "): a reader shows text"});
+  }
+  if (!lay.continued().empty()) {
+    layout.diagnostics.push_back(
+        {file_name, lay.continued()[0], 1, Severity::kWarning,
+         "code lines wider than the screen go on in the next line behind the continuation "
+         "mark (" +
+             LineListText(lay.continued()) + ")"});
   }
   return layout;
 }

@@ -51,6 +51,8 @@ class Layout : public HtmlSink {
   // Raw HTML too large to read, and scripts, styles and comments: ranges of lines.
   const std::vector<std::pair<uint32_t, uint32_t>>& html() const { return html_; }
   const std::vector<std::pair<uint32_t, uint32_t>>& left_out() const { return left_out_; }
+  // The source lines of code too wide for the screen, gone on in the next lines.
+  const std::vector<uint32_t>& continued() const { return continued_; }
 
  private:
   // The characters of `utf8`; with --translit, those without a glyph replaced here
@@ -195,6 +197,7 @@ class Layout : public HtmlSink {
   std::vector<std::vector<Glyphs>> html_rows_;
   std::vector<MarkdownPos> html_row_pos_;
   std::vector<std::pair<uint32_t, uint32_t>> left_out_;
+  std::vector<uint32_t> continued_;
   // Footnotes: their texts by name, the number each referenced one got, and those
   // referenced in the current section, in order.
   std::map<std::string, cmark_node*> notes_;
