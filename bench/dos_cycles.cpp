@@ -20,13 +20,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench_document.h"
+#include "bench_run.h"
 
 namespace {
+
+using namespace selfdoc::bench;
 
 // The emulated machine's speed: DOSBox's own for real-mode programs.
 constexpr int kCyclesPerMs = 3000;
@@ -34,21 +38,6 @@ constexpr int kCyclesPerMs = 3000;
 // Where the benchmark fills in the floor program's data (file offsets; see floor.S).
 constexpr size_t kRetraceFlag = 0x2FC, kDocumentLength = 0x2FE, kScreen = 0x300, kDocument = 0x1300;
 constexpr size_t kScreenBytes = 4000;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string Quoted(const std::string& s) {
-  return "'" + s + "'";
-}
 
 // Runs the DOS commands in one headless DOSBox session with `folder` as drive C.
 bool RunDosBox(const std::string& folder, const char* machine,
@@ -76,11 +65,6 @@ std::vector<double> Counts(const std::string& path) {
   std::istringstream in(ReadFile(path));
   for (double n; in >> n;) counts.push_back(n);
   return counts;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 struct Figures {
@@ -136,37 +120,23 @@ bool Measure(const std::string& dir, const char* machine, bool retrace_waits,
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string pack, timekey, floor_path, keep;
-  int rounds = 9;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string a = argv[i];
-    if (a == "--pack") {
-      pack = argv[i + 1];
-    } else if (a == "--timekey") {
-      timekey = argv[i + 1];
-    } else if (a == "--floor") {
-      floor_path = argv[i + 1];
-    } else if (a == "--keep") {
-      keep = argv[i + 1];
-    } else if (a == "--rounds") {
-      rounds = std::max(1, std::atoi(argv[i + 1]));
-    } else {
-      pack.clear();
-      break;
-    }
-  }
-  if (pack.empty() || timekey.empty() || floor_path.empty() || argc % 2 == 0) {
+  std::map<std::string, std::string> options;
+  const bool read =
+      ReadOptions(argc, argv, {"--pack", "--timekey", "--floor", "--rounds", "--keep"}, options);
+  const std::string pack = options["--pack"];
+  const std::string timekey = options["--timekey"];
+  const std::string floor_path = options["--floor"];
+  const std::string keep = options["--keep"];
+  const int rounds =
+      options["--rounds"].empty() ? 9 : std::max(1, std::atoi(options["--rounds"].c_str()));
+  if (!read || pack.empty() || timekey.empty() || floor_path.empty()) {
     std::fprintf(stderr,
                  "usage: %s --pack PATH --timekey PATH --floor PATH [--rounds N] [--keep DIR]\n",
                  argv[0]);
     return 2;
   }
-  char dir_template[] = "/tmp/selfdoc-bench-dos-XXXXXX";
-  if (!keep.empty() && mkdir(keep.c_str(), 0777) != 0 && errno != EEXIST) {
-    std::fprintf(stderr, "cannot make %s: %s\n", keep.c_str(), std::strerror(errno));
-    return 1;
-  }
-  const std::string dir = keep.empty() ? std::string(mkdtemp(dir_template)) : keep;
+  const std::string dir = ScratchFolder(keep, "dos");
+  if (dir.empty()) return 1;
   WriteFile(dir + "/DOCUMENT.TXT", selfdoc::bench::DocumentText());
   const std::string command =
       Quoted(pack) + " " + Quoted(dir + "/DOCUMENT.TXT") + " -o " + Quoted(dir + "/READER.EXE") +

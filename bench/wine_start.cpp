@@ -24,30 +24,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench_document.h"
+#include "bench_run.h"
 #include "common/cp437.h"
 #include "programs/test/harness.h"
 
 namespace {
 
+using namespace selfdoc::bench;
+
 constexpr int kQuietMs = 1500;  // no output for this long: the first screen is out
 
 using Clock = std::chrono::steady_clock;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Quoted(const std::string& s) {
-  return "'" + s + "'";
-}
 
 // The reader's first screen as the floor writes it: CHAR_INFO cells, the character in
 // UTF-16 (the code page 437 glyph) and the PC attribute, which is the console's.
@@ -120,45 +113,26 @@ double StartToQuiet(const std::vector<std::string>& argv, size_t& bytes) {
   return std::chrono::duration<double, std::milli>(last - start).count();
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string pack, floor_program, prefix, keep;
-  int rounds = 9;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string a = argv[i];
-    if (a == "--pack") {
-      pack = argv[i + 1];
-    } else if (a == "--floor") {
-      floor_program = argv[i + 1];
-    } else if (a == "--prefix") {
-      prefix = argv[i + 1];
-    } else if (a == "--keep") {
-      keep = argv[i + 1];
-    } else if (a == "--rounds") {
-      rounds = std::max(1, std::atoi(argv[i + 1]));
-    } else {
-      pack.clear();
-      break;
-    }
-  }
-  if (pack.empty() || floor_program.empty() || prefix.empty() || argc % 2 == 0) {
+  std::map<std::string, std::string> options;
+  const bool read =
+      ReadOptions(argc, argv, {"--pack", "--floor", "--prefix", "--rounds", "--keep"}, options);
+  const std::string pack = options["--pack"];
+  const std::string floor_program = options["--floor"];
+  const std::string prefix = options["--prefix"];
+  const std::string keep = options["--keep"];
+  const int rounds =
+      options["--rounds"].empty() ? 9 : std::max(1, std::atoi(options["--rounds"].c_str()));
+  if (!read || pack.empty() || floor_program.empty() || prefix.empty()) {
     std::fprintf(stderr,
                  "usage: %s --pack PATH --floor PATH --prefix DIR [--rounds N] [--keep DIR]\n",
                  argv[0]);
     return 2;
   }
-  char dir_template[] = "/tmp/selfdoc-bench-wine-XXXXXX";
-  if (!keep.empty() && mkdir(keep.c_str(), 0777) != 0 && errno != EEXIST) {
-    std::fprintf(stderr, "cannot make %s: %s\n", keep.c_str(), std::strerror(errno));
-    return 1;
-  }
-  const std::string dir = keep.empty() ? std::string(mkdtemp(dir_template)) : keep;
+  const std::string dir = ScratchFolder(keep, "wine");
+  if (dir.empty()) return 1;
   std::ofstream(dir + "/document.txt", std::ios::binary) << selfdoc::bench::DocumentText();
   const std::string command =
       Quoted(pack) + " " + Quoted(dir + "/document.txt") + " -o " + Quoted(dir + "/reader.exe") +
