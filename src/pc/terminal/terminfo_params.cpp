@@ -216,17 +216,18 @@ class Expansion {
   // code this does not know: left out.
   void Format() {
     const size_t start = --at_;
-    std::string spec = "%";
+    std::string printf_format = "%";
     if (Next(':')) {
       while (at_ < cap_.size() &&
              std::string_view("-+# ").find(cap_[at_]) != std::string_view::npos)
-        spec += cap_[at_++];
+        printf_format += cap_[at_++];
     } else {
-      while (at_ < cap_.size() && (cap_[at_] == '#' || cap_[at_] == ' ')) spec += cap_[at_++];
+      while (at_ < cap_.size() && (cap_[at_] == '#' || cap_[at_] == ' '))
+        printf_format += cap_[at_++];
     }
-    if (Next('0')) spec += '0';
-    spec += Number();
-    if (Next('.')) spec += "." + Number();
+    if (Next('0')) printf_format += '0';
+    printf_format += Number();
+    if (Next('.')) printf_format += "." + Number();
     const char conversion = at_ < cap_.size() ? cap_[at_] : '\0';
     if (conversion == '\0' ||
         std::string_view("doxXs").find(conversion) == std::string_view::npos) {
@@ -236,9 +237,9 @@ class Expansion {
     ++at_;
     const int value = Pop();
     if (conversion == 's') return;  // a string parameter
-    spec += conversion;
+    printf_format += conversion;
     char text[2 * kMaxWidth + 16];
-    std::snprintf(text, sizeof text, spec.c_str(), value);
+    std::snprintf(text, sizeof text, printf_format.c_str(), value);
     out_ += text;
   }
 
