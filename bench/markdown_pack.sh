@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # selfdoc-pack's Markdown path against the CommonMark converter cmark-gfm on the same
-# texts of about 940 KB (just under what the packer reads): time and peak memory of
-# `selfdoc-pack --split` of a README-like text and `--check` of hostile ones, and
+# texts: time and peak memory of `selfdoc-pack --split` of a README-like text of 1 MiB,
+# `--check` of hostile ones of about 940 KB (just under what one reader's input may be), and
 # cmark-gfm's conversion of each to HTML. Prints one table; nothing fails on a number.
 #
 #   bench/markdown_pack.sh --pack build/selfdoc-pack [--keep DIR]
@@ -24,8 +24,9 @@ mkdir -p "$work"
 [[ -n "$keep" ]] || trap 'rm -rf "$work"' EXIT
 
 size=940000
+split_size=1048576
 # A README-like text: this project's own Markdown, over and over.
-python3 - "$size" "$root"/README.md "$root"/docs/*.md >"$work/readme.md" <<'PY'
+python3 - "$split_size" "$root"/README.md "$root"/docs/*.md >"$work/readme.md" <<'PY'
 import sys
 size, names = int(sys.argv[1]), sys.argv[2:]
 text = "".join(open(n, encoding="utf-8").read() for n in names)
