@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(HostedCommandLine, HelpAndVersionOnlyAsTheOneArgument) {
+TEST(TerminalCommandLine, HelpAndVersionOnlyAsTheOneArgument) {
   struct Case {
     std::vector<std::string> args;
     InfoRequest request;
@@ -33,7 +33,7 @@ TEST(HostedCommandLine, HelpAndVersionOnlyAsTheOneArgument) {
   }
 }
 
-TEST(HostedCommandLine, TheUsageNamesTheProgramTheDocumentKeysAndSettings) {
+TEST(TerminalCommandLine, TheUsageNamesTheProgramTheDocumentKeysAndSettings) {
   const std::string usage =
       UsageText("guide", *MakeBlock("#Caf\x82 guide\rbody\r"), kTerminalReader);
   for (const char* part : {"Usage: guide [COLOUR]", "It carries \"Caf\xC3\xA9 guide\".", "Esc or Q",
@@ -58,7 +58,7 @@ void ExpectLinesUnder80Columns(const std::string& text) {
   }
 }
 
-TEST(HostedCommandLine, APackedReaderSpeaksToThePersonWhoReceivedIt) {
+TEST(TerminalCommandLine, APackedReaderSpeaksToThePersonWhoReceivedIt) {
   const auto manual = MakeBlock("fselfdoc: the reader's manual\rbody\r");
   const uint64_t manual_digest = BlockDigest(*manual);
   struct Case {
@@ -107,7 +107,7 @@ TEST(HostedCommandLine, APackedReaderSpeaksToThePersonWhoReceivedIt) {
 }
 
 // The Windows reader says what the terminal reader says, in the words of its console.
-TEST(HostedCommandLine, TheWindowsReaderSpeaksAsTheTerminalReaderDoes) {
+TEST(TerminalCommandLine, TheWindowsReaderSpeaksAsTheTerminalReaderDoes) {
   const auto manual = MakeBlock("fselfdoc: the reader's manual\rbody\r");
   const uint64_t manual_digest = BlockDigest(*manual);
   struct Case {
@@ -147,7 +147,7 @@ TEST(HostedCommandLine, TheWindowsReaderSpeaksAsTheTerminalReaderDoes) {
   EXPECT_EQ(VersionText("guide.exe", kWindowsReader).rfind("guide.exe (selfdoc ", 0), 0u);
 }
 
-TEST(HostedCommandLine, AFileGivenAsTheColourGetsAHowToReadIt) {
+TEST(TerminalCommandLine, AFileGivenAsTheColourGetsAHowToReadIt) {
   const fs::path dir = fs::temp_directory_path() / ("selfdoc-hint-" + std::to_string(::getpid()));
   fs::create_directories(dir / "folder");
   for (const char* name : {"notes.txt", "LICENSE", "it's mine.md", "-1"}) {

@@ -112,8 +112,8 @@ class SeenEndTerminalPc : public TerminalPc {
   [[noreturn]] void EndProgram(uint8_t code) override { throw ProcessEnded{code}; }
 };
 
-struct HostedRun {
-  explicit HostedRun(const std::string& text)
+struct TerminalRun {
+  explicit TerminalRun(const std::string& text)
       : block(MakeBlock(text)), pc(Adapter::kVga, terminal) {}
   void Go() {
     try {
@@ -138,7 +138,7 @@ struct HostedRun {
 const std::string kDocument = "#A title\r" + NumberedLines(200);
 
 TEST(TerminalPc, KeysThatArriveTogetherMakeOneUpdateWithTheFinalScreen) {
-  HostedRun run(kDocument);
+  TerminalRun run(kDocument);
   run.terminal.batches = {std::vector<PcKey>(30, kDown), {kDown}};
   run.Go();
   // The first screen, the screen after the thirty keys, the one after the last key.
@@ -150,7 +150,7 @@ TEST(TerminalPc, KeysThatArriveTogetherMakeOneUpdateWithTheFinalScreen) {
 }
 
 TEST(TerminalPc, KeysThatKeepComingStillShowProgressNowAndThen) {
-  HostedRun run(kDocument);
+  TerminalRun run(kDocument);
   run.terminal.ms_per_key = 10;
   run.terminal.batches = {std::vector<PcKey>(100, kDown)};
   run.Go();
@@ -164,7 +164,7 @@ TEST(TerminalPc, KeysThatKeepComingStillShowProgressNowAndThen) {
 }
 
 TEST(TerminalPc, AMessageShownWhileKeysWaitReachesTheTerminal) {
-  HostedRun run(kDocument);
+  TerminalRun run(kDocument);
   std::vector<PcKey> keys = {PcKey::Char('f')};
   for (char c : std::string("nowhere")) keys.push_back(PcKey::Char(static_cast<uint8_t>(c)));
   keys.push_back(PcKey::Char(13));
@@ -183,7 +183,7 @@ TEST(TerminalPc, AMessageShownWhileKeysWaitReachesTheTerminal) {
 }
 
 TEST(TerminalPc, KeysTypedWhileOutputWaitsOutnumberingTheKeyboardBufferAreAllKept) {
-  HostedRun run(kDocument);
+  TerminalRun run(kDocument);
   // A pipe that nobody reads, full: the output waits, and the keys come meanwhile.
   int fds[2];
   ASSERT_EQ(::pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0);
@@ -225,7 +225,7 @@ TEST(TerminalPc, LeavingFromTheRequestToEnlargeEndsAnOpenPrintRunFirst) {
   for (const PcKey leave : {PcKey::Char(27), PcKey::Char('q')}) {
     SCOPED_TRACE(leave.word);
     {  // at the pause after the first page (page length 13: one line of text)
-      HostedRun run(document);
+      TerminalRun run(document);
       MemoryPrinter printer;
       run.pc.SetPrinter(&printer);
       run.terminal.batches = {
@@ -241,7 +241,7 @@ TEST(TerminalPc, LeavingFromTheRequestToEnlargeEndsAnOpenPrintRunFirst) {
       run.pc.SetPrinter(nullptr);
     }
     {  // while it sends
-      HostedRun run(document);
+      TerminalRun run(document);
       SlowPrinter printer(run.pc);
       run.pc.SetPrinter(&printer);
       run.terminal.batches = {{PcKey::Char('p'), kEnter, PcKey::Char('n')}, {}, {leave}};

@@ -63,11 +63,13 @@ cmp "$terminal_dir/stdout.txt" "$windows_dir/stdout.txt" ||
 cmp "$terminal_dir/stdout.txt" "$terminal_dir/out.txt" ||
   fail_pair "standard output did not get the export"
 
-# The DOS devices, in the Windows reader alone: each exists (the Overwrite question), and
-# none becomes a file. CON shows the text on the screen, as on a PC.
-for device in NUL nul.txt CON; do
+# Starts the Windows reader (with the settings given first, if any) and exports to the
+# device $1, answering Yes to the Overwrite question that a device's name brings.
+export_to_device() {
+  local device=$1
+  shift
   clear_pane win
-  type_to win "wine $(printf %q "$SELFDOC_EXE"); echo \"rc=\$?\""
+  type_to win "$* wine $(printf %q "$SELFDOC_EXE"); echo \"rc=\$?\""
   keys_to win Enter
   wait_for_row_in win 25 'L: +[0-9]+ *$'
   keys_to win p
@@ -78,6 +80,12 @@ for device in NUL nul.txt CON; do
   keys_to win Enter
   wait_for_row_in win 25 'File already exists\.  Overwrite \? \(Y/N\)'
   keys_to win y
+}
+
+# The DOS devices, in the Windows reader alone: each exists (the Overwrite question), and
+# none becomes a file. CON shows the text on the screen, as on a PC.
+for device in NUL nul.txt CON; do
+  export_to_device "$device"
   if [[ $device == CON ]]; then
     wait_for_in win 'one line down' "the manual's text written on the screen"
   fi
@@ -90,19 +98,8 @@ done
 # The printer's names with an extension are the printer too: the export goes where
 # SELFDOC_PRINTER says, the same bytes as the export to a file.
 for device in prn.txt lpt1.txt; do
-  clear_pane win
   rm -f "$windows_dir/printed.prn"
-  type_to win "SELFDOC_PRINTER=printed.prn wine $(printf %q "$SELFDOC_EXE"); echo \"rc=\$?\""
-  keys_to win Enter
-  wait_for_row_in win 25 'L: +[0-9]+ *$'
-  keys_to win p
-  wait_for_row_in win 25 'Send to "P"rinter or "F"ile'
-  keys_to win f
-  wait_for_row_in win 25 '^Send to file: OUTFILE'
-  type_to win "$device"
-  keys_to win Enter
-  wait_for_row_in win 25 'File already exists\.  Overwrite \? \(Y/N\)'
-  keys_to win y
+  export_to_device "$device" SELFDOC_PRINTER=printed.prn
   leave_when_done win
   [[ -e "$windows_dir/$device" ]] && fail_pair "the export to $device made a file"
   cmp "$terminal_dir/out.txt" "$windows_dir/printed.prn" ||
