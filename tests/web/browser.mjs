@@ -23,6 +23,18 @@ export function findChromium() {
   return null;
 }
 
+// The Chromium to test with; without one the test is skipped (exit 77, which ctest reads
+// as skipped).
+export function chromiumOrSkip() {
+  const chromium = findChromium();
+  if (!chromium) {
+    console.log("SKIPPED: no Chromium found on PATH (install the Debian package chromium, or " +
+                "set SELFDOC_CHROMIUM to a Chromium or Chrome executable)");
+    process.exit(77);
+  }
+  return chromium;
+}
+
 export class Browser {
   static async start(executable) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), "selfdoc-chromium-"));

@@ -13,19 +13,14 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { Browser, findChromium, run } from "./browser.mjs";
+import { Browser, chromiumOrSkip, run } from "./browser.mjs";
 import { READ_PAGE, compare, expectedScreens } from "./screens.mjs";
 import { finish, test } from "./runner.mjs";
 
 const page = path.resolve(process.env.SELFDOC_WEB_PAGE);
 const pack = process.env.SELFDOC_PACK;
 const pdftotext = process.env.SELFDOC_PDFTOTEXT || "pdftotext";
-const chromium = findChromium();
-if (!chromium) {
-  console.log("SKIPPED: no Chromium found on PATH (install the Debian package chromium, or " +
-              "set SELFDOC_CHROMIUM to a Chromium or Chrome executable)");
-  process.exit(77);
-}
+const chromium = chromiumOrSkip();
 const axeFile = path.join(path.dirname(fileURLToPath(import.meta.url)), "node_modules", "axe-core", "axe.min.js");
 if (!fs.existsSync(axeFile)) {
   console.log(`FAIL axe-core is not installed (${axeFile}): run scripts/deps --tests`);

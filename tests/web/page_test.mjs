@@ -10,18 +10,13 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { Browser, findChromium, run } from "./browser.mjs";
+import { Browser, chromiumOrSkip, run } from "./browser.mjs";
 import { READ_PAGE, compare, expectedScreens } from "./screens.mjs";
 import { finish, test } from "./runner.mjs";
 
 const page = process.env.SELFDOC_WEB_PAGE;
 const pack = process.env.SELFDOC_PACK;
-const chromium = findChromium();
-if (!chromium) {
-  console.log("SKIPPED: no Chromium found on PATH (install the Debian package chromium, or " +
-              "set SELFDOC_CHROMIUM to a Chromium or Chrome executable)");
-  process.exit(77);
-}
+const chromium = chromiumOrSkip();
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "selfdoc-web-test-"));
 
