@@ -6,7 +6,7 @@
 // resident memory. CPU and memory come from /proc of the program's own process (its
 // scheduler statistics and VmHWM), read while it runs.
 //
-//   selfdoc-bench-bytes --selfdoc PATH --pack PATH [--less PATH] [--keep DIR]
+//   selfdoc-bench-bytes --selfdoc PATH --pack PATH [--less PATH] [--keep DIR] [--streams FILE]
 //
 // The document is packed with selfdoc-pack into a copy of the selfdoc given. --keep DIR
 // keeps the document, the reader and what each program wrote, in DIR (made if missing).
@@ -91,8 +91,12 @@ Session Start(const std::vector<std::string>& argv, const std::string& directory
 std::FILE* trace = nullptr;
 bench::TerminalScreen* emulation = nullptr;
 
+// What the program wrote since the last key, for --streams.
+std::string since_key;
+
 void Keep(const char* bytes, size_t count) {
   if (trace != nullptr) std::fwrite(bytes, 1, count, trace);
+  since_key.append(bytes, count);
   if (emulation != nullptr) emulation->Feed(std::string_view(bytes, count));
 }
 
@@ -115,6 +119,7 @@ size_t Drain(const Session& s, int quiet_ms) {
 
 size_t Press(const Session& s, const std::string& key) {
   if (trace != nullptr) std::fprintf(trace, "\n==== key %zu bytes\n", key.size());
+  since_key.clear();
   if (write(s.fd, key.data(), key.size()) != static_cast<ssize_t>(key.size())) return 0;
   return Drain(s, kQuietMs);
 }
@@ -210,6 +215,7 @@ struct Floors {
   const bench::ScreenFloor* floor = nullptr;
   struct Pair {
     bench::ScreenImage before, after;
+    std::string written;  // what the reader wrote for the change
   };
   std::vector<Pair> line_downs, line_ups, page_downs, floods, find_keys, find_enters, repeats;
   bench::ScreenImage first;
@@ -219,6 +225,7 @@ struct Floors {
   std::string first_screen_bytes;  // the cheapest stream that shows the first screen
   int missed = 0;  // streams that did not give the screen they were made for (a fault)
   int changes = 0;
+  std::FILE* streams = nullptr;  // --streams: each change's streams, the reader's and the floor's
 
   // The floor of one change, checked by playing the stream it found.
   double Of(const bench::ScreenImage& before, const bench::ScreenImage& after,
@@ -229,10 +236,34 @@ struct Floors {
     if (bytes != nullptr) *bytes = change.bytes;
     return static_cast<double>(change.bytes.size());
   }
-  double MeanOf(const std::vector<Pair>& pairs) {
+  double MeanOf(const char* name, const std::vector<Pair>& pairs) {
     double sum = 0;
-    for (const Pair& p : pairs) sum += Of(p.before, p.after);
+    for (const Pair& p : pairs) {
+      std::string bytes;
+      sum += Of(p.before, p.after, nullptr, &bytes);
+      if (streams != nullptr) {
+        std::fprintf(streams, "%s\n  reader %4zu %s\n  floor  %4zu %s\n", name, p.written.size(),
+                     Printable(p.written).c_str(), bytes.size(), Printable(bytes).c_str());
+      }
+    }
     return pairs.empty() ? 0 : sum / static_cast<double>(pairs.size());
+  }
+  // Escapes and control characters spelt out, for reading.
+  static std::string Printable(const std::string& bytes) {
+    std::string out;
+    for (const char ch : bytes) {
+      const unsigned char c = static_cast<unsigned char>(ch);
+      if (c == 0x1B) {
+        out += "\\E";
+      } else if (c < 0x20 || c == 0x7F) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        out += hex;
+      } else {
+        out += ch;
+      }
+    }
+    return out;
   }
 
   // The first screen on the terminal as it is at the start (blank, the cursor at the top
@@ -248,13 +279,13 @@ struct Floors {
     Of(blank.image(), first, &start, &cells);
     first_screen_bytes = setup + cells;
     first_screen = static_cast<double>(first_screen_bytes.size());
-    line_down = MeanOf(line_downs);
-    line_up = MeanOf(line_ups);
-    page_down = MeanOf(page_downs);
-    flood = MeanOf(floods);
-    find_typing = MeanOf(find_keys) * static_cast<double>(find_keys.size());
-    find_enter = MeanOf(find_enters);
-    repeat = MeanOf(repeats);
+    line_down = MeanOf("line down", line_downs);
+    line_up = MeanOf("line up", line_ups);
+    page_down = MeanOf("page down", page_downs);
+    flood = MeanOf("flood", floods);
+    find_typing = MeanOf("Find, key or text", find_keys) * static_cast<double>(find_keys.size());
+    find_enter = MeanOf("Find, Enter", find_enters);
+    repeat = MeanOf("Repeat", repeats);
   }
 };
 
@@ -264,7 +295,7 @@ double MeanPress(const Session& s, const std::string& key,
   for (int i = 0; i < kRepeats; ++i) {
     const bench::ScreenImage before = screens ? emulation->image() : bench::ScreenImage{};
     sum += Press(s, key);
-    if (screens) screens->push_back({before, emulation->image()});
+    if (screens) screens->push_back({before, emulation->image(), since_key});
   }
   return static_cast<double>(sum) / kRepeats;
 }
@@ -331,13 +362,13 @@ Counts Measure(const std::vector<std::string>& argv, const std::string& director
   c.flood = static_cast<double>(
       Flood(s, Repeated(keys.down, kFloodKeys) + Repeated(keys.up, kFloodKeys)));
   c.flood_cpu_ms = CpuMs(s.pid) - before;
-  if (floors) floors->floods.push_back({before_flood, terminal.image()});
+  if (floors) floors->floods.push_back({before_flood, terminal.image(), ""});
   // Find from the top of the document: its key and the text typed, each a press; then
   // Enter, which shows the first match; then Repeat.
   auto press = [&](const std::string& key, std::vector<Floors::Pair>* screens) {
     const bench::ScreenImage before = floors ? terminal.image() : bench::ScreenImage{};
     const size_t bytes = Press(s, key);
-    if (floors) screens->push_back({before, terminal.image()});
+    if (floors) screens->push_back({before, terminal.image(), since_key});
     return static_cast<double>(bytes);
   };
   c.find_typing = press(keys.find, floors ? &floors->find_keys : nullptr);
@@ -357,7 +388,7 @@ Counts Measure(const std::vector<std::string>& argv, const std::string& director
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string less = "less", selfdoc, pack, keep, floor_program;
+  std::string less = "less", selfdoc, pack, keep, floor_program, streams_path;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--less") {
@@ -368,6 +399,8 @@ int main(int argc, char** argv) {
       pack = argv[i + 1];
     } else if (a == "--keep") {
       keep = argv[i + 1];
+    } else if (a == "--streams") {
+      streams_path = argv[i + 1];
     } else if (a == "--floor") {
       floor_program = argv[i + 1];
     } else {
@@ -377,7 +410,8 @@ int main(int argc, char** argv) {
   }
   if (selfdoc.empty() || pack.empty() || argc % 2 == 0) {
     std::fprintf(stderr,
-                 "usage: %s --selfdoc PATH --pack PATH [--floor PATH] [--less PATH] [--keep DIR]\n",
+                 "usage: %s --selfdoc PATH --pack PATH [--floor PATH] [--less PATH] [--keep DIR]\n"
+                 "       [--streams FILE]\n",
                  argv[0]);
     return 2;
   }
@@ -425,7 +459,15 @@ int main(int argc, char** argv) {
   Counts s = Measure({reader}, dir, kSelfdocKeys, trace("selfdoc.out"), &floors);
   Counts l = Measure({less, "document.txt"}, dir, kLessCursorKeys, trace("less.out"));
   Counts ll = Measure({less, "document.txt"}, dir, kLessLetterKeys, trace("less-letters.out"));
+  if (!streams_path.empty()) {
+    floors.streams = std::fopen(streams_path.c_str(), "w");
+    if (floors.streams == nullptr) {
+      std::fprintf(stderr, "cannot write %s: %s\n", streams_path.c_str(), std::strerror(errno));
+      return 1;
+    }
+  }
   floors.WorkOut();
+  if (floors.streams != nullptr) std::fclose(floors.streams);
   // The floor of the start: a program that only shows the reader's first screen.
   const std::string first_screen = dir + "/first-screen-floor.out";
   std::ofstream(first_screen, std::ios::binary) << floors.first_screen_bytes;
