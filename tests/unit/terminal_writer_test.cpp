@@ -76,9 +76,9 @@ TEST(TerminalWriter, TheBodyScrollSetsItsRegionOnceAndThenCostsALineFeed) {
   EXPECT_EQ(down.substr(down.size() - 2), "\033M");
 }
 
-TEST(TerminalWriter, ARowDrawnAsideLeavesTheCursorAndTheLookWhereTheyWere) {
-  // Where the terminal saves the cursor with its look: the status row between ESC 7 and
-  // ESC 8, and the body goes on from where it was, with no move and no change of look.
+TEST(TerminalWriter, AfterARowDrawnAsideTheBodyGoesOnFromItsSavedPlace) {
+  // Where the terminal saves the cursor with its look: ESC 7 before the status row, and
+  // the next update goes back with ESC 8, the body's look with it.
   TerminalWriter w = Fresh();
   Row("body line").Draw(w, 23);
   w.Take();
@@ -87,11 +87,21 @@ TEST(TerminalWriter, ARowDrawnAsideLeavesTheCursorAndTheLookWhereTheyWere) {
   status.Draw(w, 24, true);
   const std::string aside = w.Take();
   EXPECT_EQ(aside.substr(0, 2), "\0337") << aside;
-  EXPECT_EQ(aside.substr(aside.size() - 2), "\0338") << aside;
+  EXPECT_EQ(aside.find("\0338"), std::string::npos) << aside;
   Row more("body line, more");
   for (int i = 0; i < 80; ++i) more.changed[i] = i >= 9 && i < 15;
   more.Draw(w, 23);
-  EXPECT_EQ(w.Take(), ", more");
+  EXPECT_EQ(w.Take(), "\0338, more");
+  // Within one update, the place saved is where the last body row began: the next line
+  // scrolls in from there and is written with no move.
+  w.Scroll(1, 23, 1, true, &kBody);
+  Row("next line").Draw(w, 23);
+  status.Draw(w, 24, true);
+  const std::string line = w.Take();
+  EXPECT_NE(line.find("\0337next line"), std::string::npos) << line;
+  w.Scroll(1, 23, 1, true, &kBody);
+  Row("and one more").Draw(w, 23);
+  EXPECT_EQ(w.Take(), "\0338\nand one more\033[K");
   // Without the save that keeps the look, the row is drawn as any other.
   TerminalCaps caps = ColourTerminal();
   caps.sc = "\033[s";
@@ -103,14 +113,33 @@ TEST(TerminalWriter, ARowDrawnAsideLeavesTheCursorAndTheLookWhereTheyWere) {
   EXPECT_EQ(plain.Take().find("\033[s"), std::string::npos);
 }
 
-TEST(TerminalWriter, ALineFeedNeverLeavesTheRegionsBottomRow) {
-  TerminalWriter w = Fresh();
-  w.Scroll(1, 23, 1, true, &kBody);
-  w.Take();
-  Row status(" More..", kStatus);
-  status.Draw(w, 24);  // from row 23, the region's bottom: a line feed would scroll
-  const std::string out = w.Take();
-  EXPECT_EQ(out.find('\n'), std::string::npos) << out;
+TEST(TerminalWriter, RelativeMovesNeverLeaveTheScrollRegion) {
+  // From inside the region, a line feed at its bottom row scrolls it, and the cursor up
+  // stops at its top row: such a move is made some other way.
+  struct Case {
+    const char* name;
+    int from_row, to_row;
+    const char* never;
+  };
+  const Case cases[] = {
+      {"down from the region's bottom row", 23, 24, "\n"},
+      {"up from the region's top row", 1, 0, "\033[A"},
+  };
+  for (const Case& c : cases) {
+    TerminalWriter w = Fresh();
+    w.Scroll(1, 23, 1, true, &kBody);
+    Row from("     x");
+    from.changed.assign(80, 0);
+    from.changed[5] = 1;
+    from.Draw(w, c.from_row);
+    w.Take();
+    Row to("     y", kStatus);
+    to.changed.assign(80, 0);
+    to.changed[4] = 1;
+    to.Draw(w, c.to_row);
+    const std::string out = w.Take();
+    EXPECT_EQ(out.find(c.never), std::string::npos) << c.name << ": " << out;
+  }
 }
 
 TEST(TerminalWriter, ScrollsWithoutARegionDeleteAndInsertLines) {
@@ -135,7 +164,7 @@ TEST(TerminalWriter, LookChangesGoOutAsOneSequence) {
   body.changed[0] = body.changed[1] = 1;
   body.Draw(w, 3);
   // The first change starts from the plain look, with the reset's own prefix once.
-  EXPECT_EQ(w.Take(), "\033[4;1H\033(B\033[0;93;44mab");
+  EXPECT_EQ(w.Take(), "\033[4d\r\033(B\033[0;93;44mab");
   Row status("cd", kStatus);
   status.changed.assign(80, 0);
   status.changed[0] = status.changed[1] = 1;
@@ -204,7 +233,7 @@ TEST(TerminalWriter, AfterTheLastColumnTheCursorIsPlacedAnew) {
   full.Draw(v, 2);
   v.Take();
   next.Draw(v, 3);
-  EXPECT_EQ(v.Take(), "\033[4;1Hy");
+  EXPECT_EQ(v.Take(), "\033[4d\ry");
 }
 
 TEST(TerminalWriter, TheBottomRightCellIsLeftAloneWhereWritingItWouldScroll) {

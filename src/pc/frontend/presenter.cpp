@@ -72,6 +72,8 @@ void Presenter::ShowTitle(const ScreenState& screen, int top) {
 }
 
 void Presenter::ClearForFullDraw(const ScreenState& screen, int top) {
+  // The body is what moves by lines.
+  surface_.ExpectScrolls(kBodyTop - 1 - top, kBodyBottom - 1 - top);
   // Clearing in the look of the most common blank leaves those blanks drawn already.
   int counts[256] = {};
   for (int i = top * kScreenColumns; i < kScreenColumns * kScreenRows; ++i) {

@@ -28,10 +28,16 @@ class Surface {
   virtual bool ClearTo(const CellStyle& style) = 0;
   // Writes the cells of one row where `changed` is set; the others show already.
   virtual void DrawRow(int row, const TerminalCell* cells, const bool* changed, int count) = 0;
-  // The same, for a row away from where the drawing goes on: afterwards the surface's
-  // cursor and current look are back where they were, where that costs little.
+  // The same, for a row away from where the drawing goes on: the next update may go on
+  // from where this one drew before it, where the surface can go back there cheaply.
   virtual void DrawRowAside(int row, const TerminalCell* cells, const bool* changed, int count) {
     DrawRow(row, cells, changed, count);
+  }
+  // The rows (inclusive) that later scrolls will most likely move, told before a Clear
+  // or ClearTo: a surface that keeps a scroll region can set this one then.
+  virtual void ExpectScrolls(int top, int bottom) {
+    static_cast<void>(top);
+    static_cast<void>(bottom);
   }
   // Plain text in the terminal's own colours, for the presenter's own messages.
   virtual void PutText(int column, int row, const std::string& text) = 0;

@@ -400,6 +400,10 @@ void Terminal::DrawRowAside(int row, const TerminalCell* cells, const bool* chan
   if (IsOpen()) writer_->DrawRowAside(row, cells, changed, count);
 }
 
+void Terminal::ExpectScrolls(int top, int bottom) {
+  if (IsOpen()) writer_->ExpectScrolls(top, bottom);
+}
+
 void Terminal::PutText(int column, int row, const std::string& text) {
   if (IsOpen()) writer_->PutText(column, row, text);
 }

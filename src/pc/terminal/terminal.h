@@ -45,6 +45,7 @@ class Terminal : public TerminalDevice {
   bool ClearTo(const CellStyle& style) override;
   void DrawRow(int row, const TerminalCell* cells, const bool* changed, int count) override;
   void DrawRowAside(int row, const TerminalCell* cells, const bool* changed, int count) override;
+  void ExpectScrolls(int top, int bottom) override;
   void PutText(int column, int row, const std::string& text) override;
   bool CanScroll() const override;
   ScrollResult Scroll(int top, int bottom, int lines, bool up, const CellStyle* fill) override;

@@ -94,6 +94,8 @@ TerminalWriter::TerminalWriter(const TerminalCaps& caps, bool unicode)
   shortest_vpa_ = ShortestExpansion(caps_.vpa);
   shortest_cuf_ = ShortestExpansion(caps_.cuf);
   shortest_rep_ = ShortestExpansion(caps_.rep);
+  // The cursor's save of the VT100 and its successors keeps the look with the place.
+  saves_look_ = caps_.sc == "\0337" && caps_.rc == "\0338";
   if (caps_.colours >= 16) {
     caps_.colours = 16;
   } else if (caps_.colours >= 8 && (!caps_.setaf.empty() || !caps_.setf.empty())) {
@@ -108,6 +110,12 @@ void TerminalWriter::SetSize(int columns, int rows) {
   rows_ = rows;
   region_known_ = false;  // a resize may have reset it
   column_ = row_ = -1;
+  saved_known_ = mark_known_ = false;
+}
+
+void TerminalWriter::ExpectScrolls(int top, int bottom) {
+  expected_top_ = top;
+  expected_bottom_ = bottom;
 }
 
 std::string TerminalWriter::Param(const std::string& cap, int a) const {
@@ -140,6 +148,7 @@ void TerminalWriter::Reset() {
   column_ = row_ = -1;
   look_known_ = false;
   region_known_ = false;
+  saved_known_ = mark_known_ = false;
   cursor_visible_ = 0;  // the start sequence hides it
 }
 
@@ -171,6 +180,7 @@ void TerminalWriter::SetTitle(const std::string& codes) {
 std::string TerminalWriter::Take() {
   std::string bytes;
   bytes.swap(out_);
+  mark_known_ = false;
   return bytes;
 }
 
@@ -212,15 +222,15 @@ TerminalWriter::Look TerminalWriter::WorkOutLook(const CellStyle& style) const {
   return look;
 }
 
-void TerminalWriter::SetLook(const Look& look) {
-  if (look_known_ && look == look_) return;
+std::string TerminalWriter::LookChange(bool known, const Look& current, const Look& look) const {
+  if (known && look == current) return "";
   // Attributes go off only through the reset; colours can change on their own.
-  const bool reset = !look_known_ || (look_.bold && !look.bold) ||
-                     (look_.underline && !look.underline) || (look_.blink && !look.blink) ||
-                     (look_.reverse && !look.reverse) ||
-                     (look_.foreground >= 0 && look.foreground < 0) ||
-                     (look_.background >= 0 && look.background < 0);
-  const Look from = reset ? Look{} : look_;
+  const bool reset = !known || (current.bold && !look.bold) ||
+                     (current.underline && !look.underline) || (current.blink && !look.blink) ||
+                     (current.reverse && !look.reverse) ||
+                     (current.foreground >= 0 && look.foreground < 0) ||
+                     (current.background >= 0 && look.background < 0);
+  const Look from = reset ? Look{} : current;
   std::string parts[7];
   int n = 0;
   if (reset) parts[n++] = caps_.sgr0;
@@ -240,8 +250,9 @@ void TerminalWriter::SetLook(const Look& look) {
   if (look.background >= 0 && look.background != from.background) {
     parts[n++] = colour(caps_.setab, caps_.setb, look.background);
   }
+  std::string out;
   if (ansi_looks_) {
-    if (!look_known_) Emit(sgr0_prefix_);
+    if (!known) out += sgr0_prefix_;
     std::string joined;
     for (int i = 0; i < n; ++i) {
       std::string p;
@@ -250,12 +261,29 @@ void TerminalWriter::SetLook(const Look& look) {
       if (!joined.empty()) joined += ';';
       joined += p;
     }
-    if (!joined.empty()) Emit("\033[" + joined + "m");
+    if (!joined.empty()) out += "\033[" + joined + "m";
   } else {
-    for (int i = 0; i < n; ++i) Emit(parts[i]);
+    for (int i = 0; i < n; ++i) out += parts[i];
   }
+  return out;
+}
+
+void TerminalWriter::SetLook(const Look& look) {
+  if (look_known_ && look == look_) return;
+  Emit(LookChange(look_known_, look_, look));
   look_ = look;
   look_known_ = true;
+}
+
+bool TerminalWriter::ErasesAs(const Look& current, const Look& blank) const {
+  // Neither the foreground nor boldness shows on a blank; the other attributes may go
+  // with the erased cells on some terminals.
+  return current.background == blank.background && !current.underline && !current.blink &&
+         !current.reverse && !blank.reverse;
+}
+
+void TerminalWriter::SetEraseLook(const Look& blank) {
+  if (!look_known_ || !ErasesAs(look_, blank)) SetLook(blank);
 }
 
 // ---- Cursor -------------------------------------------------------------------------------
@@ -283,11 +311,15 @@ std::optional<std::string> TerminalWriter::Horizontal(int from, int to) const {
 }
 
 std::optional<std::string> TerminalWriter::Vertical(int from, int to) const {
-  if (from == to) return std::string();
+  if (from == to && from >= 0) return std::string();
   std::optional<std::string> best;
   auto consider = [&](const std::string& s) {
     if (!s.empty() && (!best || s.size() < best->size())) best = s;
   };
+  if (from < 0) {
+    if (!caps_.vpa.empty()) consider(Param(caps_.vpa, to));
+    return best;
+  }
   // A line feed is safe unless it leaves the scroll region's bottom row, where it would
   // scroll; with output processing off it keeps the column.
   if (to > from && to - from <= 3 && !caps_.cud1.empty() && region_known_) {
@@ -299,7 +331,10 @@ std::optional<std::string> TerminalWriter::Vertical(int from, int to) const {
     }
     if (safe) consider(down);
   }
-  if (to < from && from - to <= 3 && !caps_.cuu1.empty()) {
+  // Going up stops at the region's top row, from inside the region.
+  const bool up_safe =
+      caps_.csr.empty() || (region_known_ && !(from >= region_top_ && to < region_top_));
+  if (to < from && from - to <= 3 && !caps_.cuu1.empty() && up_safe) {
     std::string up;
     for (int r = to; r < from; ++r) up += caps_.cuu1;
     consider(up);
@@ -308,24 +343,60 @@ std::optional<std::string> TerminalWriter::Vertical(int from, int to) const {
   return best;
 }
 
-void TerminalWriter::MoveTo(int column, int row) {
-  if (column == column_ && row == row_) return;
+std::optional<std::string> TerminalWriter::Move(int from_column, int from_row, int column,
+                                                int row) const {
+  if (column == from_column && row == from_row) return std::string();
   std::optional<std::string> best;
-  if (row_ >= 0) {
-    const std::optional<std::string> v = Vertical(row_, row);
-    const std::optional<std::string> h = Horizontal(column_, column);
-    if (v && h) best = *v + *h;
-  }
+  // Relative parts where the place is known, absolute ones where not.
+  const std::optional<std::string> v = Vertical(from_row, row);
+  const std::optional<std::string> h = Horizontal(from_column, column);
+  if (v && h) best = *v + *h;
   if (column == 0 && row == 0 && !caps_.home.empty() &&
       (!best || caps_.home.size() < best->size())) {
     best = caps_.home;
   }
   if (!best || shortest_cup_ < best->size()) {
     const std::string cup = Param(caps_.cup, row, column);
-    if (!best || cup.size() < best->size()) best = cup;
+    if (!cup.empty() && (!best || cup.size() < best->size())) best = cup;
+  }
+  return best;
+}
+
+void TerminalWriter::MoveTo(int column, int row, const Look* look, bool erasing, bool any_column) {
+  const bool known = column_ >= 0 && row_ >= 0;
+  const int direct_column = any_column ? (known ? column_ : 0) : column;
+  std::optional<std::string> best = Move(column_, row_, direct_column, row);
+  int to_column = direct_column;
+  bool restore = false;
+  // Back to the saved place first, where that and the way on from it cost less; the look
+  // comes back with it.
+  if (saves_look_ && saved_known_) {
+    const int saved_target = any_column ? saved_column_ : column;
+    const std::optional<std::string> after = Move(saved_column_, saved_row_, saved_target, row);
+    auto look_cost = [&](bool look_known, const Look& from) -> size_t {
+      if (look == nullptr) return 0;
+      if (erasing && look_known && ErasesAs(from, *look)) return 0;
+      return LookChange(look_known, from, *look).size();
+    };
+    if (after) {
+      const size_t direct = best ? best->size() + look_cost(look_known_, look_) : SIZE_MAX;
+      const size_t restored = caps_.rc.size() + after->size() + look_cost(true, saved_look_);
+      if (restored < direct) {
+        best = after;
+        to_column = saved_target;
+        restore = true;
+      }
+    }
+  }
+  if (!best) return;
+  if (restore) {
+    Emit(caps_.rc);
+    look_ = saved_look_;
+    look_known_ = true;
+    mark_known_ = false;  // a save put in before this would change what it gives back
   }
   Emit(*best);
-  column_ = column;
+  column_ = to_column;
   row_ = row;
 }
 
@@ -372,12 +443,15 @@ bool TerminalWriter::IsErasableBlank(const TerminalCell& cell) const {
 }
 
 void TerminalWriter::ResetRegion() {
-  // The whole screen as the scroll region, so that line feeds are known to be safe.
+  // A known scroll region, so that line feeds are known to be safe: the one the scrolls
+  // are expected to need, else the whole screen.
   if (caps_.csr.empty()) return;
-  Emit(Param(caps_.csr, 0, rows_ - 1));
+  const bool expected =
+      expected_top_ >= 0 && expected_top_ < expected_bottom_ && expected_bottom_ < rows_;
+  region_top_ = expected ? expected_top_ : 0;
+  region_bottom_ = expected ? expected_bottom_ : rows_ - 1;
+  Emit(Param(caps_.csr, region_top_, region_bottom_));
   region_known_ = true;
-  region_top_ = 0;
-  region_bottom_ = rows_ - 1;
   column_ = row_ = -1;
 }
 
@@ -427,13 +501,30 @@ int TerminalWriter::ErasableEnd(const TerminalCell* cells, int first, int last, 
   return std::max(p, first);
 }
 
-void TerminalWriter::EraseEnd(const TerminalCell* cells, int from, int count, int row) {
-  MoveTo(from, row);
-  SetLook(LookOf(cells[count - 1].Style));
-  if (!caps_.el.empty() && count == columns_) {
+int TerminalWriter::ErasableRun(const TerminalCell* cells, int first, int last) const {
+  // A counted erase leaves the cursor where it was, so a run before unchanged cells can
+  // go out as one too, where it is shorter than the blanks written.
+  if (!caps_.bce || caps_.ech.empty() || !IsErasableBlank(cells[last])) return -1;
+  const Look look = LookOf(cells[last].Style);
+  int p = last;
+  while (p > first && IsErasableBlank(cells[p - 1]) && LookOf(cells[p - 1].Style) == look) --p;
+  const int run = last - p + 1;
+  if (run < 4) return -1;
+  const size_t written =
+      static_cast<size_t>(run) > shortest_rep_ && !caps_.rep.empty()
+          ? std::min(static_cast<size_t>(run), 1 + Param(caps_.rep, ' ', run - 1).size())
+          : static_cast<size_t>(run);
+  return Param(caps_.ech, run).size() < written ? p : -1;
+}
+
+void TerminalWriter::EraseEnd(const TerminalCell* cells, int from, int to, int count, int row) {
+  const Look look = LookOf(cells[to].Style);
+  MoveTo(from, row, &look, true);
+  SetEraseLook(look);
+  if (!caps_.el.empty() && count == columns_ && to == count - 1) {
     Emit(caps_.el);
   } else {
-    Emit(Param(caps_.ech, count - from));
+    Emit(Param(caps_.ech, to - from + 1));
   }
 }
 
@@ -461,15 +552,16 @@ int TerminalWriter::PassUnchanged(const TerminalCell* cells, const bool* changed
   if (bridge) {
     for (int i = c; i < next; ++i) PutGlyph(cells[i].Code, cells[i].Style);
   } else {
-    MoveTo(next, row);
+    const Look look = LookOf(cells[next].Style);
+    MoveTo(next, row, &look);
   }
   return next;
 }
 
 int TerminalWriter::PutChanged(const TerminalCell* cells, const bool* changed, int c, int last,
                                int row) {
-  if (column_ != c || row_ != row) MoveTo(c, row);
   const Look look = LookOf(cells[c].Style);
+  if (column_ != c || row_ != row) MoveTo(c, row, &look);
   SetLook(look);
   // Plain characters in one look go out as they are, up to one that a count of repeats
   // could take.
@@ -518,44 +610,72 @@ void TerminalWriter::DrawRow(int row, const TerminalCell* cells, const bool* cha
     if (last == count - 1) --last;
     if (last < first) return;
   }
-  const int erase_from = ErasableEnd(cells, first, last, count);
+  // Blanks at the end: to the row's end, or a run before cells that stay.
+  int erase_from = ErasableEnd(cells, first, last, count);
+  int erase_to = count - 1;
+  if (erase_from < 0) {
+    erase_from = ErasableRun(cells, first, last);
+    erase_to = last;
+  }
+  const Look first_look = LookOf(cells[erase_from == first ? erase_to : first].Style);
+  MoveTo(first, row, &first_look, erase_from == first);
+  if (erase_from == first) {
+    SetEraseLook(first_look);
+  } else {
+    SetLook(first_look);
+  }
+  // Where the row began: the place a later update most likely comes back to.
+  mark_known_ = column_ >= 0 && row_ >= 0 && look_known_;
+  mark_offset_ = out_.size();
+  mark_column_ = column_;
+  mark_row_ = row_;
+  mark_look_ = look_;
   if (erase_from >= 0) last = erase_from - 1;
-  MoveTo(first, row);
   for (int c = first; c <= last;) {
     c = changed[c] ? PutChanged(cells, changed, c, last, row)
                    : PassUnchanged(cells, changed, c, last, row);
   }
-  if (erase_from >= 0) EraseEnd(cells, erase_from, count, row);
+  if (erase_from >= 0) EraseEnd(cells, erase_from, erase_to, count, row);
+}
+
+void TerminalWriter::SaveAtMark() {
+  int column = column_, row = row_;
+  Look look = look_;
+  if (mark_known_) {
+    column = mark_column_;
+    row = mark_row_;
+    look = mark_look_;
+  } else if (column_ < 0 || row_ < 0 || !look_known_) {
+    return;
+  }
+  if (!saved_known_ || saved_column_ != column || saved_row_ != row || !(saved_look_ == look)) {
+    if (mark_known_) {
+      out_.insert(mark_offset_, caps_.sc);
+    } else {
+      Emit(caps_.sc);
+    }
+  }
+  saved_known_ = true;
+  saved_column_ = column;
+  saved_row_ = row;
+  saved_look_ = look;
+  mark_known_ = false;
 }
 
 void TerminalWriter::DrawRowAside(int row, const TerminalCell* cells, const bool* changed,
                                   int count) {
-  // The cursor's save of the VT100 and its successors keeps the look with the place.
-  const bool saves_look = caps_.sc == "\0337" && caps_.rc == "\0338";
-  if (!saves_look || column_ < 0 || row_ < 0 || !look_known_) {
-    DrawRow(row, cells, changed, count);
-    return;
+  if (saves_look_ && row < rows_ &&
+      std::any_of(changed, changed + std::min(count, columns_), [](bool c) { return c; })) {
+    SaveAtMark();
   }
-  const int column = column_, at_row = row_;
-  const Look look = look_;
-  const size_t before = out_.size();
-  Emit(caps_.sc);
-  const size_t saved = out_.size();
   DrawRow(row, cells, changed, count);
-  if (out_.size() == saved) {
-    out_.resize(before);  // nothing drawn
-    return;
-  }
-  Emit(caps_.rc);
-  column_ = column;
-  row_ = at_row;
-  look_ = look;
 }
 
 void TerminalWriter::PutText(int column, int row, const std::string& text) {
   if (row >= rows_ || column >= columns_) return;
-  MoveTo(column, row);
-  SetLook(Look{});
+  const Look plain;
+  MoveTo(column, row, &plain);
+  SetLook(plain);
   for (char ch : text) {
     if (column_ < 0) break;
     out_ += (ch >= 0x20 && ch < 0x7F) ? ch : '?';
@@ -587,8 +707,9 @@ Surface::ScrollResult TerminalWriter::Scroll(int top, int bottom, int lines, boo
     // The line feed at the region's bottom moves its rows up; the reverse one at its
     // top moves them down. Any column will do.
     const int row = up ? bottom : top;
-    MoveTo(column_ >= 0 && row_ >= 0 ? column_ : 0, row);
-    if (filled) SetLook(LookOf(*fill));
+    const Look fill_look = filled ? LookOf(*fill) : Look{};
+    MoveTo(0, row, filled ? &fill_look : nullptr, true, true);
+    if (filled) SetEraseLook(fill_look);
     // Several lines at once where the terminal has that and it is shorter.
     const std::string& one = up ? caps_.ind : caps_.ri;
     const std::string counted = lines > 1 ? Param(up ? caps_.indn : caps_.rin, lines) : "";
@@ -604,8 +725,9 @@ Surface::ScrollResult TerminalWriter::Scroll(int top, int bottom, int lines, boo
     MoveTo(0, delete_row);
     for (int i = 0; i < lines; ++i) Emit(caps_.dl1);
     column_ = -1;
-    MoveTo(0, insert_row);
-    if (filled) SetLook(LookOf(*fill));
+    const Look fill_look = filled ? LookOf(*fill) : Look{};
+    MoveTo(0, insert_row, filled ? &fill_look : nullptr, true);
+    if (filled) SetEraseLook(fill_look);
     for (int i = 0; i < lines; ++i) Emit(caps_.il1);
     column_ = -1;
   }

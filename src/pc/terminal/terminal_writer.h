@@ -1,7 +1,8 @@
 // The bytes that bring a terminal to show what the presenter wants, made from the
-// terminal's description: cursor moves chosen by their cost, attribute changes only where
-// the look changes, erasing of blank row ends where the terminal erases in the current
-// background, and scrolls of a row range through a scroll region that stays set.
+// terminal's description: cursor moves chosen by their cost (the cursor's saved place
+// among them), attribute changes only where the look shows, erasing of blank runs where
+// the terminal erases in the current background, and scrolls of a row range through a
+// scroll region that stays set.
 #pragma once
 
 #include <cstdint>
@@ -37,9 +38,13 @@ class TerminalWriter {
   // Writes the cells of one row (80 of them) where `changed` is set; the others already
   // show on the terminal.
   void DrawRow(int row, const TerminalCell* cells, const bool* changed, int count);
-  // The same, and afterwards the cursor and the look as they were before, where the
-  // terminal saves both in one short sequence.
+  // The same, for a row away from where the drawing goes on: where the terminal saves the
+  // cursor with its look in one short sequence, the place where this update's last row
+  // began is saved first, and the next update goes back to it when that is cheapest.
   void DrawRowAside(int row, const TerminalCell* cells, const bool* changed, int count);
+  // The rows that scrolls will most likely move: the scroll region the next Clear or
+  // ClearTo sets, which has to set one anyway.
+  void ExpectScrolls(int top, int bottom);
   // Plain text in the terminal's own colours.
   void PutText(int column, int row, const std::string& text);
   // Moves rows top..bottom by `lines`. The rows that open are blank, in the look of
@@ -65,12 +70,27 @@ class TerminalWriter {
   };
   Look LookOf(const CellStyle& style) const;
   Look WorkOutLook(const CellStyle& style) const;
+  // The bytes that change the terminal's look from `from` (unknown unless `known`) to `to`.
+  std::string LookChange(bool known, const Look& from, const Look& to) const;
   void SetLook(const Look& look);
-  void MoveTo(int column, int row);
+  // Whether blanks erased in the current look `current` show as blanks of `blank`: the
+  // background is what they take.
+  bool ErasesAs(const Look& current, const Look& blank) const;
+  // The look for erasing into blanks of `blank`: the current one where it serves.
+  void SetEraseLook(const Look& blank);
+  // The cursor to column, row (any column of it with `any_column`), by the cheapest way,
+  // counting the change to look `look` that follows (for erasing with `erasing`).
+  void MoveTo(int column, int row, const Look* look = nullptr, bool erasing = false,
+              bool any_column = false);
+  // The cheapest move from column, row (-1 unknown) without the saved place; nothing when
+  // there is none.
+  std::optional<std::string> Move(int from_column, int from_row, int column, int row) const;
   void ResetRegion();
   // The cheapest way along a row or a column; nothing when there is none but cup.
   std::optional<std::string> Horizontal(int from, int to) const;
   std::optional<std::string> Vertical(int from, int to) const;
+  // Saving the cursor with its look at the mark, or here without one.
+  void SaveAtMark();
   void PutGlyph(uint8_t code, const CellStyle& style);
   // The cursor's column after `cells` characters were written.
   void Advanced(int cells);
@@ -78,7 +98,11 @@ class TerminalWriter {
   int PutChanged(const TerminalCell* cells, const bool* changed, int c, int last, int row);
   int PassUnchanged(const TerminalCell* cells, const bool* changed, int c, int last, int row);
   int ErasableEnd(const TerminalCell* cells, int first, int last, int count) const;
-  void EraseEnd(const TerminalCell* cells, int from, int count, int row);
+  // The first column of a run of blanks in one look that ends at `last` and goes out
+  // shorter as a counted erase, or -1.
+  int ErasableRun(const TerminalCell* cells, int first, int last) const;
+  // Erases columns from..to (to the row's end where `to` is its last of `count`).
+  void EraseEnd(const TerminalCell* cells, int from, int to, int count, int row);
   void Emit(const std::string& bytes) { out_ += bytes; }
   std::string Param(const std::string& cap, int a) const;
   std::string Param(const std::string& cap, int a, int b) const;
@@ -96,6 +120,17 @@ class TerminalWriter {
   Look look_;
   bool region_known_ = false;
   int region_top_ = 0, region_bottom_ = 0;
+  int expected_top_ = -1, expected_bottom_ = -1;  // ExpectScrolls; -1 the whole screen
+  // The terminal's saved cursor where ESC 7 saves the place with the look, once known.
+  bool saves_look_ = false;
+  bool saved_known_ = false;
+  int saved_column_ = 0, saved_row_ = 0;
+  Look saved_look_;
+  // Where in out_ the last row of this update began, with the cursor and look there.
+  bool mark_known_ = false;
+  size_t mark_offset_ = 0;
+  int mark_column_ = 0, mark_row_ = 0;
+  Look mark_look_;
   int cursor_visible_ = -1;  // -1 unknown
   bool title_ours_ = false;  // the window's title may be the one SetTitle gave it
   std::string out_;
