@@ -51,7 +51,10 @@ class EmulatedTerminal final : public Surface {
   void SetCursor(bool visible, int column, int row) override {
     writer_.SetCursor(visible, column, row);
   }
-  void Flush() override { screen_.Feed(writer_.Take()); }
+  void Flush() override {
+    writer_.EndUpdate();
+    screen_.Feed(writer_.Take());
+  }
 
  private:
   TerminalWriter writer_;

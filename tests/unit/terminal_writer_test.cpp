@@ -92,16 +92,20 @@ TEST(TerminalWriter, AfterARowDrawnAsideTheBodyGoesOnFromItsSavedPlace) {
   for (int i = 0; i < 80; ++i) more.changed[i] = i >= 9 && i < 15;
   more.Draw(w, 23);
   EXPECT_EQ(w.Take(), "\0338, more");
-  // Within one update, the place saved is where the last body row began: the next line
-  // scrolls in from there and is written with no move.
+  // Within one update, the place saved is where the last body row began; an update that
+  // leaves the hidden cursor outside the scroll region ends back there, and the next
+  // line scrolls in and is written with no move.
   w.Scroll(1, 23, 1, true, &kBody);
   Row("next line").Draw(w, 23);
   status.Draw(w, 24, true);
+  w.SetCursor(false, 0, 0);
+  w.EndUpdate();
   const std::string line = w.Take();
   EXPECT_NE(line.find("\0337next line"), std::string::npos) << line;
+  EXPECT_EQ(line.substr(line.size() - 2), "\0338") << line;
   w.Scroll(1, 23, 1, true, &kBody);
   Row("and one more").Draw(w, 23);
-  EXPECT_EQ(w.Take(), "\0338\nand one more\033[K");
+  EXPECT_EQ(w.Take(), "\nand one more\033[K");
   // Without the save that keeps the look, the row is drawn as any other.
   TerminalCaps caps = ColourTerminal();
   caps.sc = "\033[s";

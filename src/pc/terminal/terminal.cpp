@@ -432,6 +432,7 @@ void Terminal::SetTitle(const std::string& codes) {
 void Terminal::Flush() {
   if (!IsOpen()) return;
   TerminalGuard::QuietOutput quiet;
+  writer_->EndUpdate();
   std::string bytes = writer_->Take();
   // Output made while stopped is dropped: the taking back redraws the whole screen.
   if (!TerminalGuard::GivenBack()) Write(bytes);

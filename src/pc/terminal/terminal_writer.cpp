@@ -177,6 +177,21 @@ void TerminalWriter::SetTitle(const std::string& codes) {
   title_ours_ = true;
 }
 
+void TerminalWriter::EndUpdate() {
+  const auto inside = [&](int row) {
+    return region_known_ && row >= region_top_ && row <= region_bottom_;
+  };
+  if (cursor_visible_ == 0 && saves_look_ && saved_known_ && inside(saved_row_) &&
+      (column_ < 0 || row_ < 0 || !inside(row_))) {
+    Emit(caps_.rc);
+    column_ = saved_column_;
+    row_ = saved_row_;
+    look_ = saved_look_;
+    look_known_ = true;
+    mark_known_ = false;
+  }
+}
+
 std::string TerminalWriter::Take() {
   std::string bytes;
   bytes.swap(out_);

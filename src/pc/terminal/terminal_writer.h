@@ -59,6 +59,10 @@ class TerminalWriter {
   bool HasTitle() const { return !caps_.tsl.empty(); }
   void SetTitle(const std::string& codes);
 
+  // The end of an update: a hidden cursor left below or above the scroll region goes
+  // back to the saved place in it, so that what else reaches the terminal while the
+  // program is stopped from outside scrolls the body instead of writing over one row.
+  void EndUpdate();
   // The bytes made since the last call.
   std::string Take();
 
