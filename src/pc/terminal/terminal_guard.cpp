@@ -169,14 +169,20 @@ void OnResize(int) {
   errno = saved_errno;
 }
 
-void HeldSignals(sigset_t& set) {
-  sigemptyset(&set);
-  for (int s = 1; s < kMaxSignal; ++s) {
-    if (IsOutsideEndingSignal(s)) sigaddset(&set, s);
-  }
-  sigaddset(&set, SIGTSTP);
-  sigaddset(&set, SIGCONT);
-  sigaddset(&set, SIGWINCH);
+// Worked out once: every write to the terminal holds them back.
+const sigset_t& HeldSignals() {
+  static const sigset_t held = [] {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s = 1; s < kMaxSignal; ++s) {
+      if (IsOutsideEndingSignal(s)) sigaddset(&set, s);
+    }
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGCONT);
+    sigaddset(&set, SIGWINCH);
+    return set;
+  }();
+  return held;
 }
 
 }  // namespace
@@ -190,13 +196,20 @@ void TerminalGuard::Install() {
   action.sa_sigaction = OnEndingSignal;
   action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_RESETHAND;
   sigfillset(&action.sa_mask);
+  // Each handler is set and the one before read back in one call, every signal held
+  // back meanwhile: one that whoever started us ignores is put back before it could
+  // reach the handler (and stays ignored).
+  sigset_t all, before;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &before);
   auto install = [&](int signal, const struct sigaction& with) {
     struct sigaction previous;
-    if (::sigaction(signal, nullptr, &previous) != 0) return;
-    // A signal ignored by whoever started us stays ignored.
-    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) return;
+    if (::sigaction(signal, &with, &previous) != 0) return;
+    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) {
+      ::sigaction(signal, &previous, nullptr);
+      return;
+    }
     guard.previous[signal] = previous;
-    ::sigaction(signal, &with, nullptr);
   };
   for (int s = 1; s < kMaxSignal; ++s) {
     if (IsOutsideEndingSignal(s) || IsFaultSignal(s)) install(s, action);
@@ -224,6 +237,7 @@ void TerminalGuard::Install() {
   resize.sa_flags = SA_RESTART;
   sigemptyset(&resize.sa_mask);
   ::sigaction(SIGWINCH, &resize, nullptr);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void TerminalGuard::Arm(int fd, const termios& saved, const termios& raw,
@@ -269,9 +283,7 @@ bool TerminalGuard::TakeBackInForeground() {
 }
 
 TerminalGuard::QuietOutput::QuietOutput() {
-  sigset_t set;
-  HeldSignals(set);
-  ::sigprocmask(SIG_BLOCK, &set, &previous_);
+  ::sigprocmask(SIG_BLOCK, &HeldSignals(), &previous_);
 }
 
 TerminalGuard::QuietOutput::~QuietOutput() {
