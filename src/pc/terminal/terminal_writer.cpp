@@ -525,10 +525,9 @@ int TerminalWriter::ErasableRun(const TerminalCell* cells, int first, int last) 
   while (p > first && IsErasableBlank(cells[p - 1]) && LookOf(cells[p - 1].Style) == look) --p;
   const int run = last - p + 1;
   if (run < 4) return -1;
-  const size_t written =
-      static_cast<size_t>(run) > shortest_rep_ && !caps_.rep.empty()
-          ? std::min(static_cast<size_t>(run), 1 + Param(caps_.rep, ' ', run - 1).size())
-          : static_cast<size_t>(run);
+  const size_t written = static_cast<size_t>(run) > shortest_rep_ && !caps_.rep.empty()
+                             ? std::min(static_cast<size_t>(run), Param(caps_.rep, ' ', run).size())
+                             : static_cast<size_t>(run);
   return Param(caps_.ech, run).size() < written ? p : -1;
 }
 
