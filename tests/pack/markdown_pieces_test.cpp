@@ -54,6 +54,11 @@ TEST(MarkdownPieces, StartOnlyWhereEveryBlockHasEnded) {
        "<div>\n```\n</div>\n\nb\n\n```\nc\n\nd\n```\n",
        {1}},
       {"raw HTML that ends at an empty line", "<div>\na\n\nb\n", {1, 4}},
+      {"after a rule in the first column, whatever follows",
+       "a\n---\n---\n- b\n* * *\nc\n  ___\nd\n",
+       {1, 3, 4, 6}},
+      {"not after a rule inside fenced code", "```\n---\na\n```\nb\n", {1}},
+      {"after a # heading in the first column", "# a\n## b\n- c\n#d\ne\n  # f\ng\n", {1, 2, 3}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PieceLines(c.markdown), c.lines) << c.name;
@@ -103,7 +108,10 @@ TEST(MarkdownPieces, LayOutAsTheWholeText) {
       "```\ncode\n\n\tafter a tab\n```\n\n> quoted\n>\n> on\n\n"
       "<!-- a comment\n\nover lines -->\n\n<script>\nx\n</script>\n\n"
       "1. first\n2. second\n\n    indented code\n\nSnow \u2603 and *emphasis* and `code`.\n\n"
-      "***\n\n<div>\n<b>bold</b>\n</div>\n\n";
+      "***\n\n<div>\n<b>bold</b>\n</div>\n\n"
+      "- item\nlazy\n---\n- after a rule\n* * *\nA heading\n---\n> quote\n___\n"
+      "    code\n- - -\ntext\n\n"
+      "- item\n# Heading after a list\n> quote\n### Another\n---\nparagraph\n#\n\n";
   std::string text = "# Title\n\n";
   for (int k = 0; k < 40; ++k) text += section;
   text += "## The end\n\nLast.\n";

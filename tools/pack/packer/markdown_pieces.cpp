@@ -70,6 +70,31 @@ bool TableRule(std::string_view line) {
          line.find_first_not_of(" \t\r|:-") == std::string_view::npos;
 }
 
+// A thematic break in the first column: three or more of one of - * _, blanks between.
+// A piece may start after it, or after a heading in the first column, whatever follows.
+// Nothing stays open past it: a list or a quote before it ends, a paragraph before it
+// ends (as a heading when it is a line of -), and no line after it can be taken in.
+bool RuleInFirstColumn(std::string_view line) {
+  if (line.empty() || (line[0] != '-' && line[0] != '*' && line[0] != '_')) return false;
+  size_t marks = 0;
+  for (char c : line) {
+    if (c == line[0]) {
+      ++marks;
+    } else if (c != ' ' && c != '\t' && c != '\r') {
+      return false;
+    }
+  }
+  return marks >= 3;
+}
+
+// A heading of # marks in the first column: one line, which ends every block before it.
+bool HeadingInFirstColumn(std::string_view line) {
+  size_t marks = 0;
+  while (marks < line.size() && line[marks] == '#') ++marks;
+  return marks >= 1 && marks <= 6 &&
+         (marks == line.size() || line[marks] == ' ' || line[marks] == '\t' || line[marks] == '\r');
+}
+
 }  // namespace
 
 std::vector<size_t> MarkdownPieceStarts(std::string_view text, size_t least) {
@@ -83,6 +108,7 @@ std::vector<size_t> MarkdownPieceStarts(std::string_view text, size_t least) {
   size_t opened_at = 0;  // the indent of the open fence or HTML
   std::string html_end;
   bool after_blank = false;
+  bool after_rule = false;
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find('\n', at);
     end = end == std::string_view::npos ? text.size() : end + 1;
@@ -115,9 +141,10 @@ std::vector<size_t> MarkdownPieceStarts(std::string_view text, size_t least) {
         if (blank) state = State::kBlocks;
         break;
       case State::kBlocks: {
-        if (after_blank && !blank && indent == 0 && at - starts.back() >= least) {
+        if ((after_blank || after_rule) && !blank && indent == 0 && at - starts.back() >= least) {
           const unsigned char c = static_cast<unsigned char>(line[0]);
-          if (c != '\t' && c != '-' && c != '+' && c != '*' && c != '|' && !std::isdigit(c)) {
+          if (after_rule ||
+              (c != '\t' && c != '-' && c != '+' && c != '*' && c != '|' && !std::isdigit(c))) {
             starts.push_back(at);
           }
         }
@@ -136,6 +163,8 @@ std::vector<size_t> MarkdownPieceStarts(std::string_view text, size_t least) {
         break;
       }
     }
+    after_rule = state == State::kBlocks && !fence_like && HtmlEndMark(rest).empty() &&
+                 (RuleInFirstColumn(line) || HeadingInFirstColumn(line));
     after_blank = blank && state == State::kBlocks;
     at = end;
   }
