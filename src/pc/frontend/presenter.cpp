@@ -195,13 +195,13 @@ void Presenter::FindMovedRows(const ScreenState& screen, int top) {
   auto row_of = [](const auto& cells, int row) { return cells.data() + row * kScreenColumns; };
   // Blank rows match each other anywhere, and erasing draws them cheaply: they tell
   // nothing of a move.
-  auto blank = [&](int row) {
-    for (int column = 0; column < kScreenColumns; ++column) {
-      const uint8_t code = static_cast<uint8_t>(now[row * kScreenColumns + column] & 0xFF);
-      if (code != ' ' && code != 0 && code != 0xFF) return false;
-    }
-    return true;
-  };
+  bool blank[kScreenRows] = {};
+  for (int row = top; row < kScreenRows; ++row) {
+    blank[row] = std::all_of(row_of(now, row), row_of(now, row + 1), [](uint32_t cell) {
+      const uint8_t code = static_cast<uint8_t>(cell & 0xFF);
+      return code == ' ' || code == 0 || code == 0xFF;
+    });
+  }
   // Only worth a look when several rows changed.
   int changed = 0;
   for (int row = top; row < kScreenRows; ++row) {
@@ -218,7 +218,7 @@ void Presenter::FindMovedRows(const ScreenState& screen, int top) {
     int first = -1, last = -1, matches = 0;
     for (int row = top; row < kScreenRows; ++row) {
       const int source = row + lines;
-      if (source < top || source >= kScreenRows || blank(row)) continue;
+      if (source < top || source >= kScreenRows || blank[row]) continue;
       if (std::memcmp(row_of(now, row), row_of(shown_, source), kRowBytes) != 0) continue;
       if (first < 0) first = row;
       last = row;
@@ -278,8 +278,10 @@ void Presenter::Present(const ScreenState& screen) {
   if (fresh_) {
     pending_.clear();
     ClearForFullDraw(screen, top);
+  } else {
+    // After a clear no row shows what another one showed.
+    FindMovedRows(screen, top);
   }
-  FindMovedRows(screen, top);
   SendScrolls(screen, top);
   KeepStylesFor(screen);
   TerminalCell cells[kScreenColumns];

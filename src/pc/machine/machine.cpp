@@ -38,6 +38,34 @@ void Machine::WriteWord(uint16_t segment, uint16_t offset, uint16_t value) {
   pc_memory::WriteWord(memory_, segment, offset, value);
 }
 
+// The bytes of `count` words from segment:offset when they lie in one run of the
+// megabyte, wrapping neither at the segment's end nor at the megabyte's; else null.
+uint8_t* Machine::WordRun(uint16_t segment, uint16_t offset, uint16_t count) {
+  const uint32_t address = pc_memory::Address(segment, offset);
+  const uint32_t bytes = 2u * count;
+  if (offset + bytes > 0x10000u || address + bytes > VideoAdapter::kMemorySize) return nullptr;
+  return memory_ + address;
+}
+
+void Machine::FillWords(uint16_t segment, uint16_t offset, uint16_t value, uint16_t count) {
+  uint8_t* run = WordRun(segment, offset, count);
+  if (run == nullptr) return Pc::FillWords(segment, offset, value, count);
+  for (uint16_t i = 0; i < count; ++i) {
+    run[2 * i] = static_cast<uint8_t>(value & 0xFF);
+    run[2 * i + 1] = static_cast<uint8_t>(value >> 8);
+  }
+}
+
+void Machine::WriteCells(uint16_t segment, uint16_t offset, const uint8_t* chars, uint16_t count,
+                         uint8_t attribute) {
+  uint8_t* run = WordRun(segment, offset, count);
+  if (run == nullptr) return Pc::WriteCells(segment, offset, chars, count, attribute);
+  for (uint16_t i = 0; i < count; ++i) {
+    run[2 * i] = chars[i];
+    run[2 * i + 1] = attribute;
+  }
+}
+
 void Machine::InstallMouseDriver() {
   WriteWord(0, kMouseInt * 4, static_cast<uint16_t>(kMouseDriverVector & 0xFFFF));
   WriteWord(0, kMouseInt * 4 + 2, static_cast<uint16_t>(kMouseDriverVector >> 16));

@@ -34,6 +34,11 @@ class Machine : public Pc, private VideoAdapter::Events {
   void WriteByte(uint16_t segment, uint16_t offset, uint8_t value) override;
   uint16_t ReadWord(uint16_t segment, uint16_t offset) override;
   void WriteWord(uint16_t segment, uint16_t offset, uint16_t value) override;
+  // Screen writes come a row or a page at a time: one loop over the memory, not a call
+  // a word.
+  void FillWords(uint16_t segment, uint16_t offset, uint16_t value, uint16_t count) override;
+  void WriteCells(uint16_t segment, uint16_t offset, const uint8_t* chars, uint16_t count,
+                  uint8_t attribute) override;
   uint8_t InPort(uint16_t port) override { return video_.InPort(port); }
   void OutPort(uint16_t port, uint8_t value) override { video_.OutPort(port, value); }
   void DisableInterrupts() override { interrupts_enabled_ = false; }
@@ -104,6 +109,7 @@ class Machine : public Pc, private VideoAdapter::Events {
   ~Machine() = default;
 
  private:
+  uint8_t* WordRun(uint16_t segment, uint16_t offset, uint16_t count);
   void RingBell() final { host_.Bell(); }
   void Scrolled(const ScrollEvent& event) final { host_.ScreenScrolled(event); }
   void KeyboardBios(Registers& regs);

@@ -169,14 +169,20 @@ void OnResize(int) {
   errno = saved_errno;
 }
 
-void HeldSignals(sigset_t& set) {
-  sigemptyset(&set);
-  for (int s = 1; s < kMaxSignal; ++s) {
-    if (IsOutsideEndingSignal(s)) sigaddset(&set, s);
-  }
-  sigaddset(&set, SIGTSTP);
-  sigaddset(&set, SIGCONT);
-  sigaddset(&set, SIGWINCH);
+// Worked out once: every write to the terminal holds them back.
+const sigset_t& HeldSignals() {
+  static const sigset_t held = [] {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s = 1; s < kMaxSignal; ++s) {
+      if (IsOutsideEndingSignal(s)) sigaddset(&set, s);
+    }
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGCONT);
+    sigaddset(&set, SIGWINCH);
+    return set;
+  }();
+  return held;
 }
 
 }  // namespace
@@ -269,9 +275,7 @@ bool TerminalGuard::TakeBackInForeground() {
 }
 
 TerminalGuard::QuietOutput::QuietOutput() {
-  sigset_t set;
-  HeldSignals(set);
-  ::sigprocmask(SIG_BLOCK, &set, &previous_);
+  ::sigprocmask(SIG_BLOCK, &HeldSignals(), &previous_);
 }
 
 TerminalGuard::QuietOutput::~QuietOutput() {

@@ -137,6 +137,9 @@ std::optional<TerminfoEntry> TerminfoEntry::Parse(std::string file) {
   };
 
   if (!r.Has(static_cast<size_t>(flag_count))) return std::nullopt;
+  e.flags_.reserve(static_cast<size_t>(flag_count));
+  e.numbers_.reserve(static_cast<size_t>(number_count));
+  e.strings_.reserve(static_cast<size_t>(string_count));
   for (int i = 0; i < flag_count; ++i) e.flags_.push_back(data[r.At() + i] == 1);
   r.Skip(static_cast<size_t>(flag_count));
   r.AlignToEven();
