@@ -82,4 +82,16 @@ for entry in "${signals[@]}"; do
   wait_for "^rc=$status\$" "status $status after SIG$signal"
   check_terminal_given_back
 done
+
+# A signal that whoever started the reader ignores (as nohup does SIGHUP) stays ignored:
+# the reader goes on, and Esc still ends it.
+rm -f "$WORK_DIR/pid"
+run_line "clear; sh -c 'trap \"\" HUP; echo \$\$ > $WORK_DIR/pid; exec $(printf %q "$SELFDOC")'; echo \"rc=\$?\""
+wait_for_manual
+kill -s HUP "$(cat "$WORK_DIR/pid")"
+sleep 0.3
+[[ "$(flag alternate_on)" == 1 ]] || fail "an ignored SIGHUP ended the reader"
+keys Escape
+wait_for '^rc=0$' "exit code 0 after an ignored SIGHUP"
+check_terminal_given_back
 echo "PASS"

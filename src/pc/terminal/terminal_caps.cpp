@@ -7,8 +7,10 @@ namespace selfdoc {
 // A capability without its padding ("$<5>", "$<2*/>"): delays that only a slow line to
 // a real terminal needs.
 std::string WithoutPadding(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
+  size_t i = s.find("$<");
+  if (i == std::string::npos) return s;  // most strings have no padding
+  std::string out(s, 0, i);
+  for (; i < s.size(); ++i) {
     if (s[i] == '$' && i + 1 < s.size() && s[i + 1] == '<') {
       const size_t end = s.find('>', i + 2);
       if (end != std::string::npos && s.find_first_not_of("0123456789.*/", i + 2) == end) {

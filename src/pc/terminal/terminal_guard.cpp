@@ -196,13 +196,20 @@ void TerminalGuard::Install() {
   action.sa_sigaction = OnEndingSignal;
   action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_RESETHAND;
   sigfillset(&action.sa_mask);
+  // Each handler is set and the one before read back in one call, every signal held
+  // back meanwhile: one that whoever started us ignores is put back before it could
+  // reach the handler (and stays ignored).
+  sigset_t all, before;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &before);
   auto install = [&](int signal, const struct sigaction& with) {
     struct sigaction previous;
-    if (::sigaction(signal, nullptr, &previous) != 0) return;
-    // A signal ignored by whoever started us stays ignored.
-    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) return;
+    if (::sigaction(signal, &with, &previous) != 0) return;
+    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) {
+      ::sigaction(signal, &previous, nullptr);
+      return;
+    }
     guard.previous[signal] = previous;
-    ::sigaction(signal, &with, nullptr);
   };
   for (int s = 1; s < kMaxSignal; ++s) {
     if (IsOutsideEndingSignal(s) || IsFaultSignal(s)) install(s, action);
@@ -230,6 +237,7 @@ void TerminalGuard::Install() {
   resize.sa_flags = SA_RESTART;
   sigemptyset(&resize.sa_mask);
   ::sigaction(SIGWINCH, &resize, nullptr);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void TerminalGuard::Arm(int fd, const termios& saved, const termios& raw,
