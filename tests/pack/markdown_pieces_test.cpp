@@ -59,6 +59,8 @@ TEST(MarkdownPieces, StartOnlyWhereEveryBlockHasEnded) {
        {1, 3, 4, 6}},
       {"not after a rule inside fenced code", "```\n---\na\n```\nb\n", {1}},
       {"after a # heading in the first column", "# a\n## b\n- c\n#d\ne\n  # f\ng\n", {1, 2, 3}},
+      {"not after a rule in a text with a table", "---\na\n\nb\n| x |\n|---|\n", {1, 4}},
+      {"nor in one with raw HTML", "<div>\n---\na\n\n---\nb\n", {1}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PieceLines(c.markdown), c.lines) << c.name;
@@ -101,26 +103,31 @@ std::string Dump(const MarkdownLayout& layout) {
 
 TEST(MarkdownPieces, LayOutAsTheWholeText) {
   // Of every kind of block, links to headings before and after, the same heading twice,
-  // raw HTML left out (its lines named), characters without a glyph.
+  // raw HTML left out (its lines named), characters without a glyph; and, in a text
+  // without raw HTML, blocks right after rules and headings.
   const std::string section =
       "## Part\n\nSee [the end](#the-end) and [this part](#part-1).\n\n"
       "- one\n- two\n\n  more of two\n\nAfter the list.\n\n"
       "```\ncode\n\n\tafter a tab\n```\n\n> quoted\n>\n> on\n\n"
       "<!-- a comment\n\nover lines -->\n\n<script>\nx\n</script>\n\n"
       "1. first\n2. second\n\n    indented code\n\nSnow \u2603 and *emphasis* and `code`.\n\n"
-      "***\n\n<div>\n<b>bold</b>\n</div>\n\n"
+      "***\n\n<div>\n<b>bold</b>\n</div>\n\n";
+  const std::string after_rules =
+      "## Part\nSee [the end](#the-end) and [this part](#part-1).\n"
       "- item\nlazy\n---\n- after a rule\n* * *\nA heading\n---\n> quote\n___\n"
-      "    code\n- - -\ntext\n\n"
-      "- item\n# Heading after a list\n> quote\n### Another\n---\nparagraph\n#\n\n";
-  std::string text = "# Title\n\n";
-  for (int k = 0; k < 40; ++k) text += section;
-  text += "## The end\n\nLast.\n";
-  ASSERT_GT(PieceLines(text).size(), 40u);
-  for (const bool translit : {false, true}) {
-    const MarkdownLayout whole =
-        LayOutMarkdown(text, "doc.md", translit, std::numeric_limits<size_t>::max());
-    const MarkdownLayout pieces = LayOutMarkdown(text, "doc.md", translit, 0);
-    EXPECT_EQ(Dump(pieces), Dump(whole)) << "translit " << translit;
+      "    code\n- - -\ntext \u2603\n# Heading\n1. first\n## Next\n```\ncode\n```\n"
+      "- item\n# Heading after a list\n> quote\n### Another\n---\nparagraph\n#\n";
+  for (const std::string& repeated : {section, after_rules}) {
+    std::string text = "# Title\n\n";
+    for (int k = 0; k < 40; ++k) text += repeated;
+    text += "## The end\n\nLast.\n";
+    ASSERT_GT(PieceLines(text).size(), 40u);
+    for (const bool translit : {false, true}) {
+      const MarkdownLayout whole =
+          LayOutMarkdown(text, "doc.md", translit, std::numeric_limits<size_t>::max());
+      const MarkdownLayout pieces = LayOutMarkdown(text, "doc.md", translit, 0);
+      EXPECT_EQ(Dump(pieces), Dump(whole)) << "translit " << translit;
+    }
   }
 }
 

@@ -109,6 +109,21 @@ std::vector<size_t> MarkdownPieceStarts(std::string_view text, size_t least) {
   std::string html_end;
   bool after_blank = false;
   bool after_rule = false;
+  // Cuts after rules and headings only in a text without tables and without lines that
+  // may open raw HTML: where a table is, the parser tells the places of its header
+  // from where its parse began; and whether raw HTML has ended is not always known here,
+  // which the cuts after an empty line stand, these not.
+  bool cut_after_rules = true;
+  for (size_t at = 0; at < text.size() && cut_after_rules;) {
+    size_t end = text.find('\n', at);
+    end = end == std::string_view::npos ? text.size() : end;
+    const std::string_view line = text.substr(at, end - at);
+    const size_t indent = IndentOf(line);
+    if (TableRule(line) || (indent <= 3 && indent < line.size() && line[indent] == '<')) {
+      cut_after_rules = false;
+    }
+    at = end + 1;
+  }
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find('\n', at);
     end = end == std::string_view::npos ? text.size() : end + 1;
@@ -163,7 +178,7 @@ std::vector<size_t> MarkdownPieceStarts(std::string_view text, size_t least) {
         break;
       }
     }
-    after_rule = state == State::kBlocks && !fence_like && HtmlEndMark(rest).empty() &&
+    after_rule = cut_after_rules && state == State::kBlocks && !fence_like &&
                  (RuleInFirstColumn(line) || HeadingInFirstColumn(line));
     after_blank = blank && state == State::kBlocks;
     at = end;
