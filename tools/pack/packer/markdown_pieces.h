@@ -13,9 +13,9 @@ namespace selfdoc::pack {
 // `least` bytes long but the last. A piece starts only where every block before it has
 // ended for sure: after an empty line outside fenced code and raw HTML, at a line that
 // starts in the first column with a character that cannot go on a list, a quote or a
-// table; at any line after a thematic break or a # heading in the first column. A text
-// with link reference or footnote definitions, which hold for the whole text, is one
-// piece.
+// table; in a text without tables or raw HTML, at any line after a thematic break or a
+// # heading in the first column. A text with link reference or footnote definitions,
+// which hold for the whole text, is one piece.
 std::vector<size_t> MarkdownPieceStarts(std::string_view text, size_t least);
 
 }  // namespace selfdoc::pack
