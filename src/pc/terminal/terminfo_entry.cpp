@@ -39,6 +39,16 @@ class Reader {
     value = width == 2 ? static_cast<int16_t>(v) : static_cast<int32_t>(v);
     return true;
   }
+  // As many 16-bit numbers as `values` holds.
+  bool ReadShorts(std::vector<int>& values) {
+    if (!Has(2 * values.size())) return false;
+    for (int& value : values) {
+      value = static_cast<int16_t>(static_cast<unsigned char>(file_[at_]) |
+                                   (static_cast<unsigned char>(file_[at_ + 1]) << 8));
+      at_ += 2;
+    }
+    return true;
+  }
   bool Skip(size_t bytes) {
     if (!Has(bytes)) return false;
     at_ += bytes;
@@ -149,12 +159,15 @@ std::optional<TerminfoEntry> TerminfoEntry::Parse(std::string file) {
     e.numbers_.push_back(v < 0 ? -1 : v);
   }
   std::vector<int> offsets(static_cast<size_t>(string_count));
-  for (int& offset : offsets) {
-    if (!r.Read(2, offset)) return std::nullopt;
-  }
+  if (!r.ReadShorts(offsets)) return std::nullopt;
   const size_t table = r.At();
   if (!r.Skip(static_cast<size_t>(table_size))) return std::nullopt;
-  for (int offset : offsets) e.strings_.push_back(string_at(table, table_size, offset));
+  // Whether a string ends in the table is seen when it is asked for: few are.
+  for (int offset : offsets) {
+    e.strings_.push_back(offset < 0 || offset >= table_size ? -1
+                                                            : static_cast<int>(table) + offset);
+  }
+  e.strings_end_ = table + static_cast<size_t>(table_size);
 
   // The extended part, if any: flags, numbers and strings with their names. One that is
   // cut short or does not hold together is left out, as an older reader would.
@@ -178,13 +191,9 @@ std::optional<TerminfoEntry> TerminfoEntry::Parse(std::string file) {
     extended.push_back({-1, 1, v < 0 ? -1 : v});
   }
   std::vector<int> value_offsets(static_cast<size_t>(ext_strings));
-  for (int& offset : value_offsets) {
-    if (!r.Read(2, offset)) return e;
-  }
+  if (!r.ReadShorts(value_offsets)) return e;
   std::vector<int> name_offsets(static_cast<size_t>(ext_flags + ext_numbers + ext_strings));
-  for (int& offset : name_offsets) {
-    if (!r.Read(2, offset)) return e;
-  }
+  if (!r.ReadShorts(name_offsets)) return e;
   const size_t ext_table = r.At();
   if (!r.Has(static_cast<size_t>(ext_table_size))) return e;
   // The names follow the strings' values in the table.
@@ -222,7 +231,10 @@ std::string TerminfoEntry::At(int offset) const {
 }
 
 std::string TerminfoEntry::String(int place) const {
-  return place >= 0 && static_cast<size_t>(place) < strings_.size() ? At(strings_[place]) : "";
+  if (place < 0 || static_cast<size_t>(place) >= strings_.size() || strings_[place] < 0) return "";
+  const char* start = file_.data() + strings_[place];
+  const void* end = std::memchr(start, '\0', strings_end_ - static_cast<size_t>(strings_[place]));
+  return end == nullptr ? "" : std::string(start, static_cast<const char*>(end));
 }
 
 const TerminfoEntry::Extended* TerminfoEntry::FindExtended(std::string_view name, int kind) const {

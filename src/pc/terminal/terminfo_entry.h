@@ -114,6 +114,7 @@ class TerminfoEntry {
   std::vector<bool> flags_;
   std::vector<int> numbers_;
   std::vector<int> strings_;  // places in file_, -1 when absent
+  size_t strings_end_ = 0;    // where their table ends in file_
   std::vector<Extended> extended_;
 };
 
