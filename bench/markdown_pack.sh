@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # selfdoc-pack's Markdown path against the CommonMark converter cmark-gfm on the same
-# texts: time and peak memory of `selfdoc-pack --split` of a README-like text of 1 MiB,
-# `--check` of hostile ones of about 940 KB (just under what one reader's input may be), and
-# cmark-gfm's conversion of each to HTML. Prints one table; nothing fails on a number.
+# texts, each at two sizes so that the growth of the time shows: a README-like text,
+# packed with `--split`, and hostile ones (deeply nested quotes, thematic breaks, empty
+# paragraphs, one long paragraph), checked with `--check --split`, which converts every
+# part as the packing does but writes no readers (a megabyte of rules makes hundreds),
+# and with `--check` at 940000 bytes, just under what one reader's input may be, which
+# tries the other kinds of input after the refusal. Prints the seconds and the peak
+# memory, and that memory a byte of input with and without the program's own start (its
+# peak on a text of a few bytes). Nothing fails on a number.
 #
 #   bench/markdown_pack.sh --pack build/selfdoc-pack [--keep DIR]
 set -euo pipefail
@@ -23,19 +28,24 @@ work=${keep:-$(mktemp -d)}
 mkdir -p "$work"
 [[ -n "$keep" ]] || trap 'rm -rf "$work"' EXIT
 
-size=940000
-split_size=1048576
-# A README-like text: this project's own Markdown, over and over.
-python3 - "$split_size" "$root"/README.md "$root"/docs/*.md >"$work/readme.md" <<'PY'
+sizes=(524288 1048576)
+one_reader=940000
+# Each text at each size: NAME-SIZE.md.
+for size in "${sizes[@]}" "$one_reader"; do
+  # A README-like text: this project's own Markdown, over and over.
+  python3 - "$size" "$root"/README.md "$root"/docs/*.md >"$work/readme-$size.md" <<'PY'
 import sys
 size, names = int(sys.argv[1]), sys.argv[2:]
 text = "".join(open(n, encoding="utf-8").read() for n in names)
 sys.stdout.write((text * (size // len(text) + 1))[:size].rsplit("\n", 1)[0] + "\n")
 PY
-python3 -c "import sys; sys.stdout.write('> ' * ($size // 2 - 1) + 'x\n')" >"$work/quotes.md"
-python3 -c "import sys; sys.stdout.write('---\n' * ($size // 4))" >"$work/rules.md"
-python3 -c "import sys; sys.stdout.write('a\n\n' * ($size // 3))" >"$work/paragraphs.md"
-python3 -c "import sys; sys.stdout.write(('word ' * 15 + '\n') * ($size // 76))" >"$work/words.md"
+  python3 -c "import sys; sys.stdout.write('> ' * ($size // 2 - 1) + 'x\n')" >"$work/quotes-$size.md"
+  python3 -c "import sys; sys.stdout.write('---\n' * ($size // 4))" >"$work/rules-$size.md"
+  python3 -c "import sys; sys.stdout.write('a\n\n' * ($size // 3))" >"$work/paragraphs-$size.md"
+  python3 -c "import sys; sys.stdout.write(('word ' * 15 + '\n') * ($size // 76))" \
+    >"$work/words-$size.md"
+done
+printf '# Tiny\n\nA text.\n' >"$work/tiny.md"
 
 # Seconds and peak kilobytes of a command, its output thrown away.
 measure() {
@@ -43,29 +53,38 @@ measure() {
   tail -1 "$work/time"
 }
 
-printf '%-12s %-8s %8s %10s %8s   %8s %10s %8s\n' text bytes "pack s" "pack KB" "B/B" \
-  "cmark s" "cmark KB" "B/B"
+mkdir -p "$work/parts"
+read -r _ pack_start <<<"$(measure "$pack" --markdown --check "$work/tiny.md")"
+read -r _ cmark_start <<<"$(measure cmark-gfm -e table "$work/tiny.md")"
+
+per_byte() {  # KB over bytes, as bytes a byte
+  echo "$1 * 1024 / $2" | bc -l
+}
+
+printf '%-11s %-7s %8s %7s %8s %6s %6s   %7s %8s %6s %6s\n' text how bytes "pack s" \
+  "pack KB" "B/B" "-start" "cmark s" "cmark KB" "B/B" "-start"
 row() {
-  local name=$1 mode=$2 file="$work/$1.md"
-  local bytes
+  local name=$1 how=$2 size=$3 file="$work/$1-$3.md"
+  local bytes p c ps pk cs ck
   bytes=$(stat -c %s "$file")
-  local p c
-  if [[ $mode == split ]]; then
-    mkdir -p "$work/parts"
-    p=$(measure "$pack" --markdown --translit --split "$file" -o "$work/parts/$name")
-  else
-    p=$(measure "$pack" --markdown --check "$file")
-  fi
+  case $how in
+    split) p=$(measure "$pack" --markdown --translit --split "$file" -o "$work/parts/$name") ;;
+    c-split) p=$(measure "$pack" --markdown --check --split "$file") ;;
+    check) p=$(measure "$pack" --markdown --check "$file") ;;
+  esac
   c=$(measure cmark-gfm -e table "$file")
   read -r ps pk <<<"$p"
   read -r cs ck <<<"$c"
-  printf '%-12s %-8s %8s %10s %8.1f   %8s %10s %8.1f\n' "$name" "$bytes" "$ps" "$pk" \
-    "$(echo "$pk * 1024 / $bytes" | bc -l)" "$cs" "$ck" "$(echo "$ck * 1024 / $bytes" | bc -l)"
+  printf '%-11s %-7s %8s %7s %8s %6.1f %6.1f   %7s %8s %6.1f %6.1f\n' "$name" "$how" "$bytes" \
+    "$ps" "$pk" "$(per_byte "$pk" "$bytes")" "$(per_byte "$((pk - pack_start))" "$bytes")" \
+    "$cs" "$ck" "$(per_byte "$ck" "$bytes")" "$(per_byte "$((ck - cmark_start))" "$bytes")"
 }
-row readme split
-row quotes check
-row rules check
-row paragraphs check
-row words check
-echo "pack: selfdoc-pack --split (readme) or --check (the others); B/B: peak bytes of memory"
-echo "a byte of input, the program's own start included"
+for size in "${sizes[@]}"; do row readme split "$size"; done
+for name in quotes rules paragraphs words; do
+  for size in "${sizes[@]}"; do row "$name" c-split "$size"; done
+  row "$name" check "$one_reader"
+done
+echo "how: split = selfdoc-pack --split, c-split = --check --split, check = --check (all with"
+echo "--markdown); B/B: peak bytes of memory a byte of input; -start: the same without the"
+echo "program's own start, its peak on a text of 3 lines: selfdoc-pack $pack_start KB,"
+echo "cmark-gfm $cmark_start KB"

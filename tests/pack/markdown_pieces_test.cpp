@@ -38,8 +38,9 @@ TEST(MarkdownPieces, StartOnlyWhereEveryBlockHasEnded) {
       {"not at an ordered item", "1. a\n\n2. b\n", {1}},
       {"not inside fenced code", "```\na\n\nb\n```\n\nc\n", {1, 7}},
       {"nor at a shorter fence inside it", "````\na\n```\n\nb\n````\n\nc\n", {1, 8}},
-      {"not inside a comment", "<!--\na\n\nb\n-->\n\nc\n", {1, 7}},
-      {"not inside a script", "<script>\na\n\nb\n</script>\n\nc\n", {1, 7}},
+      {"a text with a comment is one piece", "<!--\na\n\nb\n-->\n\nc\n", {1}},
+      {"one with a script too", "<script>\na\n\nb\n</script>\n\nc\n", {1}},
+      {"and one with a comment opened in a paragraph", "a <!-- b\n\nc -->\n\nd\n", {1}},
       {"at an indented line, nowhere", "a\n\n    code\n\nb\n", {1, 5}},
       {"a link reference definition holds everywhere", "[x]\n\nb\n\n[x]: /u\n", {1}},
       {"a footnote too", "a[^1]\n\nb\n\n[^1]: n\n", {1}},
@@ -53,7 +54,14 @@ TEST(MarkdownPieces, StartOnlyWhereEveryBlockHasEnded) {
       {"fenced code after what may be raw HTML",
        "<div>\n```\n</div>\n\nb\n\n```\nc\n\nd\n```\n",
        {1}},
-      {"raw HTML that ends at an empty line", "<div>\na\n\nb\n", {1, 4}},
+      {"and one with raw HTML that ends at an empty line", "<div>\na\n\nb\n", {1}},
+      {"after a rule in the first column, whatever follows",
+       "a\n---\n---\n- b\n* * *\nc\n  ___\nd\n",
+       {1, 3, 4, 6}},
+      {"not after a rule inside fenced code", "```\n---\na\n```\nb\n", {1}},
+      {"after a # heading in the first column", "# a\n## b\n- c\n#d\ne\n  # f\ng\n", {1, 2, 3}},
+      {"a text with a table is one piece", "---\na\n\nb\n| x |\n|---|\n", {1}},
+      {"nor in one with raw HTML", "<div>\n---\na\n\n---\nb\n", {1}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PieceLines(c.markdown), c.lines) << c.name;
@@ -96,23 +104,30 @@ std::string Dump(const MarkdownLayout& layout) {
 
 TEST(MarkdownPieces, LayOutAsTheWholeText) {
   // Of every kind of block, links to headings before and after, the same heading twice,
-  // raw HTML left out (its lines named), characters without a glyph.
+  // characters without a glyph; and blocks right after rules and headings. (A text with
+  // raw HTML or a table is one piece.)
   const std::string section =
       "## Part\n\nSee [the end](#the-end) and [this part](#part-1).\n\n"
       "- one\n- two\n\n  more of two\n\nAfter the list.\n\n"
       "```\ncode\n\n\tafter a tab\n```\n\n> quoted\n>\n> on\n\n"
-      "<!-- a comment\n\nover lines -->\n\n<script>\nx\n</script>\n\n"
       "1. first\n2. second\n\n    indented code\n\nSnow \u2603 and *emphasis* and `code`.\n\n"
-      "***\n\n<div>\n<b>bold</b>\n</div>\n\n";
-  std::string text = "# Title\n\n";
-  for (int k = 0; k < 40; ++k) text += section;
-  text += "## The end\n\nLast.\n";
-  ASSERT_GT(PieceLines(text).size(), 40u);
-  for (const bool translit : {false, true}) {
-    const MarkdownLayout whole =
-        LayOutMarkdown(text, "doc.md", translit, std::numeric_limits<size_t>::max());
-    const MarkdownLayout pieces = LayOutMarkdown(text, "doc.md", translit, 0);
-    EXPECT_EQ(Dump(pieces), Dump(whole)) << "translit " << translit;
+      "***\n\n";
+  const std::string after_rules =
+      "## Part\nSee [the end](#the-end) and [this part](#part-1).\n"
+      "- item\nlazy\n---\n- after a rule\n* * *\nA heading\n---\n> quote\n___\n"
+      "    code\n- - -\ntext \u2603\n# Heading\n1. first\n## Next\n```\ncode\n```\n"
+      "- item\n# Heading after a list\n> quote\n### Another\n---\nparagraph\n#\n";
+  for (const std::string& repeated : {section, after_rules}) {
+    std::string text = "# Title\n\n";
+    for (int k = 0; k < 40; ++k) text += repeated;
+    text += "## The end\n\nLast.\n";
+    ASSERT_GT(PieceLines(text).size(), 40u);
+    for (const bool translit : {false, true}) {
+      const MarkdownLayout whole =
+          LayOutMarkdown(text, "doc.md", translit, std::numeric_limits<size_t>::max());
+      const MarkdownLayout pieces = LayOutMarkdown(text, "doc.md", translit, 0);
+      EXPECT_EQ(Dump(pieces), Dump(whole)) << "translit " << translit;
+    }
   }
 }
 

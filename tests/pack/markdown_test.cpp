@@ -460,7 +460,7 @@ TEST(Markdown, ATextFarTooLargeIsRefusedForItsSizeOnce) {
   EXPECT_NE(all.find("error: the document needs "), std::string::npos) << all;
   EXPECT_NE(all.find("error: the document has 40001 lines"), std::string::npos) << all;
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 3) << all;
-  EXPECT_GT(rules.text.size(), 20000u * 80);
+  EXPECT_GT(rules.size(), 20000u * 80);
 }
 
 TEST(MarkdownCommand, ChoosesMarkdownByNameAndSaysWhenMarkupLooksLikeIt) {

@@ -135,6 +135,11 @@ TEST(SourceText, FaultsAreReportedWhereTheyAre) {
       {std::string(81, 'x'), 1, 81, "the line is 81 columns wide; a line shows at most 80"},
       {std::string(10, '\t') + "x", 1, 11, "81 columns wide"},
       {std::string(76, 'x') + "\t", 1, 77, "84 columns wide"},
+      // Found in the document's bytes, told at the source's columns: escapes take two,
+      // a target's hidden digits and the guard of a first line like a title flag none.
+      {std::string(79, 'x') + "\\*\\*", 1, 82, "81 columns wide"},
+      {"1{>1}" + std::string(80, 'x'), 1, 85, "81 columns wide"},
+      {"#" + std::string(80, 'x'), 1, 81, "81 columns wide"},
       {"", 1, 1, "the document is empty"},
       {"{em}a{/em}ZZZZZ", 1, 6, "block marker"},
       {std::string("a\0b", 3), 1, 2, "U+0000 is a control character"},

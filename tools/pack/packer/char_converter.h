@@ -27,6 +27,11 @@ class CharConverter {
   // replacements are counted at `line` (0: the title).
   std::vector<ReplacedChar> Expand(const std::u32string& chars, bool in_title, uint32_t line);
 
+  // Whether Expand would write `ch` as something else.
+  bool Replaces(char32_t ch, bool in_title) const {
+    return translit_ && Transliterator::NeedsReplacement(ch, in_title);
+  }
+
   // The byte of a character of the body or the title, or a message saying why there is
   // none. The title keeps only the line end and the tab from being characters; the body
   // keeps every code of the format.

@@ -10,9 +10,9 @@
 namespace selfdoc::pack {
 
 std::string SizeSummary(const ConvertedText& converted) {
-  std::string summary =
-      std::to_string(converted.text.size()) + " of " + std::to_string(kDocCapacity) + " bytes, " +
-      std::to_string(converted.body_lines) + " of " + std::to_string(kMaxBodyLines) + " lines";
+  std::string summary = std::to_string(converted.size()) + " of " + std::to_string(kDocCapacity) +
+                        " bytes, " + std::to_string(converted.body_lines) + " of " +
+                        std::to_string(kMaxBodyLines) + " lines";
   for (size_t k = 0; k < kReplacementKinds; ++k) {
     const size_t count = converted.transliterated.count[k];
     if (count > 0) summary += ", " + CountText(static_cast<ReplacementKind>(k), count);

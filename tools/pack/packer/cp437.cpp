@@ -97,47 +97,45 @@ std::string DescribeChar(char32_t ch) {
   return text;
 }
 
+DecodedChar DecodeUtf8At(std::string_view text, size_t& i) {
+  const uint8_t lead = static_cast<uint8_t>(text[i]);
+  int extra = 0;
+  char32_t ch = 0;
+  char32_t min = 0;
+  if (lead < 0x80) {
+    ++i;
+    return {lead, false, 0};
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1, ch = lead & 0x1F, min = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2, ch = lead & 0x0F, min = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3, ch = lead & 0x07, min = 0x10000;
+  } else {
+    ++i;
+    return {U'\uFFFD', true, lead};
+  }
+  bool ok = i + static_cast<size_t>(extra) < text.size();
+  for (int k = 1; ok && k <= extra; ++k) {
+    const uint8_t cont = static_cast<uint8_t>(text[i + k]);
+    if ((cont & 0xC0) != 0x80) {
+      ok = false;
+    } else {
+      ch = (ch << 6) | (cont & 0x3F);
+    }
+  }
+  if (!ok || ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
+    ++i;
+    return {U'\uFFFD', true, lead};
+  }
+  i += extra + 1;
+  return {ch, false, 0};
+}
+
 std::vector<DecodedChar> DecodeUtf8(std::string_view text) {
   std::vector<DecodedChar> out;
   out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    const uint8_t lead = static_cast<uint8_t>(text[i]);
-    int extra = 0;
-    char32_t ch = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-      out.push_back({lead, false, 0});
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      extra = 1, ch = lead & 0x1F, min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      extra = 2, ch = lead & 0x0F, min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      extra = 3, ch = lead & 0x07, min = 0x10000;
-    } else {
-      out.push_back({U'\uFFFD', true, lead});
-      ++i;
-      continue;
-    }
-    bool ok = i + static_cast<size_t>(extra) < text.size();
-    for (int k = 1; ok && k <= extra; ++k) {
-      const uint8_t cont = static_cast<uint8_t>(text[i + k]);
-      if ((cont & 0xC0) != 0x80) {
-        ok = false;
-      } else {
-        ch = (ch << 6) | (cont & 0x3F);
-      }
-    }
-    if (!ok || ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
-      out.push_back({U'\uFFFD', true, lead});
-      ++i;
-      continue;
-    }
-    out.push_back({ch, false, 0});
-    i += extra + 1;
-  }
+  for (size_t i = 0; i < text.size();) out.push_back(DecodeUtf8At(text, i));
   return out;
 }
 

@@ -37,5 +37,8 @@ struct DecodedChar {
   uint8_t bad_byte;
 };
 std::vector<DecodedChar> DecodeUtf8(std::string_view text);
+// The character that starts at text[i], `i` moved past it: one at a time, for a text too
+// long to hold as characters.
+DecodedChar DecodeUtf8At(std::string_view text, size_t& i);
 
 }  // namespace selfdoc::pack

@@ -38,7 +38,7 @@ std::vector<Token> ContinuationIndent(const std::vector<Token>& line) {
   if (marker > i && marker < line.size() && line[marker].ch == U' ') {
     while (marker < line.size() && line[marker].ch == U' ') ++marker;
     const uint32_t column = line[i].column;
-    for (size_t k = i; k < marker; ++k) indent.push_back({Token::Kind::kChar, column, U' ', 0, {}});
+    for (size_t k = i; k < marker; ++k) indent.push_back(Token::Char(U' ', column));
     width += marker - i;
   }
   // Past the middle of the screen an indent leaves too little room.
@@ -48,21 +48,26 @@ std::vector<Token> ContinuationIndent(const std::vector<Token>& line) {
 
 }  // namespace
 
-std::vector<std::vector<Token>> WrapLine(const std::vector<Token>& line) {
+size_t WrapLine(const std::vector<Token>& line,
+                const std::function<void(const std::vector<Token>&)>& put) {
   size_t total = 0;
   for (const Token& t : line) total += WidthOf(t);
-  if (total <= kLineColumns) return {line};
+  if (total <= kLineColumns) {
+    put(line);
+    return 1;
+  }
 
   const std::vector<Token> indent = ContinuationIndent(line);
   size_t indent_width = 0;
   for (const Token& t : indent) indent_width += WidthOf(t);
 
-  std::vector<std::vector<Token>> out;
+  size_t lines = 0;
   std::vector<Token> current;
   size_t width = 0;
   bool has_word = false;  // the current line holds more than its indent
   auto next_line = [&] {
-    out.push_back(std::move(current));
+    put(current);
+    ++lines;
     current = indent;
     width = indent_width;
     has_word = false;
@@ -75,7 +80,7 @@ std::vector<std::vector<Token>> WrapLine(const std::vector<Token>& line) {
     size_t run_width = 0;
     while (end < line.size() && IsBreakBlank(line[end]) == blanks)
       run_width += WidthOf(line[end++]);
-    if (blanks && out.empty() && !has_word) {
+    if (blanks && lines == 0 && !has_word) {
       // The first line's own indent.
       for (size_t k = i; k < end && width + WidthOf(line[k]) <= kLineColumns; ++k) {
         current.push_back(line[k]);
@@ -101,8 +106,8 @@ std::vector<std::vector<Token>> WrapLine(const std::vector<Token>& line) {
     }
     i = end;
   }
-  out.push_back(std::move(current));
-  return out;
+  put(current);
+  return lines + 1;
 }
 
 size_t DropFormFeeds(std::vector<Token>& tokens) {

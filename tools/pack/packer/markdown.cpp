@@ -252,8 +252,9 @@ constexpr size_t kChunkBytes = kDocCapacity;
 constexpr size_t kChunkLines = 2048;
 
 // A layout far larger than a reader: converted a chunk at a time for its messages, the
-// size messages given once for the whole. The contents menu is left out (it would not
-// fit either), but its lines are counted.
+// size messages given once for the whole. Only the size of the text is kept, which could
+// be many times the Markdown's. The contents menu is left out (it would not fit either),
+// but its lines are counted.
 ConvertedText ConvertOversize(const MarkdownLayout& layout, const std::optional<std::string>& title,
                               const std::string& file_name, const MarkdownOptions& options) {
   ConvertedText whole;
@@ -263,6 +264,20 @@ ConvertedText ConvertOversize(const MarkdownLayout& layout, const std::optional<
     contents_lines = (pages - 1) * kContentsPageLines + 3 +
                      (layout.headings.size() - (pages - 1) * kContentsPerPage);
   }
+  // The shape of the whole text, as the format's rules would find it in one piece: the
+  // starts of its body lines up to the byte past a reader's capacity, and the start of
+  // the line past the most it holds.
+  size_t size = 0;
+  bool in_title = false;
+  size_t starts = 0;              // body lines started so far
+  size_t starts_to_capacity = 0;  // of them, those starting at or before kDocCapacity
+  size_t extra_line_start = 0;
+  uint8_t last = 0;
+  const auto line_starts_at = [&](size_t offset) {
+    if (starts == kMaxBodyLines) extra_line_start = offset;
+    if (offset <= kDocCapacity) ++starts_to_capacity;
+    ++starts;
+  };
   for (size_t first = 0; first < layout.lines.size();) {
     size_t end = first, bytes = 0;
     while (end < layout.lines.size() && end - first < kChunkLines &&
@@ -275,18 +290,35 @@ ConvertedText ConvertOversize(const MarkdownLayout& layout, const std::optional<
     for (Diagnostic& d : chunk.diagnostics) {
       if (!IsSizeMessage(d.message)) whole.diagnostics.push_back(std::move(d));
     }
-    whole.text.insert(whole.text.end(), chunk.text.begin(), chunk.text.end());
+    for (uint8_t b : chunk.text) {
+      if (size == 0) {
+        in_title = IsTitleFlag(b);
+        if (!in_title) line_starts_at(0);
+      }
+      ++size;
+      if (b == kCarriageReturn) {
+        in_title = false;
+        line_starts_at(size);
+      }
+      last = b;
+    }
     whole.body_lines += chunk.body_lines;
     whole.transliterated += chunk.transliterated;
     first = end;
   }
+  // A title without its CR leaves the body empty; a last line without one still counts.
+  if (size > 0 && (in_title || last != kCarriageReturn)) line_starts_at(size);
+  const size_t lines = starts == 0 ? 0 : starts - 1;
+  whole.unkept_size = size;
   // The size messages, at the Markdown line of the body line they name.
-  const TextShape shape = ShapeOf(whole.text);
-  for (const Finding& f : CheckText(whole.text)) {
-    if (!IsSizeMessage(f.message)) continue;
-    size_t body_line = 0;
-    while (body_line + 1 < shape.line_starts.size() && shape.line_starts[body_line + 1] <= f.offset)
-      ++body_line;
+  std::vector<std::pair<size_t, std::string>> size_messages;  // body line, message
+  if (std::optional<Finding> f = CapacityFinding(size)) {
+    size_messages.emplace_back(std::max<size_t>(starts_to_capacity, 1) - 1, f->message);
+  }
+  if (std::optional<Finding> f = LineCountFinding(lines, extra_line_start)) {
+    size_messages.emplace_back(kMaxBodyLines, f->message);
+  }
+  for (const auto& [body_line, message] : size_messages) {
     MarkdownPos pos{};
     for (size_t k = std::min(body_line, layout.lines.size()); k-- > 0;) {
       if (!layout.lines[k].empty()) {
@@ -294,7 +326,7 @@ ConvertedText ConvertOversize(const MarkdownLayout& layout, const std::optional<
         break;
       }
     }
-    whole.diagnostics.push_back({file_name, pos.line, pos.column, Severity::kError, f.message});
+    whole.diagnostics.push_back({file_name, pos.line, pos.column, Severity::kError, message});
   }
   whole.body_lines += contents_lines;
   return whole;

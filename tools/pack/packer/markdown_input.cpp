@@ -25,6 +25,32 @@ PreparedText::PreparedText(std::string_view source, const std::string& file,
     if (text_[i] == '\n') line_starts_.push_back(i + 1);
   }
   ReplaceBadBytes(file, out);
+  CountChars();
+}
+
+namespace {
+
+bool StartsChar(char c) {
+  return (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+}
+
+}  // namespace
+
+void PreparedText::CountChars() {
+  chars_before_block_.clear();
+  uint32_t chars = 0;
+  for (size_t i = 0; i < text_.size(); ++i) {
+    if (i % kBlockBytes == 0) chars_before_block_.push_back(chars);
+    chars += StartsChar(text_[i]);
+  }
+  chars_before_block_.push_back(chars);
+}
+
+size_t PreparedText::CharsBefore(size_t offset) const {
+  const size_t block = offset / kBlockBytes;
+  size_t chars = chars_before_block_[block];
+  for (size_t i = block * kBlockBytes; i < offset; ++i) chars += StartsChar(text_[i]);
+  return chars;
 }
 
 void PreparedText::BlankFirstLines(size_t count) {
@@ -32,22 +58,20 @@ void PreparedText::BlankFirstLines(size_t count) {
   for (size_t i = 0; i < end; ++i) {
     if (text_[i] != '\n') text_[i] = ' ';
   }
+  CountChars();
 }
 
 uint32_t PreparedText::CharColumn(uint32_t line, uint32_t byte_column) const {
   if (line == 0 || line > line_starts_.size() || byte_column == 0) return 1;
   const size_t start = line_starts_[line - 1];
-  const size_t end = std::min(text_.size(), start + byte_column - 1);
-  uint32_t column = 1;
-  for (size_t i = start; i < end; ++i) {
-    if ((static_cast<uint8_t>(text_[i]) & 0xC0) != 0x80) ++column;
-  }
-  return column;
+  const size_t end = std::max(start, std::min(text_.size(), start + byte_column - 1));
+  return static_cast<uint32_t>(1 + CharsBefore(end) - CharsBefore(start));
 }
 
 void PreparedText::ReplaceBadBytes(const std::string& file, std::vector<Diagnostic>& out) {
   static const char kHex[] = "0123456789ABCDEF";
   uint32_t line = 1;
+  uint32_t column = 1;  // a character a step: the bad bytes before are '?' already
   size_t i = 0;
   while (i < text_.size()) {
     const std::vector<DecodedChar> one =
@@ -55,13 +79,12 @@ void PreparedText::ReplaceBadBytes(const std::string& file, std::vector<Diagnost
     if (one.empty()) break;
     if (one[0].bad) {
       const uint8_t b = static_cast<uint8_t>(text_[i]);
-      out.push_back({file, line,
-                     CharColumn(line, static_cast<uint32_t>(i - line_starts_[line - 1] + 1)),
-                     Severity::kError,
+      out.push_back({file, line, column, Severity::kError,
                      std::string("not valid UTF-8 (byte 0x") + kHex[b >> 4] + kHex[b & 15] +
                          "): the source text must be UTF-8"});
       text_[i] = '?';
       ++i;
+      ++column;
       continue;
     }
     size_t length = 1;
@@ -73,7 +96,8 @@ void PreparedText::ReplaceBadBytes(const std::string& file, std::vector<Diagnost
     } else if (lead >= 0xC0) {
       length = 2;
     }
-    if (text_[i] == '\n') ++line;
+    ++column;
+    if (text_[i] == '\n') ++line, column = 1;
     i += length;
   }
 }

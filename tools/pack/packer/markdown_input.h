@@ -31,9 +31,17 @@ class PreparedText {
 
  private:
   void ReplaceBadBytes(const std::string& file, std::vector<Diagnostic>& out);
+  void CountChars();
+  // The characters (bytes that start one) in text_[0, offset).
+  size_t CharsBefore(size_t offset) const;
 
   std::string text_;
   std::vector<size_t> line_starts_;
+  // The characters before each block of kBlockBytes bytes: the parser gives columns far
+  // into a long paragraph, and counting from the line's start for each would take time
+  // with the square of its length.
+  static constexpr size_t kBlockBytes = 64;
+  std::vector<uint32_t> chars_before_block_;
 };
 
 }  // namespace selfdoc::pack

@@ -83,20 +83,26 @@ void Layout::End() {
 
 std::vector<char32_t> Layout::CharsOf(std::string_view utf8, uint32_t line) {
   std::vector<char32_t> chars;
-  std::u32string run;
+  chars.reserve(utf8.size());
+  size_t run_start = 0;  // the characters of the line at hand, replaced a line at a time
   auto flush = [&] {
-    if (!translit_) {
-      chars.insert(chars.end(), run.begin(), run.end());
-    } else {
-      for (const ReplacedChar& r : transliterator_.Replace(run, false, line, out_.transliterated)) {
+    const auto run = chars.begin() + static_cast<std::ptrdiff_t>(run_start);
+    if (translit_ && std::any_of(run, chars.end(), [](char32_t c) {
+          return Transliterator::NeedsReplacement(c, false);
+        })) {
+      const std::u32string text(run, chars.end());
+      chars.resize(run_start);
+      for (const ReplacedChar& r :
+           transliterator_.Replace(text, false, line, out_.transliterated)) {
         chars.push_back(r.ch);
       }
     }
-    run.clear();
+    run_start = chars.size();
   };
-  for (const DecodedChar& d : DecodeUtf8(utf8)) {
+  for (size_t i = 0; i < utf8.size();) {
+    const DecodedChar d = DecodeUtf8At(utf8, i);
     const char32_t ch = d.bad ? U'?' : d.ch;
-    run += ch;
+    chars.push_back(ch);
     if (ch == U'\n') {
       flush();
       ++line;
@@ -234,6 +240,18 @@ MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_n
     lines_before += static_cast<uint32_t>(std::count(piece.begin(), piece.end(), '\n'));
   }
 
+  // About the lines the text gives, made room for at once: a line and the gap after it
+  // for each line of the text that holds something.
+  size_t filled_lines = 0;
+  for (size_t at = 0; at < all.size();) {
+    size_t end = all.find('\n', at);
+    if (end == std::string_view::npos) end = all.size();
+    if (all.substr(at, end - at).find_first_not_of(" \t\r") != std::string_view::npos) {
+      ++filled_lines;
+    }
+    at = end + 1;
+  }
+  layout.lines.reserve(2 * filled_lines);
   markdown_walk::Layout lay(text, file_name, translit, layout.title.has_value(), layout);
   if (pieces.size() > 1 && all.find('#') != std::string_view::npos) {
     // Links may lead to headings of later pieces: their anchors are gathered first.

@@ -10,6 +10,25 @@
 #include "packer/markdown_nesting.h"
 
 namespace selfdoc::pack::markdown_walk {
+namespace {
+
+// The characters and nodes under `parent`: about the glyphs they give, so that the glyphs
+// of a long paragraph are put in room made once, not moved each time it fills.
+size_t GlyphsAbout(cmark_node* parent) {
+  size_t count = 0;
+  cmark_iter* it = cmark_iter_new(parent);
+  for (cmark_event_type ev; (ev = cmark_iter_next(it)) != CMARK_EVENT_DONE;) {
+    if (ev != CMARK_EVENT_ENTER || cmark_iter_get_node(it) == parent) continue;
+    ++count;
+    if (const char* literal = cmark_node_get_literal(cmark_iter_get_node(it))) {
+      for (const char* c = literal; *c != 0; ++c) count += (*c & 0xC0) != 0x80;
+    }
+  }
+  cmark_iter_free(it);
+  return count;
+}
+
+}  // namespace
 
 void Layout::InlineHtml(cmark_node* node, MarkdownPos pos, uint8_t style, Glyphs& out) {
   const char* literal = cmark_node_get_literal(node);
@@ -53,6 +72,7 @@ void Layout::Inlines(cmark_node* parent, uint8_t style, Glyphs& out) {
   if (inline_depth_ == 1) {  // a paragraph, heading or cell: its own inline HTML
     html_styles_.clear();
     html_links_.clear();
+    out.reserve(out.size() + GlyphsAbout(parent));
   }
   for (cmark_node* n = cmark_node_first_child(parent); n != nullptr; n = cmark_node_next(n)) {
     Inline(n, style, out);

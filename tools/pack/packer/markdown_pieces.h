@@ -11,10 +11,11 @@ namespace selfdoc::pack {
 
 // The offsets at which the pieces of `text` start (the first is 0), each piece at least
 // `least` bytes long but the last. A piece starts only where every block before it has
-// ended for sure: after an empty line outside fenced code and raw HTML, at a line that
-// starts in the first column with a character that cannot go on a list, a quote or a
-// table. A text with link reference or footnote definitions, which hold for the whole
-// text, is one piece.
+// ended for sure: after an empty line outside fenced code, at a line that starts in the
+// first column with a character that cannot go on a list or a quote; at any line after a
+// thematic break or a # heading in the first column. A text with link reference or
+// footnote definitions, which hold for the whole text, with a table or with raw HTML is
+// one piece.
 std::vector<size_t> MarkdownPieceStarts(std::string_view text, size_t least);
 
 }  // namespace selfdoc::pack

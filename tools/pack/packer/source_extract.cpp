@@ -13,24 +13,25 @@ namespace selfdoc::pack {
 namespace {
 
 // The tokens a line of DocText stands for.
-std::vector<Token> TokensOfBytes(const std::vector<uint8_t>& line) {
-  std::vector<Token> tokens;
+TokenLine TokensOfBytes(const std::vector<uint8_t>& line) {
+  TokenLine out;
+  std::vector<Token>& tokens = out.tokens;
   for (size_t i = 0; i < line.size(); ++i) {
     const uint8_t b = line[i];
     if (b == kHiddenMark) {
       const size_t end =
           HiddenDigitsEnd([&line](size_t k) { return line[k]; }, i + 1, line.size() - 1);
       const auto digits = line.begin() + static_cast<std::ptrdiff_t>(i + 1);
-      tokens.push_back({Token::Kind::kTarget, 0, 0, 0,
-                        std::string(digits, line.begin() + static_cast<std::ptrdiff_t>(end))});
+      out.AddNamed(Token::Kind::kTarget, 0,
+                   std::string(digits, line.begin() + static_cast<std::ptrdiff_t>(end)));
       i = end - 1;
     } else if (IsControlCode(b)) {
-      tokens.push_back({Token::Kind::kCode, 0, 0, b, {}});
+      tokens.push_back(Token::Code(b, 0));
     } else {
-      tokens.push_back({Token::Kind::kChar, 0, b == kTab ? U'\t' : GlyphOfByte(b), 0, {}});
+      tokens.push_back(Token::Char(b == kTab ? U'\t' : GlyphOfByte(b), 0));
     }
   }
-  return tokens;
+  return out;
 }
 
 struct RenderStyle {
@@ -39,7 +40,8 @@ struct RenderStyle {
   bool escape_all_backslashes;
 };
 
-std::string Render(const std::vector<Token>& tokens, RenderStyle style) {
+std::string Render(const TokenLine& line, RenderStyle style) {
+  const std::vector<Token>& tokens = line.tokens;
   // Which codes pair up into markers: an on code and the next code of its family on the
   // line, when that is its off code.
   std::vector<bool> as_marker(tokens.size(), false);
@@ -86,7 +88,7 @@ std::string Render(const std::vector<Token>& tokens, RenderStyle style) {
         break;
       }
       case Token::Kind::kTarget:
-        s = "{>" + t.name + "}";
+        s = "{>" + line.NameOf(t) + "}";
         break;
       case Token::Kind::kLabel:
         break;
@@ -116,7 +118,7 @@ std::string TitleText(const std::vector<uint8_t>& text, size_t end) {
 }  // namespace
 
 std::string RenderSourceLine(const std::vector<uint8_t>& line) {
-  const std::vector<Token> tokens = TokensOfBytes(line);
+  const TokenLine tokens = TokensOfBytes(line);
   constexpr RenderStyle kStyles[] = {
       {true, false, false},  // plain: markers, literal * _ ~ left as they are
       {true, true, false},   // every literal marker character escaped

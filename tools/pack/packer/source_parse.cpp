@@ -29,7 +29,7 @@ void ReportBadUtf8(const SourceLine& line, const SourceChar& c, Messages& messag
 }
 
 // Reads "{...}" starting at chars[i]; on success `i` is left on the closing brace.
-void ParseBrace(const SourceLine& line, size_t& i, std::vector<Token>& tokens, Messages& messages) {
+void ParseBrace(const SourceLine& line, size_t& i, TokenLine& out, Messages& messages) {
   const uint32_t column = line.chars[i].column;
   std::string body;
   size_t j = i + 1;
@@ -46,11 +46,11 @@ void ParseBrace(const SourceLine& line, size_t& i, std::vector<Token>& tokens, M
   i = j;
   for (const Family& f : kFamilies) {
     if (body == f.tag) {
-      tokens.push_back({Token::Kind::kCode, column, 0, f.on, {}});
+      out.tokens.push_back(Token::Code(f.on, column));
       return;
     }
     if (body.size() > 1 && body[0] == '/' && body.substr(1) == f.tag) {
-      tokens.push_back({Token::Kind::kCode, column, 0, f.off, {}});
+      out.tokens.push_back(Token::Code(f.off, column));
       return;
     }
   }
@@ -63,7 +63,7 @@ void ParseBrace(const SourceLine& line, size_t& i, std::vector<Token>& tokens, M
                          "letters, digits, '-', '_' and '.'");
       return;
     }
-    tokens.push_back({Token::Kind::kLabel, column, 0, 0, name});
+    out.AddNamed(Token::Kind::kLabel, column, name);
     return;
   }
   if (!body.empty() && body[0] == '>') {
@@ -77,7 +77,7 @@ void ParseBrace(const SourceLine& line, size_t& i, std::vector<Token>& tokens, M
                      "menu target '" + target + "' is neither a line number nor a label name");
       return;
     }
-    tokens.push_back({Token::Kind::kTarget, column, 0, 0, target});
+    out.AddNamed(Token::Kind::kTarget, column, target);
     return;
   }
   messages.Error(line.number, column,
@@ -121,22 +121,25 @@ std::string ByteName(uint8_t b) {
   return std::string("0x") + kHex[b >> 4] + kHex[b & 15];
 }
 
-std::vector<SourceLine> SplitLines(std::string_view source, Messages& messages) {
-  if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
-  const std::vector<DecodedChar> decoded = DecodeUtf8(source);
-  std::vector<SourceLine> lines;
-  SourceLine line{1, {}};
-  for (size_t i = 0; i < decoded.size(); ++i) {
-    const DecodedChar& d = decoded[i];
-    if (!d.bad && d.ch == U'\n') {
-      lines.push_back(std::move(line));
-      line = SourceLine{static_cast<uint32_t>(lines.size() + 1), {}};
-      continue;
-    }
+SourceLines::SourceLines(std::string_view source) : source_(source) {
+  if (source_.substr(0, 3) == "\xEF\xBB\xBF") source_.remove_prefix(3);
+}
+
+bool SourceLines::Next(SourceLine& line, Messages& messages) {
+  // A line end is never part of a UTF-8 sequence: each line decodes as in the whole.
+  if (at_ >= source_.size()) return false;
+  size_t end = source_.find('\n', at_);
+  const bool last = end == std::string_view::npos;
+  if (last) end = source_.size();
+  const std::string_view text = source_.substr(at_, end - at_);
+  at_ = last ? source_.size() : end + 1;
+  line.number = ++number_;
+  line.chars.clear();
+  for (size_t i = 0; i < text.size();) {
+    const DecodedChar d = DecodeUtf8At(text, i);
     const uint32_t column = static_cast<uint32_t>(line.chars.size() + 1);
     if (!d.bad && d.ch == U'\r') {
-      const bool ends_line = i + 1 == decoded.size() || decoded[i + 1].ch == U'\n';
-      if (!ends_line) {
+      if (i != text.size()) {
         messages.Error(line.number, column,
                        "a carriage return inside a line: lines end with LF or CR LF");
       }
@@ -144,25 +147,28 @@ std::vector<SourceLine> SplitLines(std::string_view source, Messages& messages) 
     }
     line.chars.push_back({d.ch, d.bad, d.bad_byte, column});
   }
-  if (!line.chars.empty()) lines.push_back(std::move(line));
-  return lines;
+  // A last line without a line end counts only when it holds something.
+  return !(last && line.chars.empty());
 }
 
 // A line without markup: every character as it stands.
 std::vector<Token> ParsePlainLine(const SourceLine& line, Messages& messages) {
   std::vector<Token> tokens;
+  tokens.reserve(line.chars.size());
   for (const SourceChar& c : line.chars) {
     if (c.bad) {
       ReportBadUtf8(line, c, messages);
     } else {
-      tokens.push_back({Token::Kind::kChar, c.column, c.ch, 0, {}});
+      tokens.push_back(Token::Char(c.ch, c.column));
     }
   }
   return tokens;
 }
 
-std::vector<Token> ParseLine(const SourceLine& line, Messages& messages) {
-  std::vector<Token> tokens;
+TokenLine ParseLine(const SourceLine& line, Messages& messages) {
+  TokenLine out;
+  std::vector<Token>& tokens = out.tokens;
+  tokens.reserve(line.chars.size());
   uint32_t open_at[3] = {0, 0, 0};  // column of the open marker, 0 when closed
   const auto& chars = line.chars;
   for (size_t i = 0; i < chars.size(); ++i) {
@@ -173,12 +179,12 @@ std::vector<Token> ParseLine(const SourceLine& line, Messages& messages) {
     }
     if (c.ch == U'\\' && i + 1 < chars.size() && !chars[i + 1].bad &&
         IsEscapable(chars[i + 1].ch)) {
-      tokens.push_back({Token::Kind::kChar, c.column, chars[i + 1].ch, 0, {}});
+      tokens.push_back(Token::Char(chars[i + 1].ch, c.column));
       ++i;
       continue;
     }
     if (c.ch == U'{') {
-      ParseBrace(line, i, tokens, messages);
+      ParseBrace(line, i, out, messages);
       continue;
     }
     const int f = FamilyOfMarker(c.ch);
@@ -191,7 +197,7 @@ std::vector<Token> ParseLine(const SourceLine& line, Messages& messages) {
           open_at[f] != 0 && has_prev && !IsBlank(prev) && !(has_next && IsWordChar(next));
       const bool can_open = has_next && !IsBlank(next) && !(has_prev && IsWordChar(prev));
       if (can_close) {
-        tokens.push_back({Token::Kind::kCode, c.column, 0, kFamilies[f].off, {}});
+        tokens.push_back(Token::Code(kFamilies[f].off, c.column));
         open_at[f] = 0;
         continue;
       }
@@ -202,13 +208,13 @@ std::vector<Token> ParseLine(const SourceLine& line, Messages& messages) {
                              std::to_string(open_at[f]) + " (write \\" + static_cast<char>(c.ch) +
                              " for a literal " + static_cast<char>(c.ch) + ")");
         } else {
-          tokens.push_back({Token::Kind::kCode, c.column, 0, kFamilies[f].on, {}});
+          tokens.push_back(Token::Code(kFamilies[f].on, c.column));
           open_at[f] = c.column;
         }
         continue;
       }
     }
-    tokens.push_back({Token::Kind::kChar, c.column, c.ch, 0, {}});
+    tokens.push_back(Token::Char(c.ch, c.column));
   }
   for (int f = 0; f < 3; ++f) {
     if (open_at[f] == 0) continue;
@@ -218,7 +224,7 @@ std::vector<Token> ParseLine(const SourceLine& line, Messages& messages) {
                        "' is not closed on this line: close it with a '" + m +
                        "' at the end of a word, or write \\" + m + " for a literal " + m);
   }
-  return tokens;
+  return out;
 }
 
 }  // namespace selfdoc::pack

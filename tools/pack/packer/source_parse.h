@@ -62,12 +62,29 @@ inline constexpr Family kFamilies[3] = {
 int FamilyOfMarker(char32_t ch);
 int FamilyOfCode(uint8_t code);
 
+// Small, as a long line is millions of them: the name of a target or a label is kept
+// beside the line's tokens.
 struct Token {
-  enum class Kind { kChar, kCode, kTarget, kLabel } kind;
-  uint32_t column;
-  char32_t ch = 0;
+  enum class Kind : uint8_t { kChar, kCode, kTarget, kLabel } kind;
   uint8_t code = 0;
-  std::string name;
+  uint32_t column;
+  // kChar: the character; kTarget, kLabel: the index of the name in the line's `names`.
+  char32_t ch = 0;
+
+  static Token Char(char32_t ch, uint32_t column) { return {Kind::kChar, 0, column, ch}; }
+  static Token Code(uint8_t code, uint32_t column) { return {Kind::kCode, code, column, 0}; }
+};
+
+// A line read into tokens, with the names its targets and labels carry.
+struct TokenLine {
+  std::vector<Token> tokens;
+  std::vector<std::string> names;
+
+  const std::string& NameOf(const Token& t) const { return names[t.ch]; }
+  void AddNamed(Token::Kind kind, uint32_t column, std::string name) {
+    tokens.push_back({kind, 0, column, static_cast<char32_t>(names.size())});
+    names.push_back(std::move(name));
+  }
 };
 
 // Whether a name can be a label: a letter, then letters, digits, '-', '_' and '.'.
@@ -77,12 +94,24 @@ bool IsAllDigits(std::string_view s);
 // "0x9B".
 std::string ByteName(uint8_t b);
 
-// The lines of a source text (a byte order mark, LF and CR LF line ends taken off); a
-// carriage return inside a line is reported.
-std::vector<SourceLine> SplitLines(std::string_view source, Messages& messages);
+// The lines of a source text (a byte order mark, LF and CR LF line ends taken off), one at
+// a time: a long text is never held as characters all at once. A carriage return inside
+// a line is reported.
+class SourceLines {
+ public:
+  explicit SourceLines(std::string_view source);
+
+  // The next line into `line`, reusing its room; false after the last.
+  bool Next(SourceLine& line, Messages& messages);
+
+ private:
+  std::string_view source_;
+  size_t at_ = 0;
+  uint32_t number_ = 0;
+};
 
 // A line with the markup read.
-std::vector<Token> ParseLine(const SourceLine& line, Messages& messages);
+TokenLine ParseLine(const SourceLine& line, Messages& messages);
 
 // A line without markup: every character as it stands.
 std::vector<Token> ParsePlainLine(const SourceLine& line, Messages& messages);

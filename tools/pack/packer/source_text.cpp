@@ -22,19 +22,73 @@ struct Origin {
   uint32_t column;
 };
 
+// The origins of the bytes of a text, as runs: within a run each byte is as many columns
+// on from the one before (one for a character, two for an escape, none for the digits of
+// a target or the characters of a replacement), so that a long text costs a few of them
+// a line, not one a byte.
+class Origins {
+ public:
+  void Add(Origin o) {
+    const uint32_t offset = size_++;
+    if (!runs_.empty()) {
+      Run& r = runs_.back();
+      const uint32_t i = offset - r.offset;
+      if (r.in_title == o.in_title && r.line == o.line) {
+        if (!r.stepped && i == 1 && o.column >= r.column && o.column - r.column <= kMostStep) {
+          r.step = static_cast<uint8_t>(o.column - r.column);
+          r.stepped = true;
+          return;
+        }
+        if (r.stepped && o.column == r.column + r.step * i) return;
+      }
+    }
+    runs_.push_back({offset, o.line, o.column, 0, false, o.in_title});
+  }
+
+  // The origin of byte `offset`, one of those added; {false, 1, 1} when none was.
+  Origin At(size_t offset) const {
+    if (runs_.empty()) return {false, 1, 1};
+    offset = std::min<size_t>(offset, size_ - 1);
+    const auto after = std::upper_bound(runs_.begin(), runs_.end(), offset,
+                                        [](size_t o, const Run& r) { return o < r.offset; });
+    const Run& r = *(after - 1);
+    return {r.in_title, r.line, r.column + r.step * static_cast<uint32_t>(offset - r.offset)};
+  }
+
+  // A byte put in front of the others, of the same origin as the first.
+  void InsertFront() {
+    const Origin first = At(0);
+    for (Run& r : runs_) ++r.offset;
+    runs_.insert(runs_.begin(), {0, first.line, first.column, 0, false, first.in_title});
+    ++size_;
+  }
+
+ private:
+  static constexpr uint32_t kMostStep = 255;
+  struct Run {
+    uint32_t offset;  // of its first byte
+    uint32_t line;
+    uint32_t column;  // of its first byte
+    uint8_t step;
+    bool stepped;  // the step is known: the run has more than one byte
+    bool in_title;
+  };
+  std::vector<Run> runs_;
+  uint32_t size_ = 0;
+};
+
 class Emitter {
  public:
-  Emitter(std::vector<uint8_t>& text, std::vector<Origin>& origins)
-      : text_(text), origins_(origins) {}
+  Emitter(std::vector<uint8_t>& text, Origins& origins) : text_(text), origins_(origins) {}
 
   void Put(uint8_t byte, Origin origin) {
     text_.push_back(byte);
-    origins_.push_back(origin);
+    origins_.Add(origin);
   }
 
  private:
   std::vector<uint8_t>& text_;
-  std::vector<Origin>& origins_;
+  Origins& origins_;
 };
 
 using LabelMap = std::map<std::string, uint32_t>;
@@ -60,8 +114,12 @@ std::string UnknownLabelMessage(const std::string& name, Labels& labels) {
 
 // Line `line` with every character that has no glyph replaced where the converter does
 // so; the characters of a replacement keep the column of what they stand for.
-std::vector<Token> ExpandChars(const std::vector<Token>& tokens, uint32_t line,
-                               CharConverter& chars) {
+void ExpandChars(std::vector<Token>& tokens, uint32_t line, CharConverter& chars) {
+  if (std::none_of(tokens.begin(), tokens.end(), [&](const Token& t) {
+        return t.kind == Token::Kind::kChar && chars.Replaces(t.ch, false);
+      })) {
+    return;
+  }
   std::vector<Token> out;
   out.reserve(tokens.size());
   size_t i = 0;
@@ -74,16 +132,17 @@ std::vector<Token> ExpandChars(const std::vector<Token>& tokens, uint32_t line,
     size_t end = i;
     while (end < tokens.size() && tokens[end].kind == Token::Kind::kChar) run += tokens[end++].ch;
     for (const ReplacedChar& r : chars.Expand(run, false, line)) {
-      out.push_back({Token::Kind::kChar, tokens[i + r.from].column, r.ch, 0, {}});
+      out.push_back(Token::Char(r.ch, tokens[i + r.from].column));
     }
     i = end;
   }
-  return out;
+  tokens = std::move(out);
 }
 
-// The bytes of one parsed line, its CR not included.
-void EmitLine(uint32_t line_number, const std::vector<Token>& tokens, Labels& labels,
-              CharConverter& chars, Emitter& emit, Messages& messages) {
+// The bytes of one parsed line, its CR not included; `names` are those its targets carry.
+void EmitLine(uint32_t line_number, const std::vector<Token>& tokens,
+              const std::vector<std::string>& names, Labels& labels, CharConverter& chars,
+              Emitter& emit, Messages& messages) {
   bool after_target = false;
   for (const Token& t : tokens) {
     const Origin origin{false, line_number, t.column};
@@ -109,13 +168,14 @@ void EmitLine(uint32_t line_number, const std::vector<Token>& tokens, Labels& la
         break;
       case Token::Kind::kTarget: {
         emit.Put(kHiddenMark, origin);
+        const std::string& name = names[t.ch];
         std::string digits;
-        if (IsAllDigits(t.name)) {
-          digits = t.name;
-        } else if (auto it = labels.lines.find(t.name); it != labels.lines.end()) {
+        if (IsAllDigits(name)) {
+          digits = name;
+        } else if (auto it = labels.lines.find(name); it != labels.lines.end()) {
           digits = std::to_string(it->second);
         } else {
-          messages.Error(line_number, t.column, UnknownLabelMessage(t.name, labels));
+          messages.Error(line_number, t.column, UnknownLabelMessage(name, labels));
           digits = "1";  // a stand-in, so that the rules of targets report nothing more
         }
         for (char d : digits) emit.Put(static_cast<uint8_t>(d), origin);
@@ -186,10 +246,9 @@ Severity SeverityOf(Breach breach, bool format_errors) {
 }
 
 void AddFindings(const std::vector<Finding>& findings, bool format_errors, const std::string& file,
-                 const std::vector<Origin>& origins, std::vector<Diagnostic>& out) {
+                 const Origins& origins, std::vector<Diagnostic>& out) {
   for (const Finding& f : findings) {
-    const Origin o =
-        origins.empty() ? Origin{false, 1, 1} : origins[std::min(f.offset, origins.size() - 1)];
+    const Origin o = origins.At(f.offset);
     out.push_back({o.in_title ? kTitleFileName : file, o.line, o.column,
                    SeverityOf(f.breach, format_errors), f.message});
   }
@@ -201,16 +260,18 @@ std::optional<std::vector<uint8_t>> BytesOfSourceLine(const std::string& source)
   std::vector<Diagnostic> diagnostics;
   const std::string file = "line";
   Messages messages(file, diagnostics);
-  std::vector<SourceLine> lines = SplitLines(source, messages);
-  if (lines.size() > 1) return std::nullopt;
-  const SourceLine line = lines.empty() ? SourceLine{1, {}} : lines[0];
-  const std::vector<Token> tokens = ParseLine(line, messages);
+  SourceLines lines(source);
+  SourceLine line{1, {}};
+  SourceLine more;
+  if (lines.Next(line, messages) && lines.Next(more, messages)) return std::nullopt;
+  line.number = 1;
+  const TokenLine tokens = ParseLine(line, messages);
   std::vector<uint8_t> bytes;
-  std::vector<Origin> origins;
+  Origins origins;
   Emitter emit(bytes, origins);
   CharConverter chars(false);
   Labels no_labels;
-  EmitLine(1, tokens, no_labels, chars, emit, messages);
+  EmitLine(1, tokens.tokens, tokens.names, no_labels, chars, emit, messages);
   if (!diagnostics.empty()) return std::nullopt;
   return bytes;
 }
@@ -264,55 +325,69 @@ ConvertedText ConvertSource(std::string_view source, const std::string& file_nam
                             const SourceOptions& options) {
   ConvertedText result;
   Messages messages(file_name, result.diagnostics);
-  const std::vector<SourceLine> lines = SplitLines(source, messages);
   CharConverter chars(options.translit);
-
-  // Each source line as the document lines it gives, with its number.
-  std::vector<std::pair<uint32_t, std::vector<Token>>> parsed;
-  parsed.reserve(lines.size());
+  SourceLine line;
+  // The text is read twice, a line at a time, and never held as characters or tokens
+  // all at once: first for its labels, as a target may name a line further on; then for
+  // the bytes. What the first reading finds in a line is said by the second, but for
+  // carriage returns and labels given twice.
   Labels labels;
-  for (const SourceLine& line : lines) {
-    if (options.plain) {
-      std::vector<Token> tokens = ExpandChars(ParsePlainLine(line, messages), line.number, chars);
-      result.form_feeds += DropFormFeeds(tokens);
-      if (!options.wrap) {
-        parsed.emplace_back(line.number, tokens);
-        continue;
-      }
-      std::vector<std::vector<Token>> pieces = WrapLine(tokens);
-      if (pieces.size() > 1) result.wrapped.push_back(line.number);
-      for (std::vector<Token>& piece : pieces) {
-        parsed.emplace_back(line.number, std::move(piece));
-      }
-      continue;
-    }
-    parsed.emplace_back(line.number, ExpandChars(ParseLine(line, messages), line.number, chars));
-    for (const Token& t : parsed.back().second) {
-      if (t.kind != Token::Kind::kLabel) continue;
-      auto [it, added] = labels.lines.emplace(t.name, line.number);
-      if (!added) {
-        messages.Error(line.number, t.column,
-                       "the label '" + t.name + "' is already given to line " +
-                           std::to_string(it->second) + "; a label names one line");
+  std::vector<Diagnostic> said_later;
+  Messages later(file_name, said_later);
+  if (!options.plain) {
+    SourceLines lines(source);
+    while (lines.Next(line, messages)) {
+      const TokenLine parsed = ParseLine(line, later);
+      said_later.clear();
+      for (const Token& t : parsed.tokens) {
+        if (t.kind != Token::Kind::kLabel) continue;
+        auto [it, added] = labels.lines.emplace(parsed.NameOf(t), line.number);
+        if (!added) {
+          messages.Error(line.number, t.column,
+                         "the label '" + parsed.NameOf(t) + "' is already given to line " +
+                             std::to_string(it->second) + "; a label names one line");
+        }
       }
     }
   }
 
-  std::vector<Origin> origins;
+  Origins origins;
   Emitter emit(result.text, origins);
   if (options.title) EmitTitle(*options.title, options.output, chars, emit, messages);
-  for (const auto& [number, tokens] : parsed) {
-    EmitLine(number, tokens, labels, chars, emit, messages);
+  const size_t body_start = result.text.size();
+  const auto put_line = [&](uint32_t number, const std::vector<Token>& tokens,
+                            const std::vector<std::string>& names) {
+    EmitLine(number, tokens, names, labels, chars, emit, messages);
     const uint32_t end_column = tokens.empty() ? 1 : tokens.back().column + 1;
     emit.Put(kCarriageReturn, {false, number, end_column});
+    ++result.body_lines;
+  };
+  const std::vector<std::string> no_names;
+  SourceLines lines(source);
+  while (lines.Next(line, options.plain ? messages : later)) {
+    said_later.clear();
+    if (!options.plain) {
+      TokenLine parsed = ParseLine(line, messages);
+      ExpandChars(parsed.tokens, line.number, chars);
+      put_line(line.number, parsed.tokens, parsed.names);
+      continue;
+    }
+    std::vector<Token> tokens = ParsePlainLine(line, messages);
+    ExpandChars(tokens, line.number, chars);
+    result.form_feeds += DropFormFeeds(tokens);
+    if (!options.wrap) {
+      put_line(line.number, tokens, no_names);
+      continue;
+    }
+    const size_t pieces = WrapLine(
+        tokens, [&](const std::vector<Token>& piece) { put_line(line.number, piece, no_names); });
+    if (pieces > 1) result.wrapped.push_back(line.number);
   }
-  result.body_lines = parsed.size();
   result.transliterated = chars.replaced();
-  if (!options.title && !result.text.empty() && IsTitleFlag(result.text[0])) {
+  if (!options.title && result.text.size() > body_start && IsTitleFlag(result.text[0])) {
     // Keeps the first line a body line: the guard takes no column and is never output.
-    const Origin first = origins[0];
     result.text.insert(result.text.begin(), kHiddenMark);
-    origins.insert(origins.begin(), first);
+    origins.InsertFront();
   }
 
   AddFindings(CheckText(result.text), true, file_name, origins, result.diagnostics);
@@ -325,11 +400,10 @@ ConvertedText CheckRawText(std::string_view bytes, const std::string& file_name,
   result.text.assign(bytes.begin(), bytes.end());
   result.body_lines = ShapeOf(result.text).body_lines();
 
-  std::vector<Origin> origins;
-  origins.reserve(result.text.size() + 1);
+  Origins origins;
   uint32_t line = 1, column = 1;
   for (uint8_t b : result.text) {
-    origins.push_back({false, line, column});
+    origins.Add({false, line, column});
     if (b == kCarriageReturn) {
       ++line;
       column = 1;
@@ -337,7 +411,7 @@ ConvertedText CheckRawText(std::string_view bytes, const std::string& file_name,
       ++column;
     }
   }
-  origins.push_back({false, line, column});
+  origins.Add({false, line, column});
 
   std::vector<Finding> findings = CheckText(result.text);
   auto lf = std::find(result.text.begin(), result.text.end(), uint8_t{10});

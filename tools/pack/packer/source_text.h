@@ -38,7 +38,10 @@ const char* TitleOutputName(TitleOutput output);  // "none", "print", "file"
 inline constexpr const char* kTitleFileName = "--title";
 
 struct ConvertedText {
-  std::vector<uint8_t> text;            // the bytes of DocText
+  std::vector<uint8_t> text;  // the bytes of DocText
+  // A text far larger than a reader, converted only for its messages, is not kept:
+  // `text` is empty and this is its size.
+  size_t unkept_size = 0;
   std::vector<Diagnostic> diagnostics;  // in order of position
   std::vector<std::string> notes;       // advice said before the messages
   size_t body_lines = 0;
@@ -51,6 +54,7 @@ struct ConvertedText {
   std::optional<std::string> lang;
 
   bool ok() const { return !HasErrors(diagnostics); }
+  size_t size() const { return text.empty() ? unkept_size : text.size(); }
   // Moves the lines that `wrapped` and `transliterated` name (not the title) by `by`.
   void ShiftLines(uint32_t by);
 };

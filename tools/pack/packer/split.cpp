@@ -41,7 +41,7 @@ struct Pieces {
 };
 
 bool Fits(const ConvertedText& c) {
-  return c.text.size() <= kDocCapacity && c.body_lines <= kMaxBodyLines;
+  return c.size() <= kDocCapacity && c.body_lines <= kMaxBodyLines;
 }
 
 std::string BaseName(const std::string& path) {
@@ -363,8 +363,8 @@ std::vector<SplitPart> ConvertSplit(const std::vector<uint8_t>& input, const std
 std::optional<std::string> OversizeNote(const ConvertedText& converted,
                                         const std::string& file_name) {
   std::string over;
-  if (converted.text.size() > kDocCapacity) {
-    const size_t bytes = converted.text.size() - kDocCapacity;
+  if (converted.size() > kDocCapacity) {
+    const size_t bytes = converted.size() - kDocCapacity;
     over = std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
   }
   if (converted.body_lines > kMaxBodyLines) {

@@ -249,14 +249,18 @@ constexpr char32_t kWindows1252High[32] = {
 // licence files): each byte that is no part of UTF-8 is read as that character, and the
 // lines where it happened are noted. Nothing when the text is all UTF-8.
 std::optional<std::string> FromWindows1252(std::string_view bytes, std::vector<uint32_t>& lines) {
-  const std::vector<DecodedChar> decoded = DecodeUtf8(bytes);
-  if (std::none_of(decoded.begin(), decoded.end(), [](const DecodedChar& d) { return d.bad; })) {
-    return std::nullopt;
-  }
+  const auto all_utf8 = [&] {
+    for (size_t i = 0; i < bytes.size();) {
+      if (DecodeUtf8At(bytes, i).bad) return false;
+    }
+    return true;
+  };
+  if (all_utf8()) return std::nullopt;
   std::string text;
   text.reserve(bytes.size() + bytes.size() / 8);
   uint32_t line = 1;
-  for (const DecodedChar& d : decoded) {
+  for (size_t i = 0; i < bytes.size();) {
+    const DecodedChar d = DecodeUtf8At(bytes, i);
     char32_t ch = d.ch;
     if (d.bad) {
       ch = d.bad_byte;

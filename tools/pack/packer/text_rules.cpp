@@ -167,19 +167,31 @@ TextShape ShapeOf(const std::vector<uint8_t>& text) {
   return shape;
 }
 
+std::optional<Finding> CapacityFinding(size_t bytes) {
+  if (bytes <= kDocCapacity) return std::nullopt;
+  return Finding{kDocCapacity, Breach::kUncarriable,
+                 "the document needs " + std::to_string(bytes) +
+                     " bytes and a reader holds at most " + std::to_string(kDocCapacity) +
+                     " (every character, line end, attribute code and hidden digit counts); "
+                     "it no longer fits from here on"};
+}
+
+std::optional<Finding> LineCountFinding(size_t lines, size_t extra_line_start) {
+  if (lines <= kMaxBodyLines) return std::nullopt;
+  return Finding{extra_line_start, Breach::kFormat,
+                 "the document has " + std::to_string(lines) +
+                     " lines and a reader holds at most " + std::to_string(kMaxBodyLines) +
+                     " (the title line not counted); this is line " +
+                     std::to_string(kMaxBodyLines + 1)};
+}
+
 std::vector<Finding> CheckText(const std::vector<uint8_t>& text) {
   std::vector<Finding> out;
   if (text.empty()) {
     out.push_back({0, Breach::kFormat, "the document is empty: a reader needs at least one line"});
     return out;
   }
-  if (text.size() > kDocCapacity) {
-    out.push_back({kDocCapacity, Breach::kUncarriable,
-                   "the document needs " + std::to_string(text.size()) +
-                       " bytes and a reader holds at most " + std::to_string(kDocCapacity) +
-                       " (every character, line end, attribute code and hidden digit counts); "
-                       "it no longer fits from here on"});
-  }
+  if (std::optional<Finding> f = CapacityFinding(text.size())) out.push_back(std::move(*f));
 
   const TextShape shape = ShapeOf(text);
   if (shape.has_title) {
@@ -203,11 +215,7 @@ std::vector<Finding> CheckText(const std::vector<uint8_t>& text) {
 
   const size_t lines = shape.body_lines();
   if (lines > kMaxBodyLines) {
-    out.push_back({shape.line_starts[kMaxBodyLines], Breach::kFormat,
-                   "the document has " + std::to_string(lines) +
-                       " lines and a reader holds at most " + std::to_string(kMaxBodyLines) +
-                       " (the title line not counted); this is line " +
-                       std::to_string(kMaxBodyLines + 1)});
+    out.push_back(std::move(*LineCountFinding(lines, shape.line_starts[kMaxBodyLines])));
   }
 
   for (size_t k = 0; k < lines; ++k) {

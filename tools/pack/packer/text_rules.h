@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ struct Finding {
   Breach breach;
   std::string message;
 };
+
+// The rules of size alone: a text of `bytes` bytes over a reader's capacity; a text of
+// `lines` body lines over the most a reader holds, its first line too many starting at
+// `extra_line_start`. For a text too large to keep, whose size is counted as it goes.
+std::optional<Finding> CapacityFinding(size_t bytes);
+std::optional<Finding> LineCountFinding(size_t lines, size_t extra_line_start);
 
 // Every rule: capacity, line count, line widths, the title's width, menu entries and
 // their targets, the line end at the end of the text, no second block marker, and the

@@ -316,6 +316,13 @@ struct Transliterator::Transforms {
   };
   std::unordered_map<std::u32string, Result> results[2];  // outside and in the title
   static constexpr size_t kResultsKept = 1 << 16;
+  // So many characters of the runs kept at most: what the results take stays the same
+  // for any text.
+  static constexpr size_t kCharsKept = 1 << 18;
+  size_t chars_kept[2] = {0, 0};
+  // A longer run is replaced each time: it seldom comes again, and kept it would hold
+  // many times its size.
+  static constexpr size_t kLongestKept = 1024;
 };
 
 namespace {
@@ -369,10 +376,25 @@ std::vector<ReplacedChar> Transliterator::Replace(const std::u32string& chars, b
     return out;
   }
   Transforms& t = SharedTransforms();
+  if (chars.size() > Transforms::kLongestKept) {
+    Replacements counted;
+    std::vector<ReplacedChar> out = ReplaceAll(t, chars, in_title, counted);
+    for (size_t k = 0; k < kReplacementKinds; ++k) {
+      for (size_t n = 0; n < counted.count[k]; ++n)
+        tally.Add(static_cast<ReplacementKind>(k), line);
+    }
+    return out;
+  }
   auto& results = t.results[in_title ? 1 : 0];
   auto found = results.find(chars);
   if (found == results.end()) {
-    if (results.size() >= Transforms::kResultsKept) results.clear();
+    size_t& kept = t.chars_kept[in_title ? 1 : 0];
+    if (results.size() >= Transforms::kResultsKept ||
+        kept + chars.size() > Transforms::kCharsKept) {
+      results.clear();
+      kept = 0;
+    }
+    kept += chars.size();
     Replacements counted;
     Transforms::Result result{ReplaceAll(t, chars, in_title, counted), {}};
     for (size_t k = 0; k < kReplacementKinds; ++k) result.count[k] = counted.count[k];
