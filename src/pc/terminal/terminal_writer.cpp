@@ -579,15 +579,20 @@ int TerminalWriter::PutChanged(const TerminalCell* cells, const bool* changed, i
   SetLook(look);
   // Plain characters in one look go out as they are, up to one that a count of repeats
   // could take.
+  const CellStyle style = cells[c].Style;
+  const bool no_rep = caps_.rep.empty();
   auto plain = [&](int i) {
     return changed[i] && !cells[i].Style.Invisible && cells[i].Code >= ' ' &&
-           cells[i].Code < 0x7F && cells[i].Style == cells[c].Style &&
-           (caps_.rep.empty() || i == last || cells[i + 1].Code != cells[i].Code);
+           cells[i].Code < 0x7F && cells[i].Style == style &&
+           (no_rep || i == last || cells[i + 1].Code != cells[i].Code);
   };
   if (plain(c)) {
     int end = c + 1;
     while (end <= last && plain(end)) ++end;
-    for (int i = c; i < end; ++i) out_ += static_cast<char>(cells[i].Code);
+    const size_t at = out_.size();
+    out_.resize(at + static_cast<size_t>(end - c));
+    for (int i = c; i < end; ++i)
+      out_[at + static_cast<size_t>(i - c)] = static_cast<char>(cells[i].Code);
     Advanced(end - c);
     return end;
   }
