@@ -33,20 +33,13 @@ class Reader {
   // A 16-bit or 32-bit signed number; false past the end.
   bool Read(int width, int& value) {
     if (!Has(static_cast<size_t>(width))) return false;
-    uint32_t v = 0;
-    for (int i = width - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(file_[at_ + i]);
-    at_ += static_cast<size_t>(width);
-    value = width == 2 ? static_cast<int16_t>(v) : static_cast<int32_t>(v);
+    value = Next(width);
     return true;
   }
   // As many 16-bit numbers as `values` holds.
   bool ReadShorts(std::vector<int>& values) {
     if (!Has(2 * values.size())) return false;
-    for (int& value : values) {
-      value = static_cast<int16_t>(static_cast<unsigned char>(file_[at_]) |
-                                   (static_cast<unsigned char>(file_[at_ + 1]) << 8));
-      at_ += 2;
-    }
+    for (int& value : values) value = Next(2);
     return true;
   }
   bool Skip(size_t bytes) {
@@ -60,6 +53,14 @@ class Reader {
   size_t At() const { return at_; }
 
  private:
+  // The number at the reading place, which the caller knows the file holds.
+  int Next(int width) {
+    uint32_t v = 0;
+    for (int i = width - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(file_[at_ + i]);
+    at_ += static_cast<size_t>(width);
+    return width == 2 ? static_cast<int16_t>(v) : static_cast<int32_t>(v);
+  }
+
   std::string_view file_;
   size_t at_ = 0;
 };
