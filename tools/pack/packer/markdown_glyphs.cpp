@@ -48,23 +48,30 @@ size_t Room(const Glyphs& prefix) {
   return prefix.size() >= kLineColumns ? 1 : kLineColumns - prefix.size();
 }
 
-std::vector<Glyphs> ContinuedLines(const Glyphs& line, size_t width) {
+size_t ContinuedLines(Glyphs::const_iterator first, Glyphs::const_iterator last, size_t width,
+                      const std::function<void(Glyphs&&, bool last)>& piece) {
   width = std::max<size_t>(width, 2);
-  if (line.size() <= width) return {line};
-  std::vector<Glyphs> lines;
-  lines.emplace_back(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(width));
-  for (size_t k = width; k < line.size(); k += width - 1) {
-    Glyph mark = line[k];
+  const size_t size = static_cast<size_t>(last - first);
+  const auto at = [&](size_t k) { return first + static_cast<std::ptrdiff_t>(k); };
+  if (size <= width) {
+    piece(Glyphs(first, last), true);
+    return 1;
+  }
+  piece(Glyphs(first, at(width)), false);
+  size_t pieces = 1;
+  for (size_t k = width; k < size; k += width - 1) {
+    Glyph mark = *at(k);
     mark.ch = kContinuationMark;
     mark.style = 0;
     mark.target = 0;
     mark.entry_end = false;
     Glyphs next{mark};
-    next.insert(next.end(), line.begin() + static_cast<std::ptrdiff_t>(k),
-                line.begin() + static_cast<std::ptrdiff_t>(std::min(line.size(), k + width - 1)));
-    lines.push_back(std::move(next));
+    const size_t end = std::min(size, k + width - 1);
+    next.insert(next.end(), at(k), at(end));
+    piece(std::move(next), end == size);
+    ++pieces;
   }
-  return lines;
+  return pieces;
 }
 
 void WrapGlyphs(const Glyphs& glyphs, size_t width, const std::function<void(Glyphs&&)>& line) {
@@ -93,25 +100,31 @@ void WrapGlyphs(const Glyphs& glyphs, size_t width, const std::function<void(Gly
     }
     size_t end = i;
     while (end < glyphs.size() && !glyphs[end].breakable && !glyphs[end].hard_break) ++end;
-    Glyphs word(glyphs.begin() + static_cast<std::ptrdiff_t>(i),
-                glyphs.begin() + static_cast<std::ptrdiff_t>(end));
+    const auto word = glyphs.begin() + static_cast<std::ptrdiff_t>(i);
+    const auto word_end = glyphs.begin() + static_cast<std::ptrdiff_t>(end);
+    const size_t length = end - i;
     i = end;
-    if (!current.empty() && current.size() + blanks.size() + word.size() <= width) {
+    if (!current.empty() && current.size() + blanks.size() + length <= width) {
       current.insert(current.end(), blanks.begin(), blanks.end());
-      current.insert(current.end(), word.begin(), word.end());
+      current.insert(current.end(), word, word_end);
       blanks.clear();
       continue;
     }
     if (!current.empty()) give(std::move(current));
     current.clear();
     blanks.clear();
-    if (word.size() > width) {
-      std::vector<Glyphs> pieces = ContinuedLines(word, width);
-      word = std::move(pieces.back());
-      pieces.pop_back();
-      for (Glyphs& piece : pieces) give(std::move(piece));
+    if (length > width) {
+      // A word longer than a line, cut as it goes: the last piece goes on as the line.
+      ContinuedLines(word, word_end, width, [&](Glyphs&& piece, bool last) {
+        if (last) {
+          current = std::move(piece);
+        } else {
+          give(std::move(piece));
+        }
+      });
+    } else {
+      current.assign(word, word_end);
     }
-    current = std::move(word);
   }
   if (!current.empty() || !any) give(std::move(current));
 }

@@ -49,9 +49,11 @@ std::vector<Glyphs> WrapGlyphs(const Glyphs& glyphs, size_t width);
 // twice.
 void WrapGlyphs(const Glyphs& glyphs, size_t width, const std::function<void(Glyphs&&)>& line);
 
-// `line` cut into pieces of at most `width` columns, each after the first behind
-// kContinuationMark; `line` itself when it fits.
-std::vector<Glyphs> ContinuedLines(const Glyphs& line, size_t width);
+// The glyphs [first, last) cut into pieces of at most `width` columns, each after the
+// first behind kContinuationMark, given in turn to `piece` with whether it is the last;
+// the glyphs themselves when they fit. Returns the number of pieces.
+size_t ContinuedLines(Glyphs::const_iterator first, Glyphs::const_iterator last, size_t width,
+                      const std::function<void(Glyphs&&, bool last)>& piece);
 
 // Appends one glyph to `line`: one more of the last piece where that is the same glyph
 // from the same place (a rule, a row of blanks).

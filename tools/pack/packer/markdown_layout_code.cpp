@@ -48,9 +48,9 @@ void Layout::CodeLines(std::string_view code, MarkdownPos pos, const Glyphs& pre
   const Glyphs blanks = Blanks(indent, start);
   front.insert(front.end(), blanks.begin(), blanks.end());
   for (const Glyphs& l : lines) {
-    const std::vector<Glyphs> pieces = ContinuedLines(l, Room(front));
-    if (pieces.size() > 1) continued_.push_back(l.front().pos.line);
-    for (const Glyphs& piece : pieces) Emit(front, piece);
+    const size_t pieces = ContinuedLines(l.begin(), l.end(), Room(front),
+                                         [&](Glyphs&& piece, bool) { Emit(front, piece); });
+    if (pieces > 1) continued_.push_back(l.front().pos.line);
   }
 }
 
