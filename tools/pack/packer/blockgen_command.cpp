@@ -82,9 +82,7 @@ int RunBlockgen(const std::vector<std::string>& args, std::ostream& out, std::os
   try {
     ConvertedText converted = ConvertInput(
         ReadWholeFile(input, "the document", kDocumentInputLimit), input, text, RawRules::kWarn);
-    for (Diagnostic& d : ChangeWarnings(converted, text, input)) {
-      converted.diagnostics.push_back(std::move(d));
-    }
+    converted.diagnostics.Append(ChangeWarnings(converted, text, input));
     if (!ReportConversion(converted, kBlockgenName, input,
                           "the built-in document was not generated", err)) {
       return kExitRuleBroken;

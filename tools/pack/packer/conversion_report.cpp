@@ -43,9 +43,7 @@ ConvertedText ConvertRead(const PackArgs& p, const std::vector<uint8_t>& bytes,
                           RawRules raw_rules) {
   const std::string& input = p.inputs[0];
   ConvertedText converted = ConvertInput(bytes, input, p.text, raw_rules);
-  for (Diagnostic& d : ChangeWarnings(converted, p.text, input)) {
-    converted.diagnostics.push_back(std::move(d));
-  }
+  converted.diagnostics.Append(ChangeWarnings(converted, p.text, input));
   if (std::optional<std::string> note = OversizeNote(converted, input)) {
     converted.notes.insert(converted.notes.begin(), *note);
   }
@@ -69,7 +67,7 @@ std::vector<SplitPart> ReadAndSplit(const PackArgs& p, const std::string& output
   ConvertedText changes;  // what the packing changed, over all the parts
   for (SplitPart& part : parts) {
     for (const std::string& note : part.converted.notes) err << kPackName << ": " << note << "\n";
-    DropRepeatedDiagnostics(part.converted.diagnostics);
+    part.converted.diagnostics.DropRepeated();
     PrintDiagnostics(part.converted.diagnostics, err);
     errors += CountOf(part.converted.diagnostics, Severity::kError);
     changes.transliterated += part.converted.transliterated;

@@ -28,12 +28,12 @@ int Extract(const PackArgs& p, std::ostream& out, std::ostream& err) {
   const DecodedBlock block = DecodeBlock(exe, LocateBlock(exe, reader), reader);
 
   // What the document breaks, as warnings: the extract is written all the same.
-  std::vector<Diagnostic> findings =
+  Diagnostics findings =
       CheckRawText(
           std::string_view(reinterpret_cast<const char*>(block.text.data()), block.text.size()),
           reader, RawRules::kRefuse)
           .diagnostics;
-  for (Diagnostic& d : findings) d.severity = Severity::kWarning;
+  findings.MakeWarnings();
   PrintDiagnostics(findings, err);
 
   std::vector<uint8_t> bytes;

@@ -170,9 +170,8 @@ std::optional<std::string> MarkdownTitle(const MarkdownLayout& layout,
   return slash == std::string::npos ? file_name : file_name.substr(slash + 1);
 }
 
-std::vector<Diagnostic> MarkdownTitleWarnings(const MarkdownLayout& layout,
-                                              const MarkdownOptions& options,
-                                              const std::string& file_name) {
+Diagnostics MarkdownTitleWarnings(const MarkdownLayout& layout, const MarkdownOptions& options,
+                                  const std::string& file_name) {
   if (options.title) return {};
   if (layout.title && layout.title_heading_level > 1 && !layout.title_pos.empty()) {
     return {{file_name, layout.title_pos[0].line, layout.title_pos[0].column, Severity::kWarning,
@@ -185,14 +184,20 @@ std::vector<Diagnostic> MarkdownTitleWarnings(const MarkdownLayout& layout,
                *MarkdownTitle(layout, options, file_name) + "; give --title to choose one"}};
 }
 
+bool ByMarkdownPlace(const Diagnostic& a, const Diagnostic& b) {
+  return a.line != b.line ? a.line < b.line : a.column < b.column;
+}
+
 namespace {
 
-// The laid-out lines `before`, the layout's lines [first, end) and `after`, converted as
-// a source text; the messages moved to the places in the Markdown text they are about.
+// The laid-out lines `before` (a contents menu of headings among the others), the
+// layout's lines [first, end) and `after`, converted as a source text; the messages moved
+// to the places in the Markdown text they are about. `order` is how they will be shown;
+// a piece of a larger text (`piece`) leaves the rules of the size to the whole.
 ConvertedText ConvertLines(const std::vector<LaidOutLine>& before, const MarkdownLayout& layout,
                            size_t first, size_t end, const std::vector<LaidOutLine>& after,
                            const std::optional<std::string>& title, const std::string& file_name,
-                           const MarkdownOptions& options) {
+                           const MarkdownOptions& options, MessageOrder order, bool piece) {
   const auto reaches = [&](uint32_t label) {
     const size_t line = layout.label_lines[label - 1];
     return line >= first && line < end;
@@ -213,37 +218,45 @@ ConvertedText ConvertLines(const std::vector<LaidOutLine>& before, const Markdow
   for (size_t k = first; k < end; ++k) add(layout.lines[k]);
   for (const LaidOutLine& line : after) add(line);
 
+  const bool title_from_heading = !options.title && layout.title && !layout.title_pos.empty();
+  // The place in the Markdown text of a message about the source text; none where it
+  // stays at its own.
+  const auto moved = [&](const Diagnostic& d) -> std::optional<MarkdownPos> {
+    if (d.file == kTitleFileName) {
+      if (!title_from_heading) return std::nullopt;
+      return layout.title_pos[std::min<size_t>(d.column - 1, layout.title_pos.size() - 1)];
+    }
+    if (d.line == 0 || d.line > origins.size()) return std::nullopt;
+    const std::vector<MarkdownPos>& line = origins[d.line - 1];
+    return line.empty() ? fallback[d.line - 1]
+                        : line[std::min<size_t>(d.column - 1, line.size() - 1)];
+  };
+
   SourceOptions source_options;
   source_options.title = title;
   source_options.output = options.output;
   source_options.translit = options.translit;
+  source_options.size_rules = !piece;
+  if (order == MessageOrder::kByPlace) {
+    // Sorted by place, a contents entry's message stands beside the same one of its
+    // heading, which is the one kept of the two.
+    source_options.echo_lines = before.size();
+    source_options.title_echoes = title_from_heading && layout.title_in_body;
+    source_options.shown_at = [&](const Diagnostic& d) {
+      const std::optional<MarkdownPos> pos = moved(d);
+      return static_cast<uint64_t>(pos ? pos->line : d.line) << 32 | (pos ? pos->column : d.column);
+    };
+  }
   ConvertedText converted = ConvertSource(source, file_name, source_options);
-
-  const bool title_from_heading = !options.title && layout.title && !layout.title_pos.empty();
+  converted.diagnostics.ShownAt({});  // the places are the Markdown text's from here on
   for (Diagnostic& d : converted.diagnostics) {
-    if (d.file == kTitleFileName) {
-      if (!title_from_heading) continue;
-      const MarkdownPos pos =
-          layout.title_pos[std::min<size_t>(d.column - 1, layout.title_pos.size() - 1)];
-      d.file = file_name;
-      d.line = pos.line;
-      d.column = pos.column;
-      continue;
-    }
-    if (d.line == 0 || d.line > origins.size()) continue;
-    const std::vector<MarkdownPos>& line = origins[d.line - 1];
-    const MarkdownPos pos =
-        line.empty() ? fallback[d.line - 1] : line[std::min<size_t>(d.column - 1, line.size() - 1)];
-    d.line = pos.line;
-    d.column = pos.column;
+    const std::optional<MarkdownPos> pos = moved(d);
+    if (!pos) continue;
+    if (d.file == kTitleFileName) d.file = file_name;
+    d.line = pos->line;
+    d.column = pos->column;
   }
   return converted;
-}
-
-// The messages of the document's size, which a chunk of it cannot give: the text of the
-// format's check, which says the same of a whole document.
-bool IsSizeMessage(const std::string& message) {
-  return message.rfind("the document needs ", 0) == 0 || message.rfind("the document has ", 0) == 0;
 }
 
 // Lines a chunk of a document too large for a reader holds, converted at a time: what is
@@ -285,11 +298,10 @@ ConvertedText ConvertOversize(const MarkdownLayout& layout, const std::optional<
       bytes += LeastBytes(layout.lines[end]);
       ++end;
     }
-    ConvertedText chunk = ConvertLines({}, layout, first, end, {},
-                                       first == 0 ? title : std::nullopt, file_name, options);
-    for (Diagnostic& d : chunk.diagnostics) {
-      if (!IsSizeMessage(d.message)) whole.diagnostics.push_back(std::move(d));
-    }
+    ConvertedText chunk =
+        ConvertLines({}, layout, first, end, {}, first == 0 ? title : std::nullopt, file_name,
+                     options, MessageOrder::kByPlace, true);
+    whole.diagnostics.Append(chunk.diagnostics);
     for (uint8_t b : chunk.text) {
       if (size == 0) {
         in_title = IsTitleFlag(b);
@@ -337,7 +349,8 @@ ConvertedText ConvertOversize(const MarkdownLayout& layout, const std::optional<
 ConvertedText ConvertMarkdownPart(const MarkdownLayout& layout, size_t first, size_t end,
                                   const std::optional<std::string>& title,
                                   const std::vector<std::string>& closing,
-                                  const std::string& file_name, const MarkdownOptions& options) {
+                                  const std::string& file_name, const MarkdownOptions& options,
+                                  MessageOrder order) {
   while (first < end && IsBlankLine(layout.lines[first])) ++first;
   while (end > first && IsBlankLine(layout.lines[end - 1])) --end;
   std::vector<const MarkdownHeading*> headings;
@@ -357,13 +370,13 @@ ConvertedText ConvertMarkdownPart(const MarkdownLayout& layout, size_t first, si
     }
   }
   ConvertedText converted = ConvertLines(Contents(headings), layout, first, end, closing_lines,
-                                         title, file_name, options);
+                                         title, file_name, options, order, false);
   if (options.output != TitleOutput::kNone && !title) {
-    converted.diagnostics.insert(
-        converted.diagnostics.begin(),
-        {file_name, 1, 1, Severity::kError,
-         "--output needs a title line, which holds the flag, and the text has no "
-         "heading to take it from: give --title"});
+    Diagnostics first;
+    first.push_back({file_name, 1, 1, Severity::kError,
+                     "--output needs a title line, which holds the flag, and the text has no "
+                     "heading to take it from: give --title"});
+    converted.diagnostics.Prepend(first);
   }
   return converted;
 }
@@ -382,7 +395,8 @@ ConvertedText ConvertMarkdown(std::string_view source, const std::string& file_n
       least > 2 * kDocCapacity || layout.lines.size() > 2 * kMaxBodyLines
           ? ConvertOversize(layout, MarkdownTitle(layout, options, file_name), file_name, options)
           : ConvertMarkdownPart(layout, 0, layout.lines.size(),
-                                MarkdownTitle(layout, options, file_name), {}, file_name, options);
+                                MarkdownTitle(layout, options, file_name), {}, file_name, options,
+                                MessageOrder::kByPlace);
   converted.form_feeds = layout.form_feeds;
   if (layout.lang && IsLanguageTag(*layout.lang)) {
     converted.lang = layout.lang;
@@ -392,16 +406,10 @@ ConvertedText ConvertMarkdown(std::string_view source, const std::string& file_n
                                          "', is no language tag (such as en, de or pt-BR): "
                                          "left out"});
   }
-  for (const Diagnostic& d : MarkdownTitleWarnings(layout, options, file_name)) {
-    converted.diagnostics.push_back(d);
-  }
+  converted.diagnostics.Append(MarkdownTitleWarnings(layout, options, file_name));
   converted.transliterated += layout.transliterated;
-  converted.diagnostics.insert(converted.diagnostics.begin(), layout.diagnostics.begin(),
-                               layout.diagnostics.end());
-  std::stable_sort(converted.diagnostics.begin(), converted.diagnostics.end(),
-                   [](const Diagnostic& a, const Diagnostic& b) {
-                     return a.line != b.line ? a.line < b.line : a.column < b.column;
-                   });
+  converted.diagnostics.Prepend(layout.diagnostics);
+  converted.diagnostics.StableSort(ByMarkdownPlace);
   return converted;
 }
 

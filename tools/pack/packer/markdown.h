@@ -28,6 +28,13 @@ struct MarkdownOptions {
 ConvertedText ConvertMarkdown(std::string_view source, const std::string& file_name,
                               const MarkdownOptions& options);
 
+// How the messages of a conversion are shown: in the order of the converted lines, or
+// sorted by their place in the Markdown text (with the layout's own).
+enum class MessageOrder { kByLine, kByPlace };
+
+// The order of messages by their place in the Markdown text, for a stable sort.
+bool ByMarkdownPlace(const Diagnostic& a, const Diagnostic& b);
+
 // One reader's share of a laid-out text: the lines [first, end) of `layout`, with a
 // contents menu of the headings among them, the title line `title` (none: no title
 // line), and `closing` as the last lines. Messages name `file_name`; the layout's own
@@ -35,7 +42,8 @@ ConvertedText ConvertMarkdown(std::string_view source, const std::string& file_n
 ConvertedText ConvertMarkdownPart(const MarkdownLayout& layout, size_t first, size_t end,
                                   const std::optional<std::string>& title,
                                   const std::vector<std::string>& closing,
-                                  const std::string& file_name, const MarkdownOptions& options);
+                                  const std::string& file_name, const MarkdownOptions& options,
+                                  MessageOrder order = MessageOrder::kByLine);
 
 // The title a layout gives: --title, else its own (the front matter's, the first level-1
 // heading, the first heading), else the base name of `file_name` (none for "-").
@@ -45,9 +53,8 @@ std::optional<std::string> MarkdownTitle(const MarkdownLayout& layout,
 
 // The warnings that say where the title came from when it is not what an author would
 // expect: another heading than a level-1 one, or the file name.
-std::vector<Diagnostic> MarkdownTitleWarnings(const MarkdownLayout& layout,
-                                              const MarkdownOptions& options,
-                                              const std::string& file_name);
+Diagnostics MarkdownTitleWarnings(const MarkdownLayout& layout, const MarkdownOptions& options,
+                                  const std::string& file_name);
 
 // Whether a name ends in .md or .markdown, in any case.
 bool HasMarkdownName(const std::string& file_name);

@@ -6,8 +6,8 @@
 
 namespace selfdoc::pack {
 
-PreparedText::PreparedText(std::string_view source, const std::string& file,
-                           std::vector<Diagnostic>& out, size_t& form_feeds) {
+PreparedText::PreparedText(std::string_view source, const std::string& file, Diagnostics& out,
+                           size_t& form_feeds) {
   if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
   for (size_t i = 0; i < source.size(); ++i) {
     const char c = source[i];
@@ -68,7 +68,7 @@ uint32_t PreparedText::CharColumn(uint32_t line, uint32_t byte_column) const {
   return static_cast<uint32_t>(1 + CharsBefore(end) - CharsBefore(start));
 }
 
-void PreparedText::ReplaceBadBytes(const std::string& file, std::vector<Diagnostic>& out) {
+void PreparedText::ReplaceBadBytes(const std::string& file, Diagnostics& out) {
   static const char kHex[] = "0123456789ABCDEF";
   uint32_t line = 1;
   uint32_t column = 1;  // a character a step: the bad bytes before are '?' already

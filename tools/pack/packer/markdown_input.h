@@ -17,7 +17,7 @@ class PreparedText {
  public:
   // Messages about bad bytes go to `out`, with `file`; the form feeds left out are
   // counted in `form_feeds`.
-  PreparedText(std::string_view source, const std::string& file, std::vector<Diagnostic>& out,
+  PreparedText(std::string_view source, const std::string& file, Diagnostics& out,
                size_t& form_feeds);
 
   const std::string& text() const { return text_; }
@@ -30,7 +30,7 @@ class PreparedText {
   uint32_t CharColumn(uint32_t line, uint32_t byte_column) const;
 
  private:
-  void ReplaceBadBytes(const std::string& file, std::vector<Diagnostic>& out);
+  void ReplaceBadBytes(const std::string& file, Diagnostics& out);
   void CountChars();
   // The characters (bytes that start one) in text_[0, offset).
   size_t CharsBefore(size_t offset) const;

@@ -271,6 +271,7 @@ MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_n
     }
     layout.title = title;
     layout.title_heading_level = first.level;
+    layout.title_in_body = true;
     layout.headings.erase(layout.headings.begin());
   }
   if (!lay.html().empty()) {

@@ -95,9 +95,10 @@ struct MarkdownLayout {
   std::optional<std::string> title;
   std::vector<MarkdownPos> title_pos;
   int title_heading_level = 1;      // of the heading taken for the title, when one was
+  bool title_in_body = false;       // the title is a heading's, which the lines show too
   std::optional<std::string> lang;  // the front matter's language, on line `lang_line`
   uint32_t lang_line = 1;
-  std::vector<Diagnostic> diagnostics;  // what the layout itself found
+  Diagnostics diagnostics;  // what the layout itself found
   size_t form_feeds = 0;
   Replacements transliterated;
 };

@@ -186,6 +186,7 @@ void Layout::Heading(cmark_node* node, const Glyphs& prefix) {
       out_.title_pos.push_back(g.pos);
     }
     out_.title = title;
+    out_.title_in_body = true;
   } else {
     MarkdownHeading heading{level, {}, label, out_.lines.size()};
     for (const Glyph& g : glyphs) {

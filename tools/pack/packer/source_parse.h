@@ -30,7 +30,7 @@ struct SourceLine {
 // the title the name of the --title option.
 class Messages {
  public:
-  Messages(const std::string& file, std::vector<Diagnostic>& out) : file_(file), out_(out) {}
+  Messages(const std::string& file, Diagnostics& out) : file_(file), out_(out) {}
 
   void Error(uint32_t line, uint32_t column, std::string message) {
     out_.push_back({file_, line, column, Severity::kError, std::move(message)});
@@ -41,7 +41,7 @@ class Messages {
 
  private:
   const std::string& file_;
-  std::vector<Diagnostic>& out_;
+  Diagnostics& out_;
 };
 
 // The markers of the three attribute pairs and the codes they stand for.

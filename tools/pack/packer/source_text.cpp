@@ -188,8 +188,10 @@ void EmitLine(uint32_t line_number, const std::vector<Token>& tokens,
   }
 }
 
-void EmitTitle(const std::string& title, TitleOutput output, CharConverter& chars, Emitter& emit,
-               Messages& messages) {
+// With `echoes`, the title repeats a body line's characters: a character that the body
+// refuses with the same message, unreplaced in both, is said there alone.
+void EmitTitle(const std::string& title, TitleOutput output, bool echoes, CharConverter& chars,
+               Emitter& emit, Messages& messages) {
   emit.Put(TitleFlagByte(output), {true, 1, 1});
   const std::vector<DecodedChar> decoded = DecodeUtf8(title);
   std::u32string kept;
@@ -215,7 +217,12 @@ void EmitTitle(const std::string& title, TitleOutput output, CharConverter& char
     const std::optional<uint8_t> byte =
         r.ch == U'\t' ? std::optional<uint8_t>(kTab) : chars.Byte(r.ch, true, why);
     if (!byte) {
-      messages.Title(columns[r.from], Severity::kError, why);
+      const char32_t ch = kept[r.from];
+      std::string body_why;
+      if (!echoes || r.ch != ch || chars.Replaces(ch, false) || chars.Replaces(ch, true) ||
+          chars.Byte(ch, false, body_why) || body_why != why) {
+        messages.Title(columns[r.from], Severity::kError, why);
+      }
       continue;
     }
     emit.Put(*byte, {true, 1, columns[r.from]});
@@ -245,19 +252,17 @@ Severity SeverityOf(Breach breach, bool format_errors) {
   return Severity::kWarning;
 }
 
-void AddFindings(const std::vector<Finding>& findings, bool format_errors, const std::string& file,
-                 const Origins& origins, std::vector<Diagnostic>& out) {
-  for (const Finding& f : findings) {
-    const Origin o = origins.At(f.offset);
-    out.push_back({o.in_title ? kTitleFileName : file, o.line, o.column,
-                   SeverityOf(f.breach, format_errors), f.message});
-  }
+void AddFinding(Finding f, bool format_errors, const std::string& file, const Origins& origins,
+                Diagnostics& out) {
+  const Origin o = origins.At(f.offset);
+  out.push_back({o.in_title ? kTitleFileName : file, o.line, o.column,
+                 SeverityOf(f.breach, format_errors), std::move(f.message)});
 }
 
 }  // namespace
 
 std::optional<std::vector<uint8_t>> BytesOfSourceLine(const std::string& source) {
-  std::vector<Diagnostic> diagnostics;
+  Diagnostics diagnostics;
   const std::string file = "line";
   Messages messages(file, diagnostics);
   SourceLines lines(source);
@@ -324,7 +329,10 @@ void ConvertedText::ShiftLines(uint32_t by) {
 ConvertedText ConvertSource(std::string_view source, const std::string& file_name,
                             const SourceOptions& options) {
   ConvertedText result;
+  if (options.shown_at) result.diagnostics.ShownAt(options.shown_at);
   Messages messages(file_name, result.diagnostics);
+  Diagnostics echoed;  // what the echo lines break, said again at the lines they repeat
+  Messages said_again(file_name, echoed);
   CharConverter chars(options.translit);
   SourceLine line;
   // The text is read twice, a line at a time, and never held as characters or tokens
@@ -332,7 +340,7 @@ ConvertedText ConvertSource(std::string_view source, const std::string& file_nam
   // the bytes. What the first reading finds in a line is said by the second, but for
   // carriage returns and labels given twice.
   Labels labels;
-  std::vector<Diagnostic> said_later;
+  Diagnostics said_later;
   Messages later(file_name, said_later);
   if (!options.plain) {
     SourceLines lines(source);
@@ -353,11 +361,15 @@ ConvertedText ConvertSource(std::string_view source, const std::string& file_nam
 
   Origins origins;
   Emitter emit(result.text, origins);
-  if (options.title) EmitTitle(*options.title, options.output, chars, emit, messages);
+  if (options.title) {
+    EmitTitle(*options.title, options.output, options.title_echoes, chars, emit, messages);
+  }
   const size_t body_start = result.text.size();
   const auto put_line = [&](uint32_t number, const std::vector<Token>& tokens,
                             const std::vector<std::string>& names) {
-    EmitLine(number, tokens, names, labels, chars, emit, messages);
+    EmitLine(number, tokens, names, labels, chars, emit,
+             number <= options.echo_lines ? said_again : messages);
+    echoed.clear();
     const uint32_t end_column = tokens.empty() ? 1 : tokens.back().column + 1;
     emit.Put(kCarriageReturn, {false, number, end_column});
     ++result.body_lines;
@@ -367,7 +379,7 @@ ConvertedText ConvertSource(std::string_view source, const std::string& file_nam
   while (lines.Next(line, options.plain ? messages : later)) {
     said_later.clear();
     if (!options.plain) {
-      TokenLine parsed = ParseLine(line, messages);
+      TokenLine parsed = ParseLine(line, line.number <= options.echo_lines ? said_again : messages);
       ExpandChars(parsed.tokens, line.number, chars);
       put_line(line.number, parsed.tokens, parsed.names);
       continue;
@@ -390,8 +402,12 @@ ConvertedText ConvertSource(std::string_view source, const std::string& file_nam
     origins.InsertFront();
   }
 
-  AddFindings(CheckText(result.text), true, file_name, origins, result.diagnostics);
-  std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(), Before);
+  CheckText(result.text, [&](Finding f) {
+    if (f.rule == Finding::Rule::kSize && !options.size_rules) return;
+    if (f.rule == Finding::Rule::kWidth) result.too_wide = true;
+    AddFinding(std::move(f), true, file_name, origins, result.diagnostics);
+  });
+  result.diagnostics.StableSort(Before);
   return result;
 }
 
@@ -413,15 +429,18 @@ ConvertedText CheckRawText(std::string_view bytes, const std::string& file_name,
   }
   origins.Add({false, line, column});
 
-  std::vector<Finding> findings = CheckText(result.text);
+  const bool format_errors = rules == RawRules::kRefuse;
+  CheckText(result.text, [&](Finding f) {
+    AddFinding(std::move(f), format_errors, file_name, origins, result.diagnostics);
+  });
   auto lf = std::find(result.text.begin(), result.text.end(), uint8_t{10});
   if (lf != result.text.end()) {
-    findings.push_back({static_cast<size_t>(lf - result.text.begin()), Breach::kAdvice,
-                        "byte 10 (line feed) is an ordinary character in a document and shows "
-                        "as a glyph; the lines of a raw text end with CR alone"});
+    AddFinding({static_cast<size_t>(lf - result.text.begin()), Breach::kAdvice,
+                "byte 10 (line feed) is an ordinary character in a document and shows "
+                "as a glyph; the lines of a raw text end with CR alone"},
+               format_errors, file_name, origins, result.diagnostics);
   }
-  AddFindings(findings, rules == RawRules::kRefuse, file_name, origins, result.diagnostics);
-  std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(), Before);
+  result.diagnostics.StableSort(Before);
   return result;
 }
 }  // namespace selfdoc::pack

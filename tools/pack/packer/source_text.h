@@ -42,13 +42,14 @@ struct ConvertedText {
   // A text far larger than a reader, converted only for its messages, is not kept:
   // `text` is empty and this is its size.
   size_t unkept_size = 0;
-  std::vector<Diagnostic> diagnostics;  // in order of position
-  std::vector<std::string> notes;       // advice said before the messages
+  Diagnostics diagnostics;         // in order of position
+  std::vector<std::string> notes;  // advice said before the messages
   size_t body_lines = 0;
   Replacements transliterated;     // characters replaced by their nearest form
   size_t form_feeds = 0;           // form feeds left out of a plain text
   std::vector<uint32_t> wrapped;   // the source lines that were wrapped, ascending
   std::vector<uint32_t> not_utf8;  // the lines read as Windows-1252, ascending
+  bool too_wide = false;           // a line is wider than the screen (not wrapped)
   // The language of the text as its source names it (a language tag), for a web page
   // reader's <html lang>; --lang overrides it.
   std::optional<std::string> lang;
@@ -65,6 +66,17 @@ struct SourceOptions {
   bool plain = false;     // no markup
   bool wrap = false;      // plain only: lines wider than the screen wrap at blanks
   bool translit = false;  // characters without a glyph become their nearest form, not errors
+  // The first body lines repeat characters that later lines hold (a contents menu of the
+  // headings below): what those characters break is said at the later lines alone.
+  size_t echo_lines = 0;
+  // The title repeats a body line (a heading that gives it): what its characters break
+  // is said at that line alone, where the body says the same.
+  bool title_echoes = false;
+  // False for a piece of a larger text, whose size is checked as a whole.
+  bool size_rules = true;
+  // Where each message will be shown, when not at its place in this text: which of a
+  // flood of them are kept (Diagnostics::ShownAt).
+  Diagnostics::Rank shown_at;
 };
 
 // Converts a source text, with the optional title line in front, and checks the result

@@ -216,17 +216,12 @@ std::optional<ConvertedText> EarlyErrors(const MarkdownLayout& layout, const std
     MarkdownOptions one = options;
     one.title = std::nullopt;
     one.output = TitleOutput::kNone;
-    const ConvertedText line =
-        ConvertMarkdownPart(layout, k, k + 1, std::nullopt, {}, file_name, one);
-    for (const Diagnostic& d : line.diagnostics) {
-      if (d.severity == Severity::kError) refused.diagnostics.push_back(d);
-    }
+    const ConvertedText line = ConvertMarkdownPart(layout, k, k + 1, std::nullopt, {}, file_name,
+                                                   one, MessageOrder::kByPlace);
+    refused.diagnostics.AppendErrors(line.diagnostics);
   }
   if (!HasErrors(refused.diagnostics)) return std::nullopt;
-  std::stable_sort(refused.diagnostics.begin(), refused.diagnostics.end(),
-                   [](const Diagnostic& a, const Diagnostic& b) {
-                     return a.line != b.line ? a.line < b.line : a.column < b.column;
-                   });
+  refused.diagnostics.StableSort(ByMarkdownPlace);
   return refused;
 }
 
@@ -348,11 +343,8 @@ std::vector<SplitPart> ConvertSplit(const std::vector<uint8_t>& input, const std
   }
   if (layout) {
     ConvertedText& first = out.front().converted;
-    first.diagnostics.insert(first.diagnostics.begin(), layout->diagnostics.begin(),
-                             layout->diagnostics.end());
-    for (const Diagnostic& d : MarkdownTitleWarnings(*layout, markdown, file_name)) {
-      first.diagnostics.push_back(d);
-    }
+    first.diagnostics.Prepend(layout->diagnostics);
+    first.diagnostics.Append(MarkdownTitleWarnings(*layout, markdown, file_name));
     if (layout->lang && IsLanguageTag(*layout->lang)) first.lang = layout->lang;
     first.form_feeds = layout->form_feeds;
     first.transliterated += layout->transliterated;

@@ -219,8 +219,8 @@ const char* KindName(Kind kind) {
 }
 
 // Where NUL bytes stand in a text: the Markdown parser would turn them into U+FFFD.
-std::vector<Diagnostic> NulBytes(std::string_view bytes, const std::string& file_name) {
-  std::vector<Diagnostic> found;
+Diagnostics NulBytes(std::string_view bytes, const std::string& file_name) {
+  Diagnostics found;
   uint32_t line = 1, column = 1;
   for (size_t i = 0; i < bytes.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
@@ -351,9 +351,9 @@ TextOptions SettleKind(TextOptions options, std::string_view bytes) {
   return options;
 }
 
-std::vector<Diagnostic> ChangeWarnings(const ConvertedText& converted, const TextOptions& options,
-                                       const std::string& file_name) {
-  std::vector<Diagnostic> warnings;
+Diagnostics ChangeWarnings(const ConvertedText& converted, const TextOptions& options,
+                           const std::string& file_name) {
+  Diagnostics warnings;
   if (!options.wrap && !converted.wrapped.empty()) {
     warnings.push_back({file_name, converted.wrapped[0], 1, Severity::kWarning,
                         "lines wider than " + std::to_string(kLineColumns) +
@@ -379,16 +379,6 @@ std::vector<Diagnostic> ChangeWarnings(const ConvertedText& converted, const Tex
   return warnings;
 }
 
-void DropRepeatedDiagnostics(std::vector<Diagnostic>& diagnostics) {
-  diagnostics.erase(std::unique(diagnostics.begin(), diagnostics.end(),
-                                [](const Diagnostic& a, const Diagnostic& b) {
-                                  return a.file == b.file && a.line == b.line &&
-                                         a.column == b.column && a.severity == b.severity &&
-                                         a.message == b.message;
-                                }),
-                    diagnostics.end());
-}
-
 ConvertedText ConvertInput(const std::vector<uint8_t>& input, const std::string& file_name,
                            const TextOptions& options, RawRules raw_rules) {
   const std::string_view bytes(reinterpret_cast<const char*>(input.data()), input.size());
@@ -398,11 +388,9 @@ ConvertedText ConvertInput(const std::vector<uint8_t>& input, const std::string&
                     : settled.markup ? Kind::kMarkup
                                      : Kind::kPlain;
   ConvertedText converted = ConvertAs(kind, bytes, file_name, options);
-  DropRepeatedDiagnostics(converted.diagnostics);
+  converted.diagnostics.DropRepeated();
   if (converted.ok()) return converted;
-  if (kind == Kind::kPlain && !options.wrap && options.strict &&
-      std::any_of(converted.diagnostics.begin(), converted.diagnostics.end(),
-                  [](const Diagnostic& d) { return d.message.rfind("the line is ", 0) == 0; })) {
+  if (kind == Kind::kPlain && !options.wrap && options.strict && converted.too_wide) {
     converted.notes.push_back("give --wrap to wrap the lines wider than " +
                               std::to_string(kLineColumns) + " columns at blanks");
     return converted;

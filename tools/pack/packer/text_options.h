@@ -68,12 +68,8 @@ TextOptions SettleKind(TextOptions options, std::string_view bytes);
 
 // The warnings about what the packing changed in the text: the lines it wrapped (unless
 // --wrap asked for that) and, for each kind of replaced character, the lines.
-std::vector<Diagnostic> ChangeWarnings(const ConvertedText& converted, const TextOptions& options,
-                                       const std::string& file_name);
-
-// Leaves out each message that repeats the one before it (a heading's fault is found in
-// the heading and again in the title it gives).
-void DropRepeatedDiagnostics(std::vector<Diagnostic>& diagnostics);
+Diagnostics ChangeWarnings(const ConvertedText& converted, const TextOptions& options,
+                           const std::string& file_name);
 
 // The names of the text options, for suggestions.
 const std::vector<std::string>& TextOptionNames();

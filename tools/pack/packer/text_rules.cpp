@@ -33,34 +33,34 @@ size_t BodyLineWidth(const std::vector<uint8_t>& text, size_t start, size_t end,
 }
 
 void CheckMenuEntry(const std::vector<uint8_t>& text, size_t line_start, size_t line_end,
-                    size_t mark, size_t body_lines, std::vector<Finding>& out) {
+                    size_t mark, size_t body_lines, const FindingSink& out) {
   size_t key = mark;
   while (key > line_start && IsControlCode(text[key - 1])) --key;
   if (key == line_start || !IsDigit(text[key - 1])) {
-    out.push_back({mark, Breach::kFormat,
-                   "a menu target needs its key, a digit 1 to 9, right before it (only "
-                   "attribute codes may stand between)"});
+    out({mark, Breach::kFormat,
+         "a menu target needs its key, a digit 1 to 9, right before it (only "
+         "attribute codes may stand between)"});
   } else if (text[key - 1] == '0') {
-    out.push_back({mark, Breach::kFormat,
-                   "0 is not a menu key: the key before a menu target is a digit 1 to 9"});
+    out({mark, Breach::kFormat,
+         "0 is not a menu key: the key before a menu target is a digit 1 to 9"});
   }
 
   const size_t digits = HiddenDigitsEnd(ByteAt(text), mark + 1, line_end - 1) - (mark + 1);
   const uint16_t value = HiddenTarget(ByteAt(text), mark + 1, line_end - 1);
   if (digits == 0) {
-    out.push_back({mark, Breach::kFormat,
-                   "a menu target has no line number: the hidden mark must be followed by "
-                   "the number of the line it leads to"});
+    out({mark, Breach::kFormat,
+         "a menu target has no line number: the hidden mark must be followed by "
+         "the number of the line it leads to"});
   } else if (digits > kTargetDigits) {
-    out.push_back({mark, Breach::kFormat,
-                   "the menu target's line number has " + std::to_string(digits) +
-                       " digits; the reader reads at most " + std::to_string(kTargetDigits)});
+    out({mark, Breach::kFormat,
+         "the menu target's line number has " + std::to_string(digits) +
+             " digits; the reader reads at most " + std::to_string(kTargetDigits)});
   } else if (value < 1 || value > body_lines) {
-    out.push_back({mark, Breach::kFormat,
-                   "menu target " + std::to_string(value) + " is not a line of the document: " +
-                       (body_lines == 0 ? std::string("the document has no lines")
-                                        : "targets run from 1 to " + std::to_string(body_lines) +
-                                              ", the number of lines")});
+    out({mark, Breach::kFormat,
+         "menu target " + std::to_string(value) + " is not a line of the document: " +
+             (body_lines == 0 ? std::string("the document has no lines")
+                              : "targets run from 1 to " + std::to_string(body_lines) +
+                                    ", the number of lines")});
   }
 }
 
@@ -99,7 +99,7 @@ const char* PrinterActionOf(uint8_t byte) {
 
 // In a document that can be printed, glyphs whose bytes the printer acts on.
 void CheckPrinterCommands(const std::vector<uint8_t>& text, const TextShape& shape,
-                          std::vector<Finding>& out) {
+                          const FindingSink& out) {
   if (!shape.has_title || (shape.title_flag != 'p' && shape.title_flag != 'f')) return;
   for (size_t i = shape.body_start; i < text.size(); ++i) {
     if (text[i] == kHiddenMark) {
@@ -108,11 +108,11 @@ void CheckPrinterCommands(const std::vector<uint8_t>& text, const TextShape& sha
     }
     const char* action = PrinterActionOf(text[i]);
     if (action == nullptr) continue;
-    out.push_back({i, Breach::kAdvice,
-                   DescribeChar(GlyphOfByte(text[i])) + " is byte " + std::to_string(text[i]) +
-                       ": the screen shows it as a glyph, but the document can be printed, "
-                       "and a printer takes the byte for " +
-                       action});
+    out({i, Breach::kAdvice,
+         DescribeChar(GlyphOfByte(text[i])) + " is byte " + std::to_string(text[i]) +
+             ": the screen shows it as a glyph, but the document can be printed, "
+             "and a printer takes the byte for " +
+             action});
   }
 }
 
@@ -173,7 +173,8 @@ std::optional<Finding> CapacityFinding(size_t bytes) {
                  "the document needs " + std::to_string(bytes) +
                      " bytes and a reader holds at most " + std::to_string(kDocCapacity) +
                      " (every character, line end, attribute code and hidden digit counts); "
-                     "it no longer fits from here on"};
+                     "it no longer fits from here on",
+                 Finding::Rule::kSize};
 }
 
 std::optional<Finding> LineCountFinding(size_t lines, size_t extra_line_start) {
@@ -182,21 +183,21 @@ std::optional<Finding> LineCountFinding(size_t lines, size_t extra_line_start) {
                  "the document has " + std::to_string(lines) +
                      " lines and a reader holds at most " + std::to_string(kMaxBodyLines) +
                      " (the title line not counted); this is line " +
-                     std::to_string(kMaxBodyLines + 1)};
+                     std::to_string(kMaxBodyLines + 1),
+                 Finding::Rule::kSize};
 }
 
-std::vector<Finding> CheckText(const std::vector<uint8_t>& text) {
-  std::vector<Finding> out;
+void CheckText(const std::vector<uint8_t>& text, const FindingSink& out) {
   if (text.empty()) {
-    out.push_back({0, Breach::kFormat, "the document is empty: a reader needs at least one line"});
-    return out;
+    out({0, Breach::kFormat, "the document is empty: a reader needs at least one line"});
+    return;
   }
-  if (std::optional<Finding> f = CapacityFinding(text.size())) out.push_back(std::move(*f));
+  if (std::optional<Finding> f = CapacityFinding(text.size())) out(std::move(*f));
 
   const TextShape shape = ShapeOf(text);
   if (shape.has_title) {
     if (shape.title_end == text.size()) {
-      out.push_back({0, Breach::kFormat, "the title line has no line end (CR)"});
+      out({0, Breach::kFormat, "the title line has no line end (CR)"});
     } else {
       size_t width = 0;
       size_t overflow = shape.title_end;
@@ -205,17 +206,16 @@ std::vector<Finding> CheckText(const std::vector<uint8_t>& text) {
         if (width > kTitleColumns && overflow == shape.title_end) overflow = i;
       }
       if (width > kTitleColumns) {
-        out.push_back({overflow, Breach::kAdvice,
-                       "the title is " + Plural(width, "column") +
-                           " wide; the title row shows only the first " +
-                           std::to_string(kTitleColumns)});
+        out({overflow, Breach::kAdvice,
+             "the title is " + Plural(width, "column") +
+                 " wide; the title row shows only the first " + std::to_string(kTitleColumns)});
       }
     }
   }
 
   const size_t lines = shape.body_lines();
   if (lines > kMaxBodyLines) {
-    out.push_back(std::move(*LineCountFinding(lines, shape.line_starts[kMaxBodyLines])));
+    out(std::move(*LineCountFinding(lines, shape.line_starts[kMaxBodyLines])));
   }
 
   for (size_t k = 0; k < lines; ++k) {
@@ -225,10 +225,11 @@ std::vector<Finding> CheckText(const std::vector<uint8_t>& text) {
     size_t overflow;
     const size_t width = BodyLineWidth(text, start, end, overflow);
     if (width > kLineColumns) {
-      out.push_back({overflow, Breach::kFormat,
-                     "the line is " + Plural(width, "column") + " wide; a line shows at most " +
-                         std::to_string(kLineColumns) +
-                         " (a tab takes 8, codes and hidden line numbers none)"});
+      out({overflow, Breach::kFormat,
+           "the line is " + Plural(width, "column") + " wide; a line shows at most " +
+               std::to_string(kLineColumns) +
+               " (a tab takes 8, codes and hidden line numbers none)",
+           Finding::Rule::kWidth});
     }
     for (size_t i = start; i < end; ++i) {
       if (text[i] == kHiddenMark && !(i == 0 && HasTitleGuard(text))) {
@@ -238,21 +239,20 @@ std::vector<Finding> CheckText(const std::vector<uint8_t>& text) {
   }
 
   if (text.back() != kCarriageReturn) {
-    out.push_back({text.size() - 1, Breach::kFormat,
-                   "the text does not end with a line end (CR); the reader never shows its "
-                   "last byte"});
+    out({text.size() - 1, Breach::kFormat,
+         "the text does not end with a line end (CR); the reader never shows its "
+         "last byte"});
   }
 
   CheckPrinterCommands(text, shape, out);
 
   for (size_t i = 0; i + kBlockMarkerLength <= text.size(); ++i) {
     if (IsBlockMarkerAt(&text[i])) {
-      out.push_back({i, Breach::kUncarriable,
-                     "the emphasis-off code followed by \"ZZZZZ\" is the reader's block marker "
-                     "and must not appear in the text; put something between them"});
+      out({i, Breach::kUncarriable,
+           "the emphasis-off code followed by \"ZZZZZ\" is the reader's block marker "
+           "and must not appear in the text; put something between them"});
     }
   }
-  return out;
 }
 
 }  // namespace selfdoc::pack

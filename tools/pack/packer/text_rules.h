@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,10 +39,15 @@ enum class Breach {
 // A broken rule: `offset` is the index of the byte at fault (text.size() for the end of
 // the text); the caller turns it into a line and column of its own input.
 struct Finding {
+  // The rules that a caller tells apart: the size of the whole text, a line's width.
+  enum class Rule : uint8_t { kOther, kSize, kWidth };
+
   size_t offset;
   Breach breach;
   std::string message;
+  Rule rule = Rule::kOther;
 };
+using FindingSink = std::function<void(Finding)>;
 
 // The rules of size alone: a text of `bytes` bytes over a reader's capacity; a text of
 // `lines` body lines over the most a reader holds, its first line too many starting at
@@ -52,7 +58,8 @@ std::optional<Finding> LineCountFinding(size_t lines, size_t extra_line_start);
 // Every rule: capacity, line count, line widths, the title's width, menu entries and
 // their targets, the line end at the end of the text, no second block marker, and the
 // glyphs that a printer would take for commands in a document that can be printed.
-std::vector<Finding> CheckText(const std::vector<uint8_t>& text);
+// Each broken rule goes to `out` as it is found: a text can break one at every byte.
+void CheckText(const std::vector<uint8_t>& text, const FindingSink& out);
 
 // Whether the text opens with the guard that keeps a first body line beginning with a
 // title flag from being read as the title line: a hidden mark without digits, which
