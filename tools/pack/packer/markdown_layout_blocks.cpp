@@ -95,8 +95,13 @@ void Layout::Children(cmark_node* node, const Glyphs& prefix, bool tight) {
     TooDeep(node, "block quotes and lists");
     return;
   }
-  for (cmark_node* n = cmark_node_first_child(node); n != nullptr; n = cmark_node_next(n)) {
+  // Each block is freed once laid out, as at the top: the tree of one long block would
+  // take many times the memory of its lines.
+  for (cmark_node* n = cmark_node_first_child(node); n != nullptr;) {
+    cmark_node* next = cmark_node_next(n);
     Block(n, prefix, tight);
+    cmark_node_free(n);
+    n = next;
   }
 }
 
@@ -107,6 +112,7 @@ void Layout::Block(cmark_node* node, const Glyphs& prefix, bool tight) {
       Gap(tight);
       Glyphs glyphs;
       Inlines(node, 0, glyphs);
+      FreeChildren(node);  // before its lines are made
       EmitWrapped(prefix, prefix, glyphs);
       return;
     }
@@ -221,8 +227,9 @@ void Layout::List(cmark_node* node, const Glyphs& prefix) {
   const size_t digits = std::to_string(start + static_cast<int>(items) - 1).size();
   int number = start;
   bool first = true;
-  for (cmark_node* item = cmark_node_first_child(node); item != nullptr;
-       item = cmark_node_next(item), ++number) {
+  for (cmark_node *item = cmark_node_first_child(node), *next = nullptr; item != nullptr;
+       item = next, ++number) {
+    next = cmark_node_next(item);
     if (!first) Gap(tight);
     first = false;
     const MarkdownPos pos = PosOf(item);
@@ -244,6 +251,7 @@ void Layout::List(cmark_node* node, const Glyphs& prefix) {
     marker_ = marker;
     Children(item, inner, tight);
     if (marker_) Emit(prefix, {});  // an empty item: its marker alone
+    cmark_node_free(item);
   }
 }
 

@@ -14,8 +14,9 @@ void Layout::Table(cmark_node* table, const Glyphs& prefix) {
   const uint8_t* align = cmark_gfm_extensions_get_table_alignments(table);
   std::vector<std::vector<Glyphs>> rows;
   std::vector<MarkdownPos> row_pos;
-  for (cmark_node* row = cmark_node_first_child(table); row != nullptr;
-       row = cmark_node_next(row)) {
+  for (cmark_node *row = cmark_node_first_child(table), *next = nullptr; row != nullptr;
+       row = next) {
+    next = cmark_node_next(row);
     const uint8_t style = cmark_gfm_extensions_get_table_row_is_header(row) ? kStrong : 0;
     std::vector<Glyphs> cells;
     for (cmark_node* cell = cmark_node_first_child(row); cell != nullptr;
@@ -27,6 +28,7 @@ void Layout::Table(cmark_node* table, const Glyphs& prefix) {
     cells.resize(columns);
     rows.push_back(std::move(cells));
     row_pos.push_back(PosOf(row));
+    cmark_node_free(row);  // its cells are glyphs now
   }
   std::vector<char> aligns(columns, 0);
   for (size_t c = 0; c < columns && align != nullptr; ++c) aligns[c] = static_cast<char>(align[c]);

@@ -149,7 +149,11 @@ class Layout : public HtmlSink {
 
   // ---- Blocks ----
 
+  // Lays out the blocks in `node`, each freed once laid out.
   void Children(cmark_node* node, const Glyphs& prefix, bool tight);
+  static void FreeChildren(cmark_node* node) {
+    while (cmark_node* child = cmark_node_first_child(node)) cmark_node_free(child);
+  }
 
   void Block(cmark_node* node, const Glyphs& prefix, bool tight);
 
