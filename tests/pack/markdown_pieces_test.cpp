@@ -2,6 +2,7 @@
 // the same as that of the text parsed whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -74,6 +75,67 @@ TEST(MarkdownPieces, PiecesAreAtLeastTheSizeAsked) {
   const std::vector<size_t> starts = MarkdownPieceStarts(text, 1000);
   ASSERT_GT(starts.size(), 1u);
   for (size_t k = 1; k < starts.size(); ++k) EXPECT_GE(starts[k] - starts[k - 1], 1000u);
+}
+
+TEST(MarkdownPieces, PiecesEndAtTheElementsAskedToo) {
+  std::string text;
+  for (int k = 0; k < 1000; ++k) text += "a *b* c\n\n";
+  const std::vector<MarkdownPiece> pieces = MarkdownPieces(text, SIZE_MAX, 100);
+  ASSERT_GT(pieces.size(), 1u);
+  size_t elements = 0;
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    if (k + 1 < pieces.size()) EXPECT_GE(pieces[k].elements, 100u);
+    EXPECT_LT(pieces[k].elements, 100u + MarkdownLineElements("a *b* c"));
+    elements += pieces[k].elements;
+  }
+  EXPECT_EQ(elements, 1000 * MarkdownLineElements("a *b* c"));
+}
+
+// A block that cannot be laid out in parts, of just as many elements as a text of its
+// size may lay out at once, and of one line more: the first is laid out, the second
+// refused before the parse, naming its lines.
+TEST(MarkdownPieces, RefusesABlockOfMoreElementsThanTheTextMayHold) {
+  struct Case {
+    const char* name;
+    std::string head;  // the block's first lines
+    std::string line;  // and the line repeated after them
+  };
+  const Case cases[] = {
+      {"a list of one-letter items", "", "- a\n"},
+      {"a table of one-cell rows", "| a |\n| - |\n", "| a |\n"},
+      {"a paragraph of one-letter lines", "", "a\n"},
+      {"a paragraph of emphasis", "", "*a* _b_ `c` [d](e) &amp; <x>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t head_elements = 0;
+    for (size_t at = 0; at < c.head.size(); at = c.head.find('\n', at) + 1) {
+      head_elements += MarkdownLineElements(c.head.substr(at, c.head.find('\n', at) - at));
+    }
+    const size_t per_line = MarkdownLineElements(c.line.substr(0, c.line.size() - 1));
+    size_t lines = 0;  // the most that fit
+    while (head_elements + (lines + 1) * per_line <=
+           MostMarkdownPieceElements(c.head.size() + (lines + 1) * c.line.size())) {
+      ++lines;
+    }
+    for (const size_t n : {lines, lines + 1}) {
+      std::string text = c.head;
+      for (size_t k = 0; k < n; ++k) text += c.line;
+      const MarkdownLayout layout = LayOutMarkdown(text, "doc.md", false);
+      const size_t last = n + static_cast<size_t>(std::count(c.head.begin(), c.head.end(), '\n'));
+      const std::string refusal = "doc.md:1:1: error: lines 1 to " + std::to_string(last) +
+                                  " are one Markdown block of about";
+      std::string messages;
+      for (const Diagnostic& d : layout.diagnostics) messages += FormatDiagnostic(d) + "\n";
+      if (n == lines) {
+        EXPECT_FALSE(layout.lines.empty());
+        EXPECT_EQ(messages.find(refusal), std::string::npos) << messages;
+      } else {
+        EXPECT_TRUE(layout.lines.empty());
+        EXPECT_EQ(messages.rfind(refusal, 0), 0u) << messages;
+      }
+    }
+  }
 }
 
 // Everything the layout gives, as text, to compare in a failure.

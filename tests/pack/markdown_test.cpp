@@ -430,7 +430,11 @@ TEST(Markdown, RefusesNestingDeeperThanAnyTextGoes) {
       {"emphasis", intro + Repeat("*", 58000) + "x" + Repeat("*", 58000) + "\n", "doc.md:5:"},
       {"strong emphasis", intro + Repeat("**", 29000) + "x" + Repeat("**", 29000) + "\n",
        "doc.md:5:"},
-      {"images in images", intro + Repeat("![", 20000) + "x" + Repeat("](u)", 20000) + "\n",
+      // With a link definition of a long title after it, which shows nothing, so that the
+      // line is not too many elements for the text's size.
+      {"images in images",
+       intro + Repeat("![", 20000) + "x" + Repeat("](u)", 20000) + "\n\n[x]: /u \"" +
+           std::string(72000, 'a') + "\"\n",
        "doc.md:5:"},
   };
   for (const Case& c : cases) {

@@ -186,6 +186,21 @@ std::string LineList(std::vector<std::pair<uint32_t, uint32_t>> ranges) {
   return list;
 }
 
+// Why a piece of the text is refused, and what lets it be laid out.
+std::string TooLargeBlockMessage(uint32_t first, uint32_t last, size_t elements, size_t bytes,
+                                 bool whole) {
+  const std::string message =
+      "lines " + std::to_string(first) + " to " + std::to_string(last) +
+      " are one Markdown block of about " + std::to_string(elements) +
+      " elements (lines, list items, quotes, table cells, emphasis, links), more than the " +
+      std::to_string(MostMarkdownPieceElements(bytes)) + " that a text of " +
+      std::to_string(bytes) + " bytes may lay out at once";
+  return message + (whole ? " (a text with a table, raw HTML or link reference definitions is "
+                            "laid out at once)"
+                          : "; empty lines followed by a heading or a paragraph between its "
+                            "parts let it be laid out in parts");
+}
+
 }  // namespace
 
 std::string LabelName(uint32_t label) {
@@ -229,15 +244,25 @@ MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_n
   }
   cmark_gfm_core_extensions_ensure_registered();
   const std::string_view all = text.text();
-  const std::vector<size_t> starts = MarkdownPieceStarts(all, least_piece);
+  const std::vector<MarkdownPiece> found = MarkdownPieces(all, least_piece, kMarkdownPieceElements);
   // The lines before each piece, and the piece.
   std::vector<std::pair<uint32_t, std::string_view>> pieces;
   uint32_t lines_before = 0;
-  for (size_t k = 0; k < starts.size(); ++k) {
-    const size_t end = k + 1 < starts.size() ? starts[k + 1] : all.size();
-    const std::string_view piece = all.substr(starts[k], end - starts[k]);
+  for (size_t k = 0; k < found.size(); ++k) {
+    const size_t end = k + 1 < found.size() ? found[k + 1].start : all.size();
+    const std::string_view piece = all.substr(found[k].start, end - found[k].start);
     pieces.emplace_back(lines_before, piece);
-    lines_before += static_cast<uint32_t>(std::count(piece.begin(), piece.end(), '\n'));
+    const uint32_t lines = static_cast<uint32_t>(std::count(piece.begin(), piece.end(), '\n'));
+    if (found[k].elements > MostMarkdownPieceElements(all.size())) {
+      // Refused before the parse, whose tree of the piece would take far more memory
+      // than the text.
+      const uint32_t last = lines_before + lines + (piece.empty() || piece.back() != '\n');
+      layout.diagnostics.push_back({file_name, lines_before + 1, 1, Severity::kError,
+                                    TooLargeBlockMessage(lines_before + 1, last, found[k].elements,
+                                                         all.size(), MarkdownWhole(all))});
+      return layout;
+    }
+    lines_before += lines;
   }
 
   // About the lines the text gives, made room for at once: a line and the gap after it

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "packer/diagnostics.h"
+#include "packer/markdown_pieces.h"
 #include "packer/transliteration.h"
 
 namespace selfdoc::pack {
@@ -113,6 +114,20 @@ struct MarkdownLayout {
 // Big enough that a parser's start costs nothing, small enough that the tree of one piece
 // is little next to the text.
 inline constexpr size_t kLeastMarkdownPiece = 64 * 1024;
+// A piece also ends where it can once it holds this many elements (markdown_pieces.h):
+// a few megabytes of the parser's tree.
+inline constexpr size_t kMarkdownPieceElements = 16 * 1024;
+// The most elements that one piece of a text of `bytes` bytes may hold. The parser's
+// tree of a piece takes about kMarkdownElementBytes an element: at most about 19 bytes a
+// byte of the text and 15 MB, which with the glyphs and lines of the layout (freed from
+// the tree as they are made) stays under 64 bytes a byte and a few megabytes. A text
+// with a larger piece (a block that cannot be parsed in parts: one list, table, quote or
+// paragraph of that many) is refused.
+inline constexpr size_t kMarkdownBlockElements = 64 * 1024;
+inline constexpr size_t kMarkdownBytesPerElement = 12;
+constexpr size_t MostMarkdownPieceElements(size_t bytes) {
+  return kMarkdownBlockElements + bytes / kMarkdownBytesPerElement;
+}
 MarkdownLayout LayOutMarkdown(std::string_view source, const std::string& file_name, bool translit,
                               size_t least_piece = kLeastMarkdownPiece);
 

@@ -1,6 +1,7 @@
 #include "packer/markdown_pieces.h"
 
 #include <cctype>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -94,11 +95,75 @@ bool HeadingInFirstColumn(std::string_view line) {
          (marks == line.size() || line[marks] == ' ' || line[marks] == '\t' || line[marks] == '\r');
 }
 
+// The marks that open a list item: -, + or * and a blank, or 1 to 9 digits and . or )
+// and a blank (or the line's end); their length, 0 for none.
+size_t ListMarkerLength(std::string_view rest) {
+  const auto ends = [&](size_t n) {
+    return n == rest.size() || rest[n] == ' ' || rest[n] == '\t' || rest[n] == '\r';
+  };
+  if (!rest.empty() && (rest[0] == '-' || rest[0] == '+' || rest[0] == '*') && ends(1)) return 1;
+  size_t digits = 0;
+  while (digits < rest.size() && digits < 10 &&
+         std::isdigit(static_cast<unsigned char>(rest[digits]))) {
+    ++digits;
+  }
+  if (digits >= 1 && digits <= 9 && digits < rest.size() &&
+      (rest[digits] == '.' || rest[digits] == ')') && ends(digits + 1)) {
+    return digits + 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
-std::vector<size_t> MarkdownPieceStarts(std::string_view text, size_t least) {
-  std::vector<size_t> starts{0};
-  if (text.find("]:") != std::string_view::npos) return starts;
+size_t MarkdownLineElements(std::string_view line) {
+  if (IsBlank(line)) return 0;
+  size_t elements = 2;  // the text and the line end
+  size_t i = 0;
+  for (;;) {  // the quotes and list items that the line opens
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i < line.size() && line[i] == '>') {
+      elements += 1;
+      ++i;
+      continue;
+    }
+    const size_t marker = ListMarkerLength(line.substr(i));
+    if (marker == 0) break;
+    elements += 2;  // the item and its paragraph
+    i += marker;
+  }
+  for (; i < line.size(); ++i) {
+    const char c = line[i];
+    switch (c) {
+      case '*':
+      case '_':
+      case '`': {  // a run of marks
+        size_t end = i;
+        while (end + 1 < line.size() && line[end + 1] == c) ++end;
+        elements += c == '*' ? 3 : c == '_' ? 2 : 1;
+        i = end;
+        break;
+      }
+      case '[':
+      case '&':
+      case '<':
+      case '|':
+        elements += 2;
+        break;
+      case ']':
+      case '!':
+      case '\\':
+        elements += 1;
+        break;
+      default:
+        break;
+    }
+  }
+  return elements;
+}
+
+bool MarkdownWhole(std::string_view text) {
+  if (text.find("]:") != std::string_view::npos) return true;
   // A text with a table or with raw HTML is one piece: a table's rows may take in lines
   // that would open other blocks and the parser tells the places of its header from
   // where its parse began; where raw HTML ends is not always known without the parse.
@@ -106,8 +171,29 @@ std::vector<size_t> MarkdownPieceStarts(std::string_view text, size_t least) {
     size_t end = text.find('\n', at);
     end = end == std::string_view::npos ? text.size() : end;
     const std::string_view line = text.substr(at, end - at);
-    if (TableRule(line) || MayOpenRawHtml(line)) return starts;
+    if (TableRule(line) || MayOpenRawHtml(line)) return true;
     at = end + 1;
+  }
+  return false;
+}
+
+std::vector<size_t> MarkdownPieceStarts(std::string_view text, size_t least) {
+  std::vector<size_t> starts;
+  for (const MarkdownPiece& p : MarkdownPieces(text, least, SIZE_MAX)) starts.push_back(p.start);
+  return starts;
+}
+
+std::vector<MarkdownPiece> MarkdownPieces(std::string_view text, size_t least,
+                                          size_t least_elements) {
+  std::vector<MarkdownPiece> pieces{{0, 0}};
+  if (MarkdownWhole(text)) {
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      end = end == std::string_view::npos ? text.size() : end;
+      pieces[0].elements += MarkdownLineElements(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return pieces;
   }
   bool in_fence = false;
   char fence_ch = 0;
@@ -129,15 +215,26 @@ std::vector<size_t> MarkdownPieceStarts(std::string_view text, size_t least) {
     // At a line less indented than the open fenced code, which may have been in a list
     // item that this line ends, or not, where the blocks stand is no longer known for
     // sure: the rest is one piece.
-    if (in_fence && !blank && indent < opened_at) return starts;
+    const size_t line_elements = MarkdownLineElements(line);
+    if (in_fence && !blank && indent < opened_at) {
+      pieces.back().elements += line_elements;  // and the rest of the text
+      for (at = end; at < text.size();) {
+        size_t next = text.find('\n', at);
+        next = next == std::string_view::npos ? text.size() : next;
+        pieces.back().elements += MarkdownLineElements(text.substr(at, next - at));
+        at = next + 1;
+      }
+      return pieces;
+    }
     if (in_fence) {
       if (indent <= 3 && FenceClosing(rest, fence_ch, fence_length)) in_fence = false;
     } else {
-      if ((after_blank || after_rule) && !blank && indent == 0 && at - starts.back() >= least) {
+      if ((after_blank || after_rule) && !blank && indent == 0 &&
+          (at - pieces.back().start >= least || pieces.back().elements >= least_elements)) {
         const unsigned char c = static_cast<unsigned char>(line[0]);
         if (after_rule ||
             (c != '\t' && c != '-' && c != '+' && c != '*' && c != '|' && !std::isdigit(c))) {
-          starts.push_back(at);
+          pieces.push_back({at, 0});
         }
       }
       if (fence_like) {
@@ -150,9 +247,10 @@ std::vector<size_t> MarkdownPieceStarts(std::string_view text, size_t least) {
     after_rule =
         !in_fence && !fence_like && (RuleInFirstColumn(line) || HeadingInFirstColumn(line));
     after_blank = blank && !in_fence;
+    pieces.back().elements += line_elements;
     at = end;
   }
-  return starts;
+  return pieces;
 }
 
 }  // namespace selfdoc::pack

@@ -18,4 +18,26 @@ namespace selfdoc::pack {
 // one piece.
 std::vector<size_t> MarkdownPieceStarts(std::string_view text, size_t least);
 
+// About how many elements the parser's tree of a line holds, whatever the blocks around
+// it: its text and line end, each quote and list marker that opens it, each table cell,
+// each run of emphasis or code marks, each bracket, entity, escape, image or tag mark.
+// Counted high rather than low: each element takes about kMarkdownElementBytes of memory.
+size_t MarkdownLineElements(std::string_view line);
+inline constexpr size_t kMarkdownElementBytes = 225;
+
+// A piece of a text: where it starts, and the elements of its lines.
+struct MarkdownPiece {
+  size_t start;
+  size_t elements;
+};
+
+// The pieces of MarkdownPieceStarts, each at least `least` bytes long or of at least
+// `least_elements` elements, but the last.
+std::vector<MarkdownPiece> MarkdownPieces(std::string_view text, size_t least,
+                                          size_t least_elements);
+
+// Whether `text` is one piece whatever its lines: it has link reference or footnote
+// definitions, a table or raw HTML.
+bool MarkdownWhole(std::string_view text);
+
 }  // namespace selfdoc::pack
