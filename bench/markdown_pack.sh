@@ -2,7 +2,10 @@
 # selfdoc-pack's Markdown path against the CommonMark converter cmark-gfm on the same
 # texts, each at two sizes so that the growth of the time shows: a README-like text,
 # packed with `--split`, and hostile ones (deeply nested quotes, thematic breaks, empty
-# paragraphs, one long paragraph), checked with `--check --split`, which converts every
+# paragraphs, one long paragraph; blocks that cannot be parsed in parts: a list of
+# one-letter items, a table of one-cell rows, a paragraph of one-letter lines; and plain
+# texts that are tried as Markdown once refused: short lines without empty lines, one
+# line of control characters), checked with `--check --split`, which converts every
 # part as the packing does but writes no readers (a megabyte of rules makes hundreds),
 # and with `--check` at 940000 bytes, just under what one reader's input may be, which
 # tries the other kinds of input after the refusal. Prints the seconds and the peak
@@ -44,6 +47,12 @@ PY
   python3 -c "import sys; sys.stdout.write('a\n\n' * ($size // 3))" >"$work/paragraphs-$size.md"
   python3 -c "import sys; sys.stdout.write(('word ' * 15 + '\n') * ($size // 76))" \
     >"$work/words-$size.md"
+  python3 -c "import sys; sys.stdout.write('- a\n' * ($size // 4))" >"$work/list-$size.md"
+  python3 -c "import sys; sys.stdout.write('| a |\n| - |\n' + '| a |\n' * (($size - 12) // 6))" \
+    >"$work/table-$size.md"
+  python3 -c "import sys; sys.stdout.write('a\n' * ($size // 2))" >"$work/letters-$size.md"
+  python3 -c "import sys; sys.stdout.write('ab\n' * ($size // 3))" >"$work/lines-$size.txt"
+  python3 -c "import sys; sys.stdout.write('\x01' * ($size - 1) + '\n')" >"$work/control-$size.txt"
 done
 printf '# Tiny\n\nA text.\n' >"$work/tiny.md"
 
@@ -64,13 +73,17 @@ per_byte() {  # KB over bytes, as bytes a byte
 printf '%-11s %-7s %8s %7s %8s %6s %6s   %7s %8s %6s %6s\n' text how bytes "pack s" \
   "pack KB" "B/B" "-start" "cmark s" "cmark KB" "B/B" "-start"
 row() {
-  local name=$1 how=$2 size=$3 file="$work/$1-$3.md"
+  local name=$1 how=$2 size=$3 file="$work/$1-$3.md" kind=--markdown
   local bytes p c ps pk cs ck
+  if [[ ! -e $file ]]; then
+    file="$work/$1-$3.txt"
+    kind=--plain
+  fi
   bytes=$(stat -c %s "$file")
   case $how in
-    split) p=$(measure "$pack" --markdown --translit --split "$file" -o "$work/parts/$name") ;;
-    c-split) p=$(measure "$pack" --markdown --check --split "$file") ;;
-    check) p=$(measure "$pack" --markdown --check "$file") ;;
+    split) p=$(measure "$pack" $kind --translit --split "$file" -o "$work/parts/$name") ;;
+    c-split) p=$(measure "$pack" $kind --check --split "$file") ;;
+    check) p=$(measure "$pack" $kind --check "$file") ;;
   esac
   c=$(measure cmark-gfm -e table "$file")
   read -r ps pk <<<"$p"
@@ -80,11 +93,11 @@ row() {
     "$cs" "$ck" "$(per_byte "$ck" "$bytes")" "$(per_byte "$((ck - cmark_start))" "$bytes")"
 }
 for size in "${sizes[@]}"; do row readme split "$size"; done
-for name in quotes rules paragraphs words; do
+for name in quotes rules paragraphs words list table letters lines control; do
   for size in "${sizes[@]}"; do row "$name" c-split "$size"; done
   row "$name" check "$one_reader"
 done
-echo "how: split = selfdoc-pack --split, c-split = --check --split, check = --check (all with"
-echo "--markdown); B/B: peak bytes of memory a byte of input; -start: the same without the"
-echo "program's own start, its peak on a text of 3 lines: selfdoc-pack $pack_start KB,"
-echo "cmark-gfm $cmark_start KB"
+echo "how: split = selfdoc-pack --split, c-split = --check --split, check = --check (with"
+echo "--markdown, --plain for lines and control); B/B: peak bytes of memory a byte of input;"
+echo "-start: the same without the program's own start, its peak on a text of 3 lines:"
+echo "selfdoc-pack $pack_start KB, cmark-gfm $cmark_start KB"
