@@ -1,8 +1,9 @@
 // The floor of the bytes a screen change takes: the fewest bytes that bring a terminal
 // from one screen to the next with the terminal's own sequences, worked out from the two
 // screens (the cells that differ, the cursor moves and the attribute changes they need,
-// and a scroll of a row range where moving rows saves drawing). bench/README.md says
-// exactly what the search allows and what it assumes.
+// and a scroll of a row range where moving rows saves drawing), and of changes made in
+// turn, each from where the one before left the terminal. bench/README.md says exactly
+// what the search allows and what it assumes.
 #pragma once
 
 #include <cstdint>
