@@ -67,6 +67,8 @@ constexpr char kPopTitle[] = "\033[23;0t";
 
 TerminalWriter::TerminalWriter(const TerminalCaps& caps, bool unicode)
     : caps_(caps), unicode_(unicode) {
+  // Room for a full screen's update at once.
+  out_.reserve(2048);
   for (std::string* s :
        {&caps_.cup,   &caps_.csr,   &caps_.ind,   &caps_.ri,    &caps_.indn,  &caps_.rin,
         &caps_.il1,   &caps_.dl1,   &caps_.el,    &caps_.ech,   &caps_.clear, &caps_.ed,
@@ -199,6 +201,11 @@ std::string TerminalWriter::Take() {
   bytes.swap(out_);
   mark_known_ = false;
   return bytes;
+}
+
+void TerminalWriter::Sent() {
+  out_.clear();
+  mark_known_ = false;
 }
 
 // ---- Looks --------------------------------------------------------------------------------

@@ -65,6 +65,10 @@ class TerminalWriter {
   void EndUpdate();
   // The bytes made since the last call.
   std::string Take();
+  // The same without handing them over: Sent forgets them and keeps the room they took,
+  // so that each update does not grow a new buffer.
+  const std::string& Pending() const { return out_; }
+  void Sent();
 
  private:
   struct Look {

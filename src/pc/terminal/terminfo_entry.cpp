@@ -113,8 +113,9 @@ std::optional<TerminfoEntry> TerminfoEntry::Find(const std::string& type) {
   }
   for (const char* system : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) add(system);
   // Under the type's first letter, or (where names differ only in case) its number in hex.
-  char hex[3];
-  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(type[0]));
+  static constexpr char kDigits[] = "0123456789abcdef";
+  const auto first = static_cast<unsigned char>(type[0]);
+  const char hex[3] = {kDigits[first >> 4], kDigits[first & 15], '\0'};
   for (const std::string& folder : folders) {
     for (const std::string& sub : {std::string(1, type[0]), std::string(hex)}) {
       if (std::optional<std::string> file = ReadFile(folder + "/" + sub + "/" + type)) {
@@ -178,6 +179,8 @@ std::optional<TerminfoEntry> TerminfoEntry::Parse(std::string file) {
     return e;
   std::vector<Extended> extended;
   if (!r.Has(static_cast<size_t>(ext_flags))) return e;
+  extended.reserve(static_cast<size_t>(ext_flags) + static_cast<size_t>(ext_numbers) +
+                   static_cast<size_t>(ext_strings));
   for (int i = 0; i < ext_flags; ++i) extended.push_back({-1, 0, data[r.At() + i] == 1});
   r.Skip(static_cast<size_t>(ext_flags));
   r.AlignToEven();
