@@ -209,8 +209,10 @@ constexpr int kStarts = 15;
 
 // The floors of the reader's byte figures, worked out from the screens its own output
 // gave in the terminal emulation: for each key the cheapest stream from the screen before
-// it to the screen after it. The screens are kept during the run and the floors worked
-// out after it, so that the run's timing is the same with or without them.
+// it to the screen after it, and for Find's keys, which come in turn, the cheapest
+// streams for all of them, each starting where the one before left the terminal. The screens are
+// kept during the run and the floors worked out after it, so that the run's timing is the same with
+// or without them.
 struct Floors {
   const bench::ScreenFloor* floor = nullptr;
   struct Pair {
@@ -236,17 +238,44 @@ struct Floors {
     if (bytes != nullptr) *bytes = change.bytes;
     return static_cast<double>(change.bytes.size());
   }
+  void PrintStreams(const char* name, const Pair& p, const std::string& bytes) const {
+    if (streams == nullptr) return;
+    std::fprintf(streams, "%s\n  reader %4zu %s\n  floor  %4zu %s\n", name, p.written.size(),
+                 Printable(p.written).c_str(), bytes.size(), Printable(bytes).c_str());
+  }
   double MeanOf(const char* name, const std::vector<Pair>& pairs) {
     double sum = 0;
     for (const Pair& p : pairs) {
       std::string bytes;
       sum += Of(p.before, p.after, nullptr, &bytes);
-      if (streams != nullptr) {
-        std::fprintf(streams, "%s\n  reader %4zu %s\n  floor  %4zu %s\n", name, p.written.size(),
-                     Printable(p.written).c_str(), bytes.size(), Printable(bytes).c_str());
-      }
+      PrintStreams(name, p, bytes);
     }
     return pairs.empty() ? 0 : sum / static_cast<double>(pairs.size());
+  }
+  // The floor of changes made in turn, the first from a free start, each from the state
+  // the one before left: the cheapest streams, each checked by playing it from the state
+  // it assumes.
+  std::vector<std::string> SequenceOf(const std::vector<Pair>& pairs) {
+    if (pairs.empty()) return {};
+    std::vector<bench::ScreenImage> screens = {pairs.front().before};
+    for (const Pair& p : pairs) screens.push_back(p.after);
+    const std::vector<bench::ScreenFloor::Change> found = floor->CheapestSequence(screens);
+    std::vector<std::string> out;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      ++changes;
+      if (i >= found.size() || !bench::Reaches(screens[i], found[i], screens[i + 1])) {
+        ++missed;
+        out.push_back("");
+        continue;
+      }
+      out.push_back(found[i].bytes);
+    }
+    return out;
+  }
+  static double Total(const std::vector<std::string>& streams) {
+    size_t sum = 0;
+    for (const std::string& s : streams) sum += s.size();
+    return static_cast<double>(sum);
   }
   // Escapes and control characters spelt out, for reading.
   static std::string Printable(const std::string& bytes) {
@@ -283,8 +312,25 @@ struct Floors {
     line_up = MeanOf("line up", line_ups);
     page_down = MeanOf("page down", page_downs);
     flood = MeanOf("flood", floods);
-    find_typing = MeanOf("Find, key or text", find_keys) * static_cast<double>(find_keys.size());
-    find_enter = MeanOf("Find, Enter", find_enters);
+    // Find's keys come in turn, and each leaves the terminal where the next must start
+    // from: the key and the text are the floor of their sequence, the Enter what it adds
+    // to that of the whole.
+    std::vector<Pair> find_all = find_keys;
+    find_all.insert(find_all.end(), find_enters.begin(), find_enters.end());
+    const std::vector<std::string> text = SequenceOf(find_keys);
+    const std::vector<std::string> all = SequenceOf(find_all);
+    find_typing = Total(text);
+    find_enter = Total(all) - find_typing;
+    for (size_t i = 0; i < find_all.size(); ++i) {
+      PrintStreams(i < find_keys.size() ? "Find, key or text (of the whole sequence)"
+                                        : "Find, Enter (of the whole sequence)",
+                   find_all[i], all[i]);
+    }
+    if (!std::equal(text.begin(), text.end(), all.begin())) {
+      for (size_t i = 0; i < find_keys.size(); ++i) {
+        PrintStreams("Find, key or text (of the key and the text alone)", find_keys[i], text[i]);
+      }
+    }
     repeat = MeanOf("Repeat", repeats);
   }
 };

@@ -243,13 +243,20 @@ std::string ScreenFloor::Repeats(int count) const {
 
 // What is done before the cells are drawn: nothing, a scroll of rows, or a clear.
 struct ScreenFloor::PreOp {
-  std::string bytes;
   std::array<Cell, kColumns * kRows> cells;  // what the terminal shows after it
   int top, bottom;                           // the scroll region from then on
-  int column, row;                           // the cursor then; -1 anywhere
-  bool pending = false;
-  std::vector<Look> looks;  // the looks it can leave
-  size_t bound = 0;         // the fewest bytes it can lead to
+  bool sets_region = false;                  // a region of its own, not the start's
+  // Where the cells' search can start: the cursor (-1 anywhere), the look, the bytes that
+  // lead there, and the cursor they assume at the start (-1 anywhere).
+  struct Root {
+    int column, row;
+    bool pending;
+    Look look;
+    std::string bytes;
+    int start_column, start_row;
+  };
+  std::vector<Root> roots;
+  size_t bound = 0;  // the fewest bytes it can lead to
 };
 
 struct ScreenFloor::Search {
@@ -261,7 +268,7 @@ struct ScreenFloor::Search {
     int parent;
     std::string bytes;
     int start_column = -2, start_row = -2;  // set where a move from "anywhere" was placed
-    Look look;                              // of a root: the look it starts with
+    int root = -1;                          // of a root: which of the pre-op's
   };
   struct State {
     int column, row;
@@ -272,9 +279,24 @@ struct ScreenFloor::Search {
   };
   std::vector<Node> nodes;
   std::array<bool, kColumns * kRows> needed;
+  // For each cell: how many cells after it in its row show the same, and of those the
+  // last that needs writing (0: none), which is as far as a repeat of it is worth going.
+  std::array<int, kColumns * kRows> same_after, needed_after;
 
   Search(const ScreenFloor& f, const ScreenImage& a, const PreOp& p) : floor(f), after(a), pre(p) {
     for (int i = 0; i < kColumns * kRows; ++i) needed[i] = !LooksSame(pre.cells[i], after.cells[i]);
+    for (int r = 0; r < kRows; ++r) {
+      const int last = r * kColumns + kColumns - 1;
+      same_after[last] = needed_after[last] = 0;
+      for (int i = last - 1; i >= r * kColumns; --i) {
+        const bool same = LooksSame(after.cells[i], after.cells[i + 1]);
+        same_after[i] = same ? same_after[i + 1] + 1 : 0;
+        needed_after[i] = !same                 ? 0
+                          : needed_after[i + 1] ? needed_after[i + 1] + 1
+                          : needed[i + 1]       ? 1
+                                                : 0;
+      }
+    }
   }
 
   const std::string& MoveOf(int from_column, int from_row, bool pending, int to_column,
@@ -292,23 +314,23 @@ struct ScreenFloor::Search {
     for (State& e : states) {
       if (e.column == s.column && e.row == s.row && e.pending == s.pending && e.look == s.look) {
         if (e.cost <= s.cost) return;
-        nodes.push_back({parent, std::move(bytes), start_column, start_row, {}});
+        nodes.push_back({parent, std::move(bytes), start_column, start_row});
         s.node = static_cast<int>(nodes.size()) - 1;
         e = s;
         return;
       }
     }
-    nodes.push_back({parent, std::move(bytes), start_column, start_row, {}});
+    nodes.push_back({parent, std::move(bytes), start_column, start_row});
     s.node = static_cast<int>(nodes.size()) - 1;
     states.push_back(s);
   }
 
-  // The cheapest look that shows `target`, starting from `current`, and its bytes.
-  std::pair<Look, std::string> LookFor(const Cell& target, const Look& current) const {
-    if (LooksSame(Cell{target.ch, current}, target)) return {current, ""};
-    std::vector<Look> candidates = {target.look};
-    Look swapped{target.look.bg, target.look.fg, target.look.flags ^ kReverse};
-    candidates.push_back(swapped);
+  // The looks that show `target`, starting from `current`, each with its bytes. Not only
+  // the cheapest: a look dearer here can spare a change at the cells after it.
+  std::vector<std::pair<Look, std::string>> LooksFor(const Cell& target,
+                                                     const Look& current) const {
+    std::vector<Look> candidates = {current, target.look};
+    candidates.push_back(Look{target.look.bg, target.look.fg, target.look.flags ^ kReverse});
     Look keep_fg = target.look;
     keep_fg.fg = current.fg;
     candidates.push_back(keep_fg);
@@ -321,13 +343,17 @@ struct ScreenFloor::Search {
       if (target.look.flags & kUnderline) blank.flags |= kUnderline;
       candidates.push_back(blank);
     }
-    std::pair<Look, std::string> best{target.look, kNoWay};
-    for (const Look& look : candidates) {
+    std::vector<std::pair<Look, std::string>> out;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      const Look& look = candidates[i];
+      if (std::find(candidates.begin(), candidates.begin() + i, look) != candidates.begin() + i) {
+        continue;
+      }
       if (!LooksSame(Cell{target.ch, look}, target)) continue;
       const std::string& change = floor.CachedLookChange(current, look);
-      if (Length(change) < Length(best.second)) best = {look, change};
+      if (change != kNoWay) out.push_back({look, change});
     }
-    return best;
+    return out;
   }
 
   bool ErasesTo(const Look& look, const Cell& target) const {
@@ -341,31 +367,52 @@ struct ScreenFloor::Search {
     return from;
   }
 
-  // Writes the cell in column x (and repeats of it) from state s.
+  // Writes the cell in column x (and repeats of it) from state s, in each look that shows it.
   void Print(const State& s, int x, int r, std::array<std::vector<State>, kColumns + 1>& at) {
     const Cell& target = Target(x, r);
-    const auto [look, change] = LookFor(target, s.look);
-    if (change == kNoWay) return;
-    const std::string written = change + Utf8(target.ch);
-    auto state_at = [&](int column) {
-      return State{std::min(column, kColumns - 1), r, column == kColumns, look, s.cost, 0};
-    };
-    Relax(at[x + 1], state_at(x + 1), s.node, written);
-    // Repeats of it: as far as they go, or to the last cell of theirs that needs it.
-    int run = 0, needed_run = 0;
-    while (x + 1 + run < kColumns && LooksSame(Cell{target.ch, look}, Target(x + 1 + run, r))) {
-      ++run;
-      if (Needed(x + run, r)) needed_run = run;
+    for (const auto& [look, change] : LooksFor(target, s.look)) {
+      const std::string written = change + Utf8(target.ch);
+      auto state_at = [&, look = look](int column) {
+        return State{std::min(column, kColumns - 1), r, column == kColumns, look, s.cost, 0};
+      };
+      Relax(at[x + 1], state_at(x + 1), s.node, written);
+      // Repeats of it: as far as they go, or to the last cell of theirs that needs it. (A
+      // cell shows the same in this look as it does in its own.)
+      for (const int n : {needed_after[r * kColumns + x], same_after[r * kColumns + x]}) {
+        if (n == 0) continue;
+        Relax(at[x + 1 + n], state_at(x + 1 + n), s.node, Join(written, floor.Repeats(n)));
+      }
     }
-    for (const int n : {needed_run, run}) {
-      if (n == 0) continue;
-      Relax(at[x + 1 + n], state_at(x + 1 + n), s.node, Join(written, floor.Repeats(n)));
+  }
+
+  // For a look: from each column of a row, the length of the run of cells that erasing
+  // in it gives, and the end of the last of them that needs it (0: none).
+  struct Erasable {
+    Look look;
+    std::array<int, kColumns + 1> run, needed_end;
+  };
+  const Erasable& ErasableFor(std::vector<Erasable>& known, const Look& look, int r) const {
+    for (const Erasable& e : known) {
+      if (e.look == look) return e;
     }
+    Erasable& e = known.emplace_back();
+    e.look = look;
+    e.run[kColumns] = e.needed_end[kColumns] = 0;
+    for (int c = kColumns - 1; c >= 0; --c) {
+      const bool erases = ErasesTo(look, Target(c, r));
+      e.run[c] = erases ? e.run[c + 1] + 1 : 0;
+      e.needed_end[c] = !erases                   ? 0
+                        : e.needed_end[c + 1] > 0 ? e.needed_end[c + 1]
+                        : Needed(c, r)            ? c + 1
+                                                  : 0;
+    }
+    return e;
   }
 
   std::vector<State> Row(const std::vector<State>& in, int r) {
     std::array<std::vector<State>, kColumns + 1> at;
     std::vector<State> wrapped, out;
+    std::vector<Erasable> erasable;
     const int first = NextNeeded(0, r);
     for (const State& s : in) {
       for (int y = 0; y <= first; ++y) {
@@ -397,20 +444,13 @@ struct ScreenFloor::Search {
             Relax(at[y], State{y, r, false, s.look, s.cost, 0}, s.node, MoveOf(x, r, false, y, r));
           }
         }
-        if (!ErasesTo(s.look, Target(x, r))) continue;
-        if (!floor.caps_.el.empty()) {
-          bool rest_blank = true;
-          for (int c = x; c < kColumns && rest_blank; ++c)
-            rest_blank = ErasesTo(s.look, Target(c, r));
-          if (rest_blank) Relax(out, s, s.node, floor.caps_.el);
-        }
+        const Erasable& e = ErasableFor(erasable, s.look, r);
+        const int run = e.run[x];
+        if (run == 0) continue;
+        if (!floor.caps_.el.empty() && x + run == kColumns) Relax(out, s, s.node, floor.caps_.el);
         // Erasing the whole run of blanks from here, or only up to its last cell that
         // needs it: stopping anywhere else only leaves more to do.
-        int run = 0, needed_run = 0;
-        while (x + run < kColumns && ErasesTo(s.look, Target(x + run, r))) {
-          if (Needed(x + run, r)) needed_run = run + 1;
-          ++run;
-        }
+        const int needed_run = e.needed_end[x] > 0 ? e.needed_end[x] - x : 0;
         for (const int n : {needed_run, run}) {
           if (n == 0) continue;  // (the same twice does no harm)
           const std::string& erase = floor.ech_[n];
@@ -428,26 +468,52 @@ struct ScreenFloor::Search {
   }
 };
 
-ScreenFloor::Change ScreenFloor::Cheapest(const ScreenImage& before, const ScreenImage& after,
-                                          const TerminalState* start) const {
+namespace {
+
+// Whether two states leave the next stream the same terminal to start from.
+bool SameState(const TerminalState& a, const TerminalState& b) {
+  return a.column == b.column && a.row == b.row && a.pending_wrap == b.pending_wrap &&
+         a.look == b.look && a.top == b.top && a.bottom == b.bottom &&
+         a.cursor_visible == b.cursor_visible;
+}
+
+}  // namespace
+
+std::vector<ScreenFloor::Change> ScreenFloor::Explore(const ScreenImage& before,
+                                                      const ScreenImage& after,
+                                                      const TerminalState* start, size_t limit,
+                                                      bool every_end) const {
   std::vector<Look> looks = {Look{}};
   for (const Cell& cell : after.cells) {
     if (std::find(looks.begin(), looks.end(), cell.look) == looks.end()) looks.push_back(cell.look);
   }
+  // What the start leaves open: the cursor (-1 anywhere), the region (free until a
+  // stream sets it, and then the full screen for the moves, which allows every one that
+  // a smaller region does), the look (with no start, any of the screen's).
+  const int start_column = start ? start->column : -1;
+  const int start_row = start ? start->row : -1;
+  const bool start_pending = start && start->pending_wrap && start_column >= 0;
+  const bool region_free = start == nullptr || start->top < 0;
+  const int start_top = region_free ? 0 : start->top;
+  const int start_bottom = region_free ? kRows - 1 : start->bottom;
+  const std::vector<Look> start_looks = start ? std::vector<Look>{start->look} : looks;
+
   std::vector<PreOp> pre_ops;
   auto plain = [&]() {
     PreOp p;
     p.cells = before.cells;
-    p.top = start ? start->top : 0;
-    p.bottom = start ? start->bottom : kRows - 1;
-    p.column = start ? start->column : -1;
-    p.row = start ? start->row : -1;
-    p.pending = start && start->pending_wrap;
+    p.top = start_top;
+    p.bottom = start_bottom;
     return p;
+  };
+  auto root = [&](int column, int row, bool pending, const Look& look, std::string bytes) {
+    return PreOp::Root{column, row, pending, look, std::move(bytes), start_column, start_row};
   };
   {
     PreOp p = plain();
-    p.looks = start ? std::vector<Look>{start->look} : looks;
+    for (const Look& look : start_looks) {
+      p.roots.push_back(root(start_column, start_row, start_pending, look, ""));
+    }
     pre_ops.push_back(p);
   }
   // Clearing in each look the screen has.
@@ -456,48 +522,77 @@ ScreenFloor::Change ScreenFloor::Cheapest(const ScreenImage& before, const Scree
       PreOp p = plain();
       const std::string change = start ? LookChange(start->look, look) : "";
       if (change == kNoWay || (look.bg >= 0 && !caps_.bce)) continue;
-      p.bytes = change + caps_.clear;
       p.cells.fill(ErasedBlank(look));
-      p.column = p.row = 0;
-      p.pending = false;
-      p.looks = {look};
+      p.roots.push_back(root(0, 0, false, look, change + caps_.clear));
       pre_ops.push_back(p);
     }
   }
   // Scrolls of whole rows, where rows of the new screen are rows of the old one moved by
-  // the same count: from a free start only, whose scroll region can be any.
+  // the same count.
   auto row_same = [&](int new_row, int old_row) {
     for (int c = 0; c < kColumns; ++c) {
       if (!LooksSame(after.at(c, new_row), before.at(c, old_row))) return false;
     }
     return true;
   };
-  // A region and the count its rows move by, as the streams that move them.
+  // A region and the count its rows move by, as the streams that move them: in the
+  // region the start has, or after setting it (which takes the cursor to the top left).
   auto add_scroll = [&](int top, int bottom, int k, bool up) {
+    std::string region;
+    int column = start_column, row = start_row;
+    bool pending = start_pending;
+    if (!region_free && (top != start->top || bottom != start->bottom)) {
+      if (caps_.csr.empty()) return;
+      region = Expand(caps_.csr, top, bottom);
+      column = row = 0;
+      pending = false;
+    }
     for (const Look& look : looks) {
       if (look.bg >= 0 && !caps_.bce) continue;
+      const std::string change = start ? LookChange(start->look, look) : "";
+      if (change == kNoWay) continue;
+      const std::string lead = region + change;
       PreOp p = plain();
       p.top = top;
       p.bottom = bottom;
-      p.looks = {look};
-      for (int row = top; row <= bottom; ++row) {
-        const int source = up ? row + k : row - k;
+      p.sets_region = true;
+      for (int r = top; r <= bottom; ++r) {
+        const int source = up ? r + k : r - k;
         for (int c = 0; c < kColumns; ++c) {
-          p.cells[row * kColumns + c] =
+          p.cells[r * kColumns + c] =
               source >= top && source <= bottom ? before.at(c, source) : ErasedBlank(look);
         }
       }
-      // The line feeds at the region's edge, or the count of lines from anywhere.
-      PreOp feeds = p;
-      feeds.bytes = Times(up ? caps_.ind : caps_.ri, k);
-      feeds.row = up ? bottom : top;
-      if (feeds.bytes != kNoWay) pre_ops.push_back(feeds);
-      PreOp counted = p;
-      counted.bytes = up ? indn_[k] : rin_[k];
-      if (counted.bytes != kNoWay) pre_ops.push_back(counted);
+      // The count of lines from anywhere.
+      const std::string& counted = up ? indn_[k] : rin_[k];
+      if (counted != kNoWay) {
+        PreOp q = p;
+        q.roots.push_back(root(column, row, pending, look, lead + counted));
+        pre_ops.push_back(q);
+      }
+      // The line feeds at the region's edge, the cursor taken there first: from anywhere
+      // (the free start's place is on that edge), with the column left free, or to each
+      // column of it.
+      const std::string feeds = Times(up ? caps_.ind : caps_.ri, k);
+      if (feeds == kNoWay) continue;
+      const int edge = up ? bottom : top;
+      PreOp q = p;
+      if (row < 0) {
+        q.roots.push_back(root(column, edge, false, look, lead + feeds));
+        if (start_row < 0) q.roots.back().start_row = edge;
+      } else if (column < 0) {
+        const std::string v = Vertical(row, edge, top, bottom);
+        if (v != kNoWay) q.roots.push_back(root(-1, edge, false, look, lead + v + feeds));
+      } else {
+        for (int c = 0; c < kColumns; ++c) {
+          const std::string& move = CachedMove(column, row, pending, c, edge, top, bottom);
+          if (move != kNoWay) q.roots.push_back(root(c, edge, false, look, lead + move + feeds));
+        }
+      }
+      if (!q.roots.empty()) pre_ops.push_back(q);
     }
   };
-  for (int k = 1; start == nullptr && k < kRows; ++k) {
+  for (int k = 1; k < kRows; ++k) {
     for (const bool up : {true, false}) {
       // Each run of rows that moved alike, and the region from the first such row to the
       // last, across the rows between that changed besides (a mark that moved off a
@@ -523,10 +618,12 @@ ScreenFloor::Change ScreenFloor::Cheapest(const ScreenImage& before, const Scree
       if (runs > 1) add_scroll(up ? first : first - k, up ? last + k : last, k, up);
     }
   }
-  // The least each can cost: its own bytes, the characters that still differ, and for
-  // each run of blanks that differ, its length up to the shortest erase (3 bytes).
+  // The least each can cost: its cheapest root's bytes, the characters that still
+  // differ, and for each run of blanks that differ, its length up to the shortest erase
+  // (3 bytes).
   for (PreOp& p : pre_ops) {
-    p.bound = p.bytes.size();
+    p.bound = kHuge;
+    for (const PreOp::Root& r : p.roots) p.bound = std::min(p.bound, r.bytes.size());
     for (int r = 0; r < kRows; ++r) {
       size_t blanks = 0;
       for (int c = 0; c <= kColumns; ++c) {
@@ -541,13 +638,16 @@ ScreenFloor::Change ScreenFloor::Cheapest(const ScreenImage& before, const Scree
       }
     }
   }
-  std::sort(pre_ops.begin(), pre_ops.end(),
-            [](const PreOp& a, const PreOp& b) { return a.bound < b.bound; });
+  std::stable_sort(pre_ops.begin(), pre_ops.end(),
+                   [](const PreOp& a, const PreOp& b) { return a.bound < b.bound; });
 
+  // The cheapest only: what is no cheaper than the best so far is dropped. Every end
+  // state: what costs more than the limit.
   size_t best_cost = kHuge;
-  Change best;
+  auto too_dear = [&](size_t cost) { return every_end ? cost > limit : cost >= best_cost; };
+  std::vector<Change> found;
   for (const PreOp& p : pre_ops) {
-    if (p.bound >= best_cost) break;
+    if (too_dear(p.bound)) break;
     std::vector<int> rows;
     for (int r = 0; r < kRows; ++r) {
       bool any = false;
@@ -556,7 +656,8 @@ ScreenFloor::Change ScreenFloor::Cheapest(const ScreenImage& before, const Scree
       if (any) rows.push_back(r);
     }
     // The rows are drawn top to bottom, starting from any row where the looks to be drawn
-    // change from the row above: where the cheapest order can start.
+    // change from the row above: where the cheapest order can start. For every end state
+    // each row: the row drawn last decides where the cursor and the look are left.
     auto looks_of = [&](int r) {
       std::vector<Look> row_looks;
       for (int c = 0; c < kColumns; ++c) {
@@ -573,12 +674,15 @@ ScreenFloor::Change ScreenFloor::Cheapest(const ScreenImage& before, const Scree
     };
     const size_t rotations = std::max<size_t>(rows.size(), 1);
     for (size_t rotation = 0; rotation < rotations; ++rotation) {
-      if (rotation > 0 && looks_of(rows[rotation]) == looks_of(rows[rotation - 1])) continue;
+      if (!every_end && rotation > 0 && looks_of(rows[rotation]) == looks_of(rows[rotation - 1])) {
+        continue;
+      }
       Search search(*this, after, p);
       std::vector<Search::State> states;
-      for (const Look& look : p.looks) {
-        search.nodes.push_back({-1, p.bytes, -2, -2, look});
-        states.push_back({p.column, p.row, p.pending, look, p.bytes.size(),
+      for (size_t i = 0; i < p.roots.size(); ++i) {
+        const PreOp::Root& r = p.roots[i];
+        search.nodes.push_back({-1, r.bytes, -2, -2, static_cast<int>(i)});
+        states.push_back({r.column, r.row, r.pending, r.look, r.bytes.size(),
                           static_cast<int>(search.nodes.size()) - 1});
       }
       for (size_t i = 0; i < rows.size(); ++i) {
@@ -587,54 +691,154 @@ ScreenFloor::Change ScreenFloor::Cheapest(const ScreenImage& before, const Scree
       const TerminalState& want = after.state;
       for (const Search::State& s : states) {
         std::string finish;
-        int start_column = -2, start_row = -2;
+        int finish_column = -2, finish_row = -2;
         if (want.cursor_visible) {
           finish = Move(s.column, s.row, s.pending, want.column, want.row, p.top, p.bottom);
           if (s.column < 0 || s.row < 0) {
-            start_column = s.column < 0 ? want.column : s.column;
-            start_row = s.row < 0 ? want.row : s.row;
+            finish_column = s.column < 0 ? want.column : s.column;
+            finish_row = s.row < 0 ? want.row : s.row;
           }
           if (!before.state.cursor_visible) finish = Join(finish, caps_.cnorm);
         } else if (before.state.cursor_visible) {
           finish = caps_.civis;
         }
-        if (finish == kNoWay || s.cost + finish.size() >= best_cost) {
-          continue;
+        if (finish == kNoWay) continue;
+        const size_t cost = s.cost + finish.size();
+        if (too_dear(cost)) continue;
+        TerminalState end;
+        if (want.cursor_visible) {
+          end.column = want.column;
+          end.row = want.row;
+        } else {
+          end.column = s.column;
+          end.row = s.row;
+          end.pending_wrap = s.pending;
         }
-        best_cost = s.cost + finish.size();
+        end.look = s.look;
+        end.top = p.sets_region ? p.top : region_free ? -1 : start->top;
+        end.bottom = p.sets_region ? p.bottom : region_free ? -1 : start->bottom;
+        end.cursor_visible = want.cursor_visible;
+        end.last_printed = ' ';
+        Change* slot = nullptr;
+        if (every_end) {
+          for (Change& c : found) {
+            if (SameState(c.end, end)) slot = &c;
+          }
+          if (slot != nullptr && slot->bytes.size() <= cost) continue;
+        } else {
+          best_cost = cost;
+          found.resize(1);
+          slot = &found.front();
+        }
+        if (slot == nullptr) slot = &found.emplace_back();
         // The stream, from the root down, and where it assumes the cursor starts.
         std::vector<int> chain;
         for (int n = s.node; n >= 0; n = search.nodes[n].parent) chain.push_back(n);
         std::reverse(chain.begin(), chain.end());
-        best.bytes.clear();
-        best.start = start ? *start : TerminalState{};
-        best.start.top = p.top;
-        best.start.bottom = p.bottom;
-        if (!start) best.start.look = search.nodes[chain.front()].look;
-        best.start.cursor_visible = before.state.cursor_visible;
-        if (!start) {
-          best.start.column = std::max(p.column, 0);
-          best.start.row = std::max(p.row, 0);
-          best.start.pending_wrap = false;
+        const PreOp::Root& r = p.roots[search.nodes[chain.front()].root];
+        Change& change = *slot;
+        change.bytes.clear();
+        change.start = start ? *start : TerminalState{};
+        if (!start) change.start.look = r.look;
+        change.start.cursor_visible = before.state.cursor_visible;
+        if (region_free) {
+          change.start.top = p.top;
+          change.start.bottom = p.bottom;
         }
-        bool placed = false;
+        int placed_column = -1, placed_row = -1;
         for (const int n : chain) {
-          best.bytes += search.nodes[n].bytes;
-          if (!placed && search.nodes[n].start_column != -2) {
-            best.start.column = search.nodes[n].start_column;
-            best.start.row = search.nodes[n].start_row;
-            placed = true;
+          change.bytes += search.nodes[n].bytes;
+          if (placed_column == -1 && search.nodes[n].start_column != -2) {
+            placed_column = search.nodes[n].start_column;
+            placed_row = search.nodes[n].start_row;
           }
         }
-        if (!placed && start_column != -2) {
-          best.start.column = start_column;
-          best.start.row = start_row;
+        if (placed_column == -1 && finish_column != -2) {
+          placed_column = finish_column;
+          placed_row = finish_row;
         }
-        best.bytes += finish;
+        change.start.column = r.start_column >= 0 ? r.start_column : std::max(placed_column, 0);
+        change.start.row = r.start_row >= 0 ? r.start_row : std::max(placed_row, 0);
+        if (r.start_column < 0) change.start.pending_wrap = false;
+        change.bytes += finish;
+        change.end = end;
       }
     }
   }
-  return best;
+  return found;
+}
+
+ScreenFloor::Change ScreenFloor::Cheapest(const ScreenImage& before, const ScreenImage& after,
+                                          const TerminalState* start) const {
+  std::vector<Change> found = Explore(before, after, start, kHuge, false);
+  return found.empty() ? Change{} : found.front();
+}
+
+std::vector<ScreenFloor::Change> ScreenFloor::Endings(const ScreenImage& before,
+                                                      const ScreenImage& after,
+                                                      const TerminalState* start,
+                                                      size_t limit) const {
+  return Explore(before, after, start, limit, true);
+}
+
+std::vector<ScreenFloor::Change> ScreenFloor::CheapestSequence(
+    const std::vector<ScreenImage>& screens, const TerminalState* start) const {
+  if (screens.size() < 2) return {};
+  const size_t steps = screens.size() - 1;
+  // One sequence: each change's cheapest stream from where the one before left. The
+  // least sum is at most its sum, which bounds every partial sum worth following.
+  size_t limit = 0;
+  {
+    TerminalState state;
+    for (size_t i = 0; i < steps; ++i) {
+      const Change c = Cheapest(screens[i], screens[i + 1], i ? &state : start);
+      limit += c.bytes.size();
+      state = c.end;
+    }
+  }
+  // A dynamic programme over the changes: for each state the terminal can be left in
+  // after change i, the least bytes of the first i changes that leave it there. What a
+  // change can do next depends on nothing else.
+  struct Entry {
+    TerminalState state;
+    size_t cost;
+    int from;  // in the layer before
+    Change change;
+  };
+  std::vector<std::vector<Entry>> layers(steps + 1);
+  layers[0].push_back({start ? *start : TerminalState{}, 0, -1, {}});
+  for (size_t i = 0; i < steps; ++i) {
+    for (size_t e = 0; e < layers[i].size(); ++e) {
+      const Entry& from = layers[i][e];
+      const TerminalState* begin = i > 0 ? &from.state : start;
+      for (Change& c : Endings(screens[i], screens[i + 1], begin, limit - from.cost)) {
+        const size_t cost = from.cost + c.bytes.size();
+        Entry* slot = nullptr;
+        for (Entry& next : layers[i + 1]) {
+          if (SameState(next.state, c.end)) slot = &next;
+        }
+        if (slot != nullptr && slot->cost <= cost) continue;
+        Entry entry{c.end, cost, static_cast<int>(e), std::move(c)};
+        if (slot != nullptr) {
+          *slot = std::move(entry);
+        } else {
+          layers[i + 1].push_back(std::move(entry));
+        }
+      }
+    }
+  }
+  const std::vector<Entry>& last = layers[steps];
+  if (last.empty()) return {};
+  size_t best = 0;
+  for (size_t e = 1; e < last.size(); ++e) {
+    if (last[e].cost < last[best].cost) best = e;
+  }
+  std::vector<Change> out(steps);
+  for (size_t i = steps, e = best; i > 0; --i) {
+    out[i - 1] = layers[i][e].change;
+    e = static_cast<size_t>(layers[i][e].from);
+  }
+  return out;
 }
 
 bool Reaches(const ScreenImage& before, const ScreenFloor::Change& change,

@@ -30,6 +30,7 @@ Capabilities Xterm() {
   c.indn = "\033[%p1%dS";
   c.ri = "\033M";
   c.rin = "\033[%p1%dT";
+  c.csr = "\033[%i%p1%d;%p2%dr";
   c.el = "\033[K";
   c.ech = "\033[%p1%dX";
   c.rep = "%p1%c\033[%p2%{1}%-%db";
@@ -115,14 +116,129 @@ TEST(ScreenFloorTest, FewestBytesForEachChange) {
 
 TEST(ScreenFloorTest, FromAGivenStartCountsTheMovesAndLooksToGetThere) {
   const ScreenImage text = Text();
-  TerminalState start;
-  start.cursor_visible = false;
   const ScreenFloor floor(Xterm());
-  // From the top left in the terminal's own look: a move to row 3 and a colour first.
-  const ScreenImage after = With(text, "\033[3;1H\033[31mX");
-  const ScreenFloor::Change change = floor.Cheapest(text, after, &start);
-  EXPECT_EQ(change.bytes, "\n\n\033[31mX");
-  EXPECT_TRUE(Reaches(text, change, after));
+  struct Case {
+    const char* name;
+    Look look;  // at the start, from the top left
+    std::string write, bytes;
+  };
+  const Case cases[] = {
+      {"a move to row 3 and a colour first", Look{}, "\033[3;1H\033[31mX", "\n\n\033[31mX"},
+      // The blank alone takes the background only (ESC [47m), but then the letter needs its
+      // colour too: both at once are shorter.
+      {"a look dearer for the first cell, cheaper for both", Look{15, 4, 0}, "\033[30;47m M",
+       "\033[30;47m M"},
+  };
+  for (const Case& c : cases) {
+    TerminalState start;
+    start.cursor_visible = false;
+    start.look = c.look;
+    const ScreenImage after = With(text, c.write);
+    const ScreenFloor::Change change = floor.Cheapest(text, after, &start);
+    EXPECT_EQ(change.bytes, c.bytes) << c.name;
+    EXPECT_TRUE(Reaches(text, change, after)) << c.name;
+  }
+}
+
+// Rows 5..12 of the text made long lines, each its own; then those rows moved up by one
+// in that range, the last one blank.
+std::pair<ScreenImage, ScreenImage> RegionScroll() {
+  TerminalScreen t;
+  t.image() = Text();
+  for (int r = 5; r <= 12; ++r) {
+    std::string line;
+    for (int c = 0; c < 60; ++c) line += static_cast<char>('a' + (r * 7 + c * 3) % 26);
+    t.Feed("\033[" + std::to_string(r + 1) + ";1H" + line);
+  }
+  ScreenImage moved = t.image();
+  for (int r = 5; r <= 12; ++r) {
+    for (int c = 0; c < kColumns; ++c) moved.at(c, r) = r < 12 ? t.image().at(c, r + 1) : Cell{};
+  }
+  return {t.image(), moved};
+}
+
+TEST(ScreenFloorTest, FromAGivenStartAScrollUsesItsRegionOrSetsIt) {
+  const auto [before, after] = RegionScroll();
+  const ScreenFloor floor(Xterm());
+  TerminalState whole;
+  whole.cursor_visible = false;
+  TerminalState rows = whole;
+  rows.top = 5;
+  rows.bottom = 12;
+  TerminalState unset = whole;
+  unset.top = unset.bottom = -1;
+  struct Case {
+    const char* name;
+    const TerminalState* start;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"the region to set, then one line up", &whole, "\033[6;13r\033[1S"},
+      {"the region set already", &rows, "\033[1S"},
+      {"no region set yet", &unset, "\033[1S"},
+  };
+  for (const Case& c : cases) {
+    const ScreenFloor::Change change = floor.Cheapest(before, after, c.start);
+    EXPECT_EQ(change.bytes, c.bytes) << c.name;
+    EXPECT_TRUE(Reaches(before, change, after)) << c.name;
+    EXPECT_EQ(change.end.top, 5) << c.name;
+    EXPECT_EQ(change.end.bottom, 12) << c.name;
+  }
+}
+
+// Plays the streams of a sequence one after the other in one terminal, from the state
+// the first assumes.
+ScreenImage Played(const ScreenImage& first, const std::vector<ScreenFloor::Change>& changes) {
+  TerminalScreen t;
+  t.image() = first;
+  t.image().state = changes.front().start;
+  for (const ScreenFloor::Change& c : changes) t.Feed(c.bytes);
+  return t.image();
+}
+
+TEST(ScreenFloorTest, ASequenceStartsEachChangeWhereTheOneBeforeLeftTheTerminal) {
+  const ScreenImage text = Text();
+  const ScreenFloor floor(Xterm());
+  struct Case {
+    const char* name;
+    std::vector<std::string> writes;  // each change, written over the screen before it
+    size_t each;                      // the sum of the changes' own floors
+    size_t sequence;
+  };
+  const Case cases[] = {
+      // Each letter alone: 1 byte, from a start in its colour. In turn the second needs
+      // the move from row 3 to row 11 (ESC [8B, CR) and its colour (ESC [32m).
+      {"a red letter, then a green one far below",
+       {"\033[3;1H\033[31mA", "\033[11;1H\033[32mB"},
+       1 + 1,
+       1 + 4 + 1 + 5 + 1},
+      // The second starts where the first leaves the cursor, in its colour.
+      {"two red letters, then the next one",
+       {"\033[3;1H\033[31mAB", "\033[3;3H\033[31mC"},
+       2 + 1,
+       2 + 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScreenImage> screens = {text};
+    for (const std::string& w : c.writes) screens.push_back(With(screens.back(), w));
+    size_t each = 0;
+    for (size_t i = 0; i + 1 < screens.size(); ++i) {
+      each += floor.Cheapest(screens[i], screens[i + 1]).bytes.size();
+    }
+    EXPECT_EQ(each, c.each) << c.name;
+    const std::vector<ScreenFloor::Change> changes = floor.CheapestSequence(screens);
+    ASSERT_EQ(changes.size(), c.writes.size()) << c.name;
+    size_t sequence = 0;
+    for (size_t i = 0; i < changes.size(); ++i) {
+      sequence += changes[i].bytes.size();
+      EXPECT_TRUE(Reaches(screens[i], changes[i], screens[i + 1])) << c.name << ", change " << i;
+    }
+    EXPECT_EQ(sequence, c.sequence) << c.name;
+    const ScreenImage played = Played(text, changes);
+    for (size_t i = 0; i < played.cells.size(); ++i) {
+      ASSERT_TRUE(LooksSame(played.cells[i], screens.back().cells[i])) << c.name << ", cell " << i;
+    }
+  }
 }
 
 TEST(ScreenFloorTest, LookChangesTakeTheShorterOfChangingAndResetting) {

@@ -30,14 +30,15 @@ bool Capabilities::FromTerminfo(const char* name, Capabilities& caps) {
       {&caps.cuu, "cuu"},     {&caps.cuf1, "cuf1"},   {&caps.cub1, "cub1"},
       {&caps.cud1, "cud1"},   {&caps.cuu1, "cuu1"},   {&caps.cr, "cr"},
       {&caps.home, "home"},   {&caps.ind, "ind"},     {&caps.indn, "indn"},
-      {&caps.ri, "ri"},       {&caps.rin, "rin"},     {&caps.el, "el"},
-      {&caps.ech, "ech"},     {&caps.rep, "rep"},     {&caps.clear, "clear"},
-      {&caps.setaf, "setaf"}, {&caps.setab, "setab"}, {&caps.op, "op"},
-      {&caps.bold, "bold"},   {&caps.dim, "dim"},     {&caps.sitm, "sitm"},
-      {&caps.ritm, "ritm"},   {&caps.smul, "smul"},   {&caps.rmul, "rmul"},
-      {&caps.blink, "blink"}, {&caps.rev, "rev"},     {&caps.smso, "smso"},
-      {&caps.rmso, "rmso"},   {&caps.invis, "invis"}, {&caps.civis, "civis"},
-      {&caps.cnorm, "cnorm"}, {&caps.smcup, "smcup"}, {&caps.smkx, "smkx"},
+      {&caps.ri, "ri"},       {&caps.rin, "rin"},     {&caps.csr, "csr"},
+      {&caps.el, "el"},       {&caps.ech, "ech"},     {&caps.rep, "rep"},
+      {&caps.clear, "clear"}, {&caps.setaf, "setaf"}, {&caps.setab, "setab"},
+      {&caps.op, "op"},       {&caps.bold, "bold"},   {&caps.dim, "dim"},
+      {&caps.sitm, "sitm"},   {&caps.ritm, "ritm"},   {&caps.smul, "smul"},
+      {&caps.rmul, "rmul"},   {&caps.blink, "blink"}, {&caps.rev, "rev"},
+      {&caps.smso, "smso"},   {&caps.rmso, "rmso"},   {&caps.invis, "invis"},
+      {&caps.civis, "civis"}, {&caps.cnorm, "cnorm"}, {&caps.smcup, "smcup"},
+      {&caps.smkx, "smkx"},
   };
   for (const Entry& e : entries) *e.field = String(e.name);
   caps.bce = tigetflag(const_cast<char*>("bce")) > 0;

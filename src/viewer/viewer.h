@@ -47,7 +47,10 @@ struct ViewerState {
   // The upper-cased code of the key being handled (0 before the first); the Yes/No
   // question leaves its Y or N here too.
   uint8_t KeyCode = 0;
-  uint16_t LineStart[kMaxLines + 1] = {};  // where each body line starts, from index 1
+  // Where each body line starts, from index 1 to LineCount + 1 (where the text ends):
+  // BuildLineIndex sets those, and nothing reads past them. The rest is left as it is,
+  // so that the start does not write 14 kB it never reads.
+  uint16_t LineStart[kMaxLines + 1];
   uint8_t PageLength = 66;  // the printed page's length in lines, kept between print runs
 };
 

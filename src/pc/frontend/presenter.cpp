@@ -312,15 +312,15 @@ void Presenter::Present(const ScreenState& screen) {
     if (!any) continue;
     // The looks only of a row that is drawn; neighbours mostly share theirs.
     int attribute = -1;
-    const CellStyle* style = nullptr;
+    TerminalCell cell;
     for (int column = 0; column < kScreenColumns; ++column) {
       const int i = row * kScreenColumns + column;
-      cells[column].Code = screen.Cells[i * 2];
       if (screen.Cells[i * 2 + 1] != attribute) {
         attribute = screen.Cells[i * 2 + 1];
-        style = &StyleFor(static_cast<uint8_t>(attribute));
+        cell.Style = StyleFor(static_cast<uint8_t>(attribute));
       }
-      cells[column].Style = *style;
+      cell.Code = screen.Cells[i * 2];
+      cells[column] = cell;
     }
     // With the cursor hidden, the next key's drawing goes on in the body, where this
     // one's ended: the status row is drawn aside.

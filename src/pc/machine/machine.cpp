@@ -1,5 +1,7 @@
 #include "pc/machine/machine.h"
 
+#include <cstddef>
+
 #include "pc/machine/pc_memory.h"
 
 namespace selfdoc {
@@ -50,9 +52,15 @@ uint8_t* Machine::WordRun(uint16_t segment, uint16_t offset, uint16_t count) {
 void Machine::FillWords(uint16_t segment, uint16_t offset, uint16_t value, uint16_t count) {
   uint8_t* run = WordRun(segment, offset, count);
   if (run == nullptr) return Pc::FillWords(segment, offset, value, count);
-  for (uint16_t i = 0; i < count; ++i) {
-    run[2 * i] = static_cast<uint8_t>(value & 0xFF);
-    run[2 * i + 1] = static_cast<uint8_t>(value >> 8);
+  if (count == 0) return;
+  run[0] = static_cast<uint8_t>(value & 0xFF);
+  run[1] = static_cast<uint8_t>(value >> 8);
+  // The words written so far, copied onto what follows them: a screen in a dozen copies.
+  const size_t bytes = 2 * size_t{count};
+  for (size_t done = 2; done < bytes;) {
+    const size_t n = done < bytes - done ? done : bytes - done;
+    __builtin_memcpy(run + done, run, n);
+    done += n;
   }
 }
 

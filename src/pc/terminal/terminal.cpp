@@ -433,9 +433,9 @@ void Terminal::Flush() {
   if (!IsOpen()) return;
   TerminalGuard::QuietOutput quiet;
   writer_->EndUpdate();
-  std::string bytes = writer_->Take();
   // Output made while stopped is dropped: the taking back redraws the whole screen.
-  if (!TerminalGuard::GivenBack()) Write(bytes);
+  if (!TerminalGuard::GivenBack()) Write(writer_->Pending());
+  writer_->Sent();
 }
 
 }  // namespace selfdoc

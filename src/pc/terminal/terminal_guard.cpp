@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -25,18 +26,29 @@ constexpr int kOtherSignals[] = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU,
 constexpr size_t kSequenceCapacity = 512;
 constexpr int kMaxSignal = 65;
 
-bool IsOneOf(int signal, const int* list, size_t count) {
-  return std::find(list, list + count, signal) != list + count;
+// Sets of signals as bits, bit n - 1 for signal n.
+using SignalBits = uint64_t;
+static_assert(kMaxSignal - 1 <= 64);
+constexpr bool Has(SignalBits bits, int signal) {
+  return (bits >> (signal - 1) & 1) != 0;
 }
 
-bool IsFaultSignal(int signal) {
-  return IsOneOf(signal, kFaultSignals, std::size(kFaultSignals));
+template <size_t N>
+constexpr SignalBits BitsOf(const int (&signals)[N]) {
+  SignalBits bits = 0;
+  for (const int s : signals) bits |= SignalBits{1} << (s - 1);
+  return bits;
 }
 
-// A signal from outside whose usual course ends the process, the real-time ones too.
-bool IsOutsideEndingSignal(int signal) {
-  return signal > 0 && signal < kMaxSignal && signal <= SIGRTMAX && !IsFaultSignal(signal) &&
-         !IsOneOf(signal, kOtherSignals, std::size(kOtherSignals));
+constexpr SignalBits kFaultBits = BitsOf(kFaultSignals);
+constexpr SignalBits kOtherBits = BitsOf(kOtherSignals);
+
+// The signals from outside whose usual course ends the process, the real-time ones too.
+SignalBits OutsideEndingSignals() {
+  // SIGRTMAX is asked of the C library at run time.
+  const int last = std::min(kMaxSignal - 1, static_cast<int>(SIGRTMAX));
+  const SignalBits all = last >= 64 ? ~SignalBits{0} : (SignalBits{1} << last) - 1;
+  return all & ~kFaultBits & ~kOtherBits;
 }
 
 struct Sequence {
@@ -174,8 +186,9 @@ const sigset_t& HeldSignals() {
   static const sigset_t held = [] {
     sigset_t set;
     sigemptyset(&set);
+    const SignalBits ending = OutsideEndingSignals();
     for (int s = 1; s < kMaxSignal; ++s) {
-      if (IsOutsideEndingSignal(s)) sigaddset(&set, s);
+      if (Has(ending, s)) sigaddset(&set, s);
     }
     sigaddset(&set, SIGTSTP);
     sigaddset(&set, SIGCONT);
@@ -211,8 +224,9 @@ void TerminalGuard::Install() {
     }
     guard.previous[signal] = previous;
   };
+  const SignalBits handled = OutsideEndingSignals() | kFaultBits;
   for (int s = 1; s < kMaxSignal; ++s) {
-    if (IsOutsideEndingSignal(s) || IsFaultSignal(s)) install(s, action);
+    if (Has(handled, s)) install(s, action);
   }
 
   struct sigaction stop;

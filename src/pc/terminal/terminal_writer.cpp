@@ -5,7 +5,9 @@
 #undef lines
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <type_traits>
 
 #include "pc/frontend/glyphs.h"
 #include "pc/terminal/terminfo_params.h"
@@ -65,6 +67,8 @@ constexpr char kPopTitle[] = "\033[23;0t";
 
 TerminalWriter::TerminalWriter(const TerminalCaps& caps, bool unicode)
     : caps_(caps), unicode_(unicode) {
+  // Room for a full screen's update at once.
+  out_.reserve(2048);
   for (std::string* s :
        {&caps_.cup,   &caps_.csr,   &caps_.ind,   &caps_.ri,    &caps_.indn,  &caps_.rin,
         &caps_.il1,   &caps_.dl1,   &caps_.el,    &caps_.ech,   &caps_.clear, &caps_.ed,
@@ -199,6 +203,11 @@ std::string TerminalWriter::Take() {
   return bytes;
 }
 
+void TerminalWriter::Sent() {
+  out_.clear();
+  mark_known_ = false;
+}
+
 // ---- Looks --------------------------------------------------------------------------------
 
 TerminalWriter::Look TerminalWriter::LookOf(const CellStyle& style) const {
@@ -237,7 +246,21 @@ TerminalWriter::Look TerminalWriter::WorkOutLook(const CellStyle& style) const {
   return look;
 }
 
-std::string TerminalWriter::LookChange(bool known, const Look& current, const Look& look) const {
+const std::string& TerminalWriter::LookChange(bool known, const Look& current,
+                                              const Look& look) const {
+  for (int i = 0; i < known_change_count_; ++i) {
+    const KnownChange& k = known_changes_[i];
+    if (k.known == known && k.to == look && (!known || k.from == current)) return k.bytes;
+  }
+  KnownChange& slot = known_changes_[next_known_change_];
+  next_known_change_ = (next_known_change_ + 1) % std::size(known_changes_);
+  if (known_change_count_ < static_cast<int>(std::size(known_changes_))) ++known_change_count_;
+  slot = {known, current, look, WorkOutLookChange(known, current, look)};
+  return slot.bytes;
+}
+
+std::string TerminalWriter::WorkOutLookChange(bool known, const Look& current,
+                                              const Look& look) const {
   if (known && look == current) return "";
   // Attributes go off only through the reset; colours can change on their own.
   const bool reset = !known || (current.bold && !look.bold) ||
@@ -572,6 +595,19 @@ int TerminalWriter::PassUnchanged(const TerminalCell* cells, const bool* changed
   return next;
 }
 
+bool TerminalWriter::TooFewToCount(const TerminalCell* cells, int c, int last,
+                                   const Look& look) const {
+  // Counted as PutChanged counts a run it might repeat.
+  const char ch = static_cast<char>(cells[c].Code);
+  size_t run = 1;
+  while (c + static_cast<int>(run) <= last && run <= shortest_rep_ &&
+         Shown(cells[c + static_cast<int>(run)]) == ch &&
+         LookOf(cells[c + static_cast<int>(run)].Style) == look) {
+    ++run;
+  }
+  return run <= shortest_rep_;
+}
+
 int TerminalWriter::PutChanged(const TerminalCell* cells, const bool* changed, int c, int last,
                                int row) {
   const Look look = LookOf(cells[c].Style);
@@ -581,14 +617,34 @@ int TerminalWriter::PutChanged(const TerminalCell* cells, const bool* changed, i
   // could take.
   const CellStyle style = cells[c].Style;
   const bool no_rep = caps_.rep.empty();
-  auto plain = [&](int i) {
-    return changed[i] && !cells[i].Style.Invisible && cells[i].Code >= ' ' &&
-           cells[i].Code < 0x7F && cells[i].Style == style &&
-           (no_rep || i == last || cells[i + 1].Code != cells[i].Code);
+  // The same style as the run's first cell, which is not invisible.
+  static_assert(std::has_unique_object_representations_v<CellStyle>);
+  auto ascii = [&](int i) {
+    const uint8_t code = cells[i].Code;
+    return code >= ' ' && code < 0x7F && std::memcmp(&cells[i].Style, &style, sizeof style) == 0;
   };
-  if (plain(c)) {
+  auto plain = [&](int i) {
+    return changed[i] && ascii(i) &&
+           (no_rep || i == last || cells[i + 1].Code != cells[i].Code ||
+            TooFewToCount(cells, i, last, look));
+  };
+  if (!style.Invisible && plain(c)) {
     int end = c + 1;
-    while (end <= last && plain(end)) ++end;
+    while (end <= last) {
+      if (changed[end]) {
+        if (!plain(end)) break;
+        ++end;
+        continue;
+      }
+      // A few unchanged cells before the next changed one, in the same look, are
+      // written again rather than moved over (as PassUnchanged would): the run goes on
+      // past them.
+      if (!unicode_) break;
+      int next = end;
+      while (next <= last && !changed[next] && next - end <= 4 && ascii(next)) ++next;
+      if (next > last || !changed[next] || next - end > 4 || !plain(next)) break;
+      end = next + 1;
+    }
     const size_t at = out_.size();
     out_.resize(at + static_cast<size_t>(end - c));
     for (int i = c; i < end; ++i)

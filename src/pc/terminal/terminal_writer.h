@@ -65,6 +65,10 @@ class TerminalWriter {
   void EndUpdate();
   // The bytes made since the last call.
   std::string Take();
+  // The same without handing them over: Sent forgets them and keeps the room they took,
+  // so that each update does not grow a new buffer.
+  const std::string& Pending() const { return out_; }
+  void Sent();
 
  private:
   struct Look {
@@ -75,7 +79,9 @@ class TerminalWriter {
   Look LookOf(const CellStyle& style) const;
   Look WorkOutLook(const CellStyle& style) const;
   // The bytes that change the terminal's look from `from` (unknown unless `known`) to `to`.
-  std::string LookChange(bool known, const Look& from, const Look& to) const;
+  // Each is worked out once: moves weigh the same few changes again and again.
+  const std::string& LookChange(bool known, const Look& from, const Look& to) const;
+  std::string WorkOutLookChange(bool known, const Look& from, const Look& to) const;
   void SetLook(const Look& look);
   // Whether blanks erased in the current look `current` show as blanks of `blank`: the
   // background is what they take.
@@ -100,6 +106,9 @@ class TerminalWriter {
   void Advanced(int cells);
   // Parts of DrawRow: each writes from column `c` and gives the column it stopped at.
   int PutChanged(const TerminalCell* cells, const bool* changed, int c, int last, int row);
+  // Whether the run of the plain character in column `c` is too short for a count of
+  // repeats to be shorter than the characters themselves.
+  bool TooFewToCount(const TerminalCell* cells, int c, int last, const Look& look) const;
   int PassUnchanged(const TerminalCell* cells, const bool* changed, int c, int last, int row);
   int ErasableEnd(const TerminalCell* cells, int first, int last, int count) const;
   // The first column of a run of blanks in one look that ends at `last` and goes out
@@ -144,6 +153,13 @@ class TerminalWriter {
   mutable CellStyle last_style_;  // the style LookOf was last asked for, and its look
   mutable Look last_look_;
   mutable bool last_style_known_ = false;
+  struct KnownChange {
+    bool known;
+    Look from, to;
+    std::string bytes;
+  };
+  mutable KnownChange known_changes_[8];
+  mutable int known_change_count_ = 0, next_known_change_ = 0;
 };
 
 }  // namespace selfdoc

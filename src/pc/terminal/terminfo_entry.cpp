@@ -113,8 +113,9 @@ std::optional<TerminfoEntry> TerminfoEntry::Find(const std::string& type) {
   }
   for (const char* system : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) add(system);
   // Under the type's first letter, or (where names differ only in case) its number in hex.
-  char hex[3];
-  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(type[0]));
+  static constexpr char kDigits[] = "0123456789abcdef";
+  const auto first = static_cast<unsigned char>(type[0]);
+  const char hex[3] = {kDigits[first >> 4], kDigits[first & 15], '\0'};
   for (const std::string& folder : folders) {
     for (const std::string& sub : {std::string(1, type[0]), std::string(hex)}) {
       if (std::optional<std::string> file = ReadFile(folder + "/" + sub + "/" + type)) {
@@ -147,28 +148,23 @@ std::optional<TerminfoEntry> TerminfoEntry::Parse(std::string file) {
     return end == nullptr ? -1 : static_cast<int>(table + offset);
   };
 
+  // The standard part is read where it lies when a capability is asked for: the reader
+  // asks for a few dozen of some four hundred.
   if (!r.Has(static_cast<size_t>(flag_count))) return std::nullopt;
-  e.flags_.reserve(static_cast<size_t>(flag_count));
-  e.numbers_.reserve(static_cast<size_t>(number_count));
-  e.strings_.reserve(static_cast<size_t>(string_count));
-  for (int i = 0; i < flag_count; ++i) e.flags_.push_back(data[r.At() + i] == 1);
+  e.flags_at_ = r.At();
+  e.flag_count_ = flag_count;
   r.Skip(static_cast<size_t>(flag_count));
   r.AlignToEven();
-  for (int i = 0; i < number_count; ++i) {
-    int v = 0;
-    if (!r.Read(width, v)) return std::nullopt;
-    e.numbers_.push_back(v < 0 ? -1 : v);
-  }
-  std::vector<int> offsets(static_cast<size_t>(string_count));
-  if (!r.ReadShorts(offsets)) return std::nullopt;
-  const size_t table = r.At();
+  e.numbers_at_ = r.At();
+  e.number_count_ = number_count;
+  e.number_width_ = width;
+  if (!r.Skip(static_cast<size_t>(number_count) * static_cast<size_t>(width))) return std::nullopt;
+  e.offsets_at_ = r.At();
+  e.string_count_ = string_count;
+  if (!r.Skip(2 * static_cast<size_t>(string_count))) return std::nullopt;
+  e.strings_at_ = r.At();
+  e.strings_size_ = table_size;
   if (!r.Skip(static_cast<size_t>(table_size))) return std::nullopt;
-  // Whether a string ends in the table is seen when it is asked for: few are.
-  for (int offset : offsets) {
-    e.strings_.push_back(offset < 0 || offset >= table_size ? -1
-                                                            : static_cast<int>(table) + offset);
-  }
-  e.strings_end_ = table + static_cast<size_t>(table_size);
 
   // The extended part, if any: flags, numbers and strings with their names. One that is
   // cut short or does not hold together is left out, as an older reader would.
@@ -183,6 +179,8 @@ std::optional<TerminfoEntry> TerminfoEntry::Parse(std::string file) {
     return e;
   std::vector<Extended> extended;
   if (!r.Has(static_cast<size_t>(ext_flags))) return e;
+  extended.reserve(static_cast<size_t>(ext_flags) + static_cast<size_t>(ext_numbers) +
+                   static_cast<size_t>(ext_strings));
   for (int i = 0; i < ext_flags; ++i) extended.push_back({-1, 0, data[r.At() + i] == 1});
   r.Skip(static_cast<size_t>(ext_flags));
   r.AlignToEven();
@@ -219,12 +217,22 @@ std::optional<TerminfoEntry> TerminfoEntry::Parse(std::string file) {
   return e;
 }
 
+int TerminfoEntry::NumberAt(size_t at, int width) const {
+  uint32_t v = 0;
+  for (int i = width - 1; i >= 0; --i) {
+    v = (v << 8) | static_cast<unsigned char>(file_[at + static_cast<size_t>(i)]);
+  }
+  return width == 2 ? static_cast<int16_t>(v) : static_cast<int32_t>(v);
+}
+
 bool TerminfoEntry::Flag(int place) const {
-  return place >= 0 && static_cast<size_t>(place) < flags_.size() && flags_[place];
+  return place >= 0 && place < flag_count_ && file_[flags_at_ + static_cast<size_t>(place)] == 1;
 }
 
 int TerminfoEntry::Number(int place) const {
-  return place >= 0 && static_cast<size_t>(place) < numbers_.size() ? numbers_[place] : -1;
+  if (place < 0 || place >= number_count_) return -1;
+  const int v = NumberAt(numbers_at_ + static_cast<size_t>(place * number_width_), number_width_);
+  return v < 0 ? -1 : v;
 }
 
 std::string TerminfoEntry::At(int offset) const {
@@ -232,9 +240,12 @@ std::string TerminfoEntry::At(int offset) const {
 }
 
 std::string TerminfoEntry::String(int place) const {
-  if (place < 0 || static_cast<size_t>(place) >= strings_.size() || strings_[place] < 0) return "";
-  const char* start = file_.data() + strings_[place];
-  const void* end = std::memchr(start, '\0', strings_end_ - static_cast<size_t>(strings_[place]));
+  if (place < 0 || place >= string_count_) return "";
+  const int offset = NumberAt(offsets_at_ + 2 * static_cast<size_t>(place), 2);
+  // Absent, cancelled, or not ended in the table: none.
+  if (offset < 0 || offset >= strings_size_) return "";
+  const char* start = file_.data() + strings_at_ + offset;
+  const void* end = std::memchr(start, '\0', static_cast<size_t>(strings_size_ - offset));
   return end == nullptr ? "" : std::string(start, static_cast<const char*>(end));
 }
 

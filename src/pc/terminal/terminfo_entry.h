@@ -110,11 +110,14 @@ class TerminfoEntry {
   const Extended* FindExtended(std::string_view name, int kind) const;
   std::string At(int offset) const;
 
+  // The little-endian number of `width` bytes at `at` in file_, which holds it.
+  int NumberAt(size_t at, int width) const;
+
   std::string file_;
-  std::vector<bool> flags_;
-  std::vector<int> numbers_;
-  std::vector<int> strings_;  // places in file_, -1 when absent
-  size_t strings_end_ = 0;    // where their table ends in file_
+  // Where the standard part's sections lie in file_, and how many each holds.
+  size_t flags_at_ = 0, numbers_at_ = 0, offsets_at_ = 0, strings_at_ = 0;
+  int flag_count_ = 0, number_count_ = 0, number_width_ = 2, string_count_ = 0;
+  int strings_size_ = 0;  // the bytes of the strings' table
   std::vector<Extended> extended_;
 };
 

@@ -1,5 +1,6 @@
 #include "pc/terminal/terminfo_params.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 
@@ -215,6 +216,13 @@ class Expansion {
   // %[[:]flags][width[.precision]][doxXs], from just after its '%'. Anything else is a
   // code this does not know: left out.
   void Format() {
+    // A plain %d is nearly every number a description writes: no format to build.
+    if (cap_[at_ - 1] == 'd') {
+      char text[16];
+      const auto end = std::to_chars(text, text + sizeof text, Pop()).ptr;
+      out_.append(text, end);
+      return;
+    }
     const size_t start = --at_;
     std::string printf_format = "%";
     if (Next(':')) {

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   std::string adapter_warning;
   const Adapter adapter = AdapterFromSetting(std::getenv("SELFDOC_ADAPTER"), adapter_warning);
-  std::fputs(adapter_warning.c_str(), stderr);
+  if (!adapter_warning.empty()) std::fputs(adapter_warning.c_str(), stderr);
   Terminal terminal;
   TerminalPc pc(adapter, terminal);
   HostPrinter printer(std::getenv("SELFDOC_PRINTER"));
