@@ -84,7 +84,9 @@ TEST(MarkdownPieces, PiecesEndAtTheElementsAskedToo) {
   ASSERT_GT(pieces.size(), 1u);
   size_t elements = 0;
   for (size_t k = 0; k < pieces.size(); ++k) {
-    if (k + 1 < pieces.size()) EXPECT_GE(pieces[k].elements, 100u);
+    if (k + 1 < pieces.size()) {
+      EXPECT_GE(pieces[k].elements, 100u);
+    }
     EXPECT_LT(pieces[k].elements, 100u + MarkdownLineElements("a *b* c"));
     elements += pieces[k].elements;
   }

@@ -76,7 +76,7 @@ struct SourceOptions {
   bool size_rules = true;
   // Where each message will be shown, when not at its place in this text: which of a
   // flood of them are kept (Diagnostics::ShownAt).
-  Diagnostics::Rank shown_at;
+  Diagnostics::Rank shown_at = {};
 };
 
 // Converts a source text, with the optional title line in front, and checks the result
