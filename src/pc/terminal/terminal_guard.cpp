@@ -217,12 +217,16 @@ void TerminalGuard::Install() {
   ::sigprocmask(SIG_BLOCK, &all, &before);
   auto install = [&](int signal, const struct sigaction& with) {
     struct sigaction previous;
+    std::memset(&previous, 0, sizeof previous);  // its padding too, for the comparison below
     if (::sigaction(signal, &with, &previous) != 0) return;
     if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) {
       ::sigaction(signal, &previous, nullptr);
       return;
     }
-    guard.previous[signal] = previous;
+    // The table starts as all defaults: writing a default there again would only touch
+    // its pages.
+    static const struct sigaction kDefault {};
+    if (std::memcmp(&previous, &kDefault, sizeof previous) != 0) guard.previous[signal] = previous;
   };
   const SignalBits handled = OutsideEndingSignals() | kFaultBits;
   for (int s = 1; s < kMaxSignal; ++s) {
