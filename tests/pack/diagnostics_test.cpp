@@ -43,8 +43,8 @@ std::string Printed(const Diagnostics& diagnostics) {
 }
 
 // A flood of `count` messages at lines drawn from [1, lines], every fifth a warning.
-std::vector<Diagnostic> Flood(size_t count, uint32_t lines, uint32_t seed) {
-  std::mt19937 random(seed);
+std::vector<Diagnostic> Flood(size_t count, uint32_t lines, uint32_t sequence) {
+  std::mt19937 random(sequence);
   std::vector<Diagnostic> flood;
   for (size_t k = 0; k < count; ++k) {
     const uint32_t line = 1 + static_cast<uint32_t>(random() % lines);
