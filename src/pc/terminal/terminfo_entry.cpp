@@ -25,6 +25,15 @@ constexpr int kMagic32 = 01036;
 // Larger than any description: a file past this is not one.
 constexpr size_t kMaxFileSize = 65536;
 
+// The little-endian signed number of `width` bytes (2 or 4) at `at`, which `data` holds.
+int LittleEndianNumber(std::string_view data, size_t at, int width) {
+  uint32_t v = 0;
+  for (int i = width - 1; i >= 0; --i) {
+    v = (v << 8) | static_cast<unsigned char>(data[at + static_cast<size_t>(i)]);
+  }
+  return width == 2 ? static_cast<int16_t>(v) : static_cast<int32_t>(v);
+}
+
 // Reads the file's little-endian numbers, each only where the file has it.
 class Reader {
  public:
@@ -55,10 +64,9 @@ class Reader {
  private:
   // The number at the reading place, which the caller knows the file holds.
   int Next(int width) {
-    uint32_t v = 0;
-    for (int i = width - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(file_[at_ + i]);
+    const int v = LittleEndianNumber(file_, at_, width);
     at_ += static_cast<size_t>(width);
-    return width == 2 ? static_cast<int16_t>(v) : static_cast<int32_t>(v);
+    return v;
   }
 
   std::string_view file_;
@@ -217,21 +225,14 @@ std::optional<TerminfoEntry> TerminfoEntry::Parse(std::string file) {
   return e;
 }
 
-int TerminfoEntry::NumberAt(size_t at, int width) const {
-  uint32_t v = 0;
-  for (int i = width - 1; i >= 0; --i) {
-    v = (v << 8) | static_cast<unsigned char>(file_[at + static_cast<size_t>(i)]);
-  }
-  return width == 2 ? static_cast<int16_t>(v) : static_cast<int32_t>(v);
-}
-
 bool TerminfoEntry::Flag(int place) const {
   return place >= 0 && place < flag_count_ && file_[flags_at_ + static_cast<size_t>(place)] == 1;
 }
 
 int TerminfoEntry::Number(int place) const {
   if (place < 0 || place >= number_count_) return -1;
-  const int v = NumberAt(numbers_at_ + static_cast<size_t>(place * number_width_), number_width_);
+  const int v = LittleEndianNumber(file_, numbers_at_ + static_cast<size_t>(place * number_width_),
+                                   number_width_);
   return v < 0 ? -1 : v;
 }
 
@@ -241,7 +242,7 @@ std::string TerminfoEntry::At(int offset) const {
 
 std::string TerminfoEntry::String(int place) const {
   if (place < 0 || place >= string_count_) return "";
-  const int offset = NumberAt(offsets_at_ + 2 * static_cast<size_t>(place), 2);
+  const int offset = LittleEndianNumber(file_, offsets_at_ + 2 * static_cast<size_t>(place), 2);
   // Absent, cancelled, or not ended in the table: none.
   if (offset < 0 || offset >= strings_size_) return "";
   const char* start = file_.data() + strings_at_ + offset;

@@ -110,9 +110,6 @@ class TerminfoEntry {
   const Extended* FindExtended(std::string_view name, int kind) const;
   std::string At(int offset) const;
 
-  // The little-endian number of `width` bytes at `at` in file_, which holds it.
-  int NumberAt(size_t at, int width) const;
-
   std::string file_;
   // Where the standard part's sections lie in file_, and how many each holds.
   size_t flags_at_ = 0, numbers_at_ = 0, offsets_at_ = 0, strings_at_ = 0;
