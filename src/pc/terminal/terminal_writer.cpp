@@ -63,6 +63,10 @@ size_t ShortestExpansion(const std::string& cap) {
 constexpr char kPushTitle[] = "\033[22;0t";
 constexpr char kPopTitle[] = "\033[23;0t";
 
+// The most unchanged cells written again rather than moved over: a move costs about as
+// many bytes.
+constexpr int kBridgedCells = 4;
+
 }  // namespace
 
 TerminalWriter::TerminalWriter(const TerminalCaps& caps, bool unicode)
@@ -581,7 +585,7 @@ int TerminalWriter::PassUnchanged(const TerminalCell* cells, const bool* changed
   while (next <= last && !changed[next]) ++next;
   // Writing a few unchanged cells again is cheaper than moving over them, as long as
   // they need no change of look.
-  bool bridge = next - c <= 4 && column_ == c;
+  bool bridge = next - c <= kBridgedCells && column_ == c;
   for (int i = c; bridge && i < next; ++i) {
     if (!look_known_ || !(LookOf(cells[i].Style) == look_)) bridge = false;
     if (!unicode_ || cells[i].Code >= 0x80 || cells[i].Code < 0x20) bridge = false;
@@ -641,8 +645,8 @@ int TerminalWriter::PutChanged(const TerminalCell* cells, const bool* changed, i
       // past them.
       if (!unicode_) break;
       int next = end;
-      while (next <= last && !changed[next] && next - end <= 4 && ascii(next)) ++next;
-      if (next > last || !changed[next] || next - end > 4 || !plain(next)) break;
+      while (next <= last && !changed[next] && next - end <= kBridgedCells && ascii(next)) ++next;
+      if (next > last || !changed[next] || next - end > kBridgedCells || !plain(next)) break;
       end = next + 1;
     }
     const size_t at = out_.size();
